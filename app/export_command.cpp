@@ -1,0 +1,1 @@
+#include "app/handling_editor.h"

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "app/field_defs.h"
+#include "handling/handling_document.h"
+#include "handling/outcome.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QDialog;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QSettings;
+class QVBoxLayout;
+class QWidget;
+
+class AboutDialog;
+class BarComparator;
+class InteractiveCalculator;
+class TechnicalGuide;
+
+// The main window: the vehicle list, the field editor and every command. It owns all
+// working state of the program.
+class HandlingEditor : public QMainWindow {
+    Q_OBJECT
+public:
+    struct FieldWidgets {
+        QWidget *editor = nullptr;  // QDoubleSpinBox, QSpinBox or QLineEdit, by kind
+        QLabel *label = nullptr;
+        FieldKind kind = FieldKind::Decimal;
+    };
+
+    HandlingEditor();
+    ~HandlingEditor() override;
+
+    // ---- frame and list: app/handling_editor.cpp ----
+    void setup_ui();
+    void populate_list();
+
+    // ---- field editor: app/field_editor.cpp ----
+    void build_field_groups();
+    void on_vehicle_selected(QListWidgetItem *current, QListWidgetItem *previous);
+    void on_field_changed();
+    const FieldWidgets *field(const QString &key) const;
+
+    // ---- search and category filter: app/vehicle_filter.cpp ----
+    void set_filter(const QString &key);
+    void apply_combined_filter();
+
+    // ---- menu bar and dialogs: app/menu_bar.cpp ----
+    void setup_menubar();
+    void open_settings_dialog();
+    // The Tools and Help entries; each returns the new modeless dialog, or null when its
+    // guard fails.
+    InteractiveCalculator *open_calculator();
+    BarComparator *open_comparator();
+    TechnicalGuide *open_guide();
+    AboutDialog *open_about();
+
+    // ---- file commands: app/file_commands.cpp ----
+    void load_file();
+    void select_game_path();
+    void save_current_file();
+    void reset_vehicle();
+
+    // ---- theme and language: app/theme_language.cpp ----
+    void apply_theme(const QString &name);
+    void change_lang(const QString &code);
+
+    // ---- export command: app/export_command.cpp ----
+    void export_as(const QString &format);
+    Outcome export_txt(const QString &path);
+    Outcome export_html(const QString &path);
+    Outcome export_pdf(const QString &path);
+
+    // ---- state ----
+    QString current_lang = QStringLiteral("en");
+    std::shared_ptr<HandlingDocument> data;            // null: no document
+    std::shared_ptr<const HandlingDocument> original_data;  // start-up snapshot, never changed
+    std::optional<QString> current_vehicle;
+    QList<std::pair<QString, FieldWidgets>> field_widgets;  // in FIELD_DEFS order
+    QList<std::pair<QGroupBox *, QString>> group_boxes_data;
+    QString current_filter = QStringLiteral("all");
+    std::optional<QString> current_filepath;
+    std::unique_ptr<QSettings> settings;
+
+    // ---- widgets of the frame ----
+    QWidget *central = nullptr;
+    QHBoxLayout *main_layout = nullptr;
+    QLineEdit *search_edit = nullptr;
+    QListWidget *vehicle_list = nullptr;
+    QLabel *image_label = nullptr;
+    QLabel *vid_display = nullptr;
+    QPushButton *reset_btn = nullptr;
+    QWidget *editor_widget = nullptr;
+    QVBoxLayout *editor_layout = nullptr;
+    QLabel *status_label = nullptr;
+
+private:
+    // Reads a handling file at start-up or for a command. Returns null when the file
+    // exists but could not be read, so that callers keep what they have instead of
+    // putting an empty document in place of a file that merely could not be read.
+    static std::shared_ptr<HandlingDocument> read_document(const QString &path, QString *error = nullptr);
+};

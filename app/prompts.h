@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Every modal message box and file dialog of the program goes through here, so that a
+// test can script the next answers and read what was shown instead of blocking.
+namespace prompts {
+
+enum class Kind { Information, Warning, Critical };
+
+void message(QWidget *parent, Kind kind, const QString &title, const QString &text);
+// An empty result means the user cancelled.
+QString open_file(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+QString save_file(QWidget *parent, const QString &caption, const QString &proposed, const QString &filter);
+QString existing_folder(QWidget *parent, const QString &caption);
+
+// ---- for tests ----
+struct Shown {
+    Kind kind;
+    QString title;
+    QString text;
+};
+struct DialogCall {
+    QString kind;  // "open", "save" or "folder"
+    QString caption;
+    QString start;  // starting folder or proposed file
+    QString filter;
+};
+
+// In scripted mode no window opens: messages are recorded, and file dialogs return the
+// scripted answers in order (an empty queue answers as a cancel).
+void set_scripted(bool on);
+void script_answer(const QString &path);
+QList<Shown> take_shown();
+QList<DialogCall> take_dialog_calls();
+
+} // namespace prompts

@@ -1,0 +1,1 @@
+#include "app/resource_paths.h"

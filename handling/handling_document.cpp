@@ -1,0 +1,1 @@
+#include "handling_document.h"

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "handling_document.h"
+#include "outcome.h"
+
+#include <QString>
+
+// How a read went, for callers that must not mistake "could not read" for "empty".
+struct ReadReport {
+    enum class Status { Read, Missing, Unreadable };
+    Status status = Status::Read;
+    QString error;          // description when Unreadable, or when record making stopped
+    int stopped_at_line = -1;  // 0-based line index of the vehicle line that ended record making
+};
+
+class HandlingParser {
+public:
+    // Never fails toward the caller: an unreadable file prints one "Error: " line to
+    // standard output and yields an empty document. The report, when asked for, tells
+    // a missing file and an unreadable one apart from a file that was read.
+    static HandlingDocument parse_file(const QString &path, ReadReport *report = nullptr);
+
+    // Writes the document over the file at path, in Latin-1, vehicle lines rebuilt from
+    // their records. The whole text is made and encoded before the file is touched, and
+    // the file is replaced so that a failed write leaves its previous content.
+    static Outcome save_file(const QString &path, const HandlingDocument &document);
+
+    // The file text that save_file writes (LF line breaks), or a failure.
+    static Outcome build_text(const HandlingDocument &document, QString *text);
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+// Tokenising of handling-file lines: the twelve blank characters, the comment
+// characters and the drive-type anchor. Shared by the reader, the writer, the
+// command-line checker and the benchmarks.
+namespace handling_text {
+
+// U+0009..U+000D, U+001C..U+001F, U+0020, U+0085, U+00A0.
+constexpr bool is_blank(char16_t c)
+{
+    return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0;
+}
+
+QStringView strip(QStringView text);
+QStringView strip_trailing(QStringView text);
+// ";", "%", "!", "$" or "^".
+bool is_comment_char(QChar c);
+// Splits at runs of blanks; no token is empty.
+QList<QStringView> split_tokens(QStringView text);
+// The first i in 10..min(24, n-2) with tokens[i] in {F,R,4} and tokens[i+1] in {P,D,E}, or -1.
+int find_anchor(const QList<QStringView> &tokens);
+// Splits Latin-1 decoded text into lines: LF, CR LF and lone CR end a line; each line
+// keeps a single "\n" except a last line without a break.
+QStringList split_lines(QStringView text);
+
+} // namespace handling_text

@@ -1,0 +1,1 @@
+#include "tools/about_dialog.h"

@@ -1,0 +1,1 @@
+#include "tools/bar_comparator.h"

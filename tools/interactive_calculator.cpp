@@ -1,0 +1,1 @@
+#include "tools/interactive_calculator.h"

@@ -1,0 +1,1 @@
+#include "tools/technical_guide.h"

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+
+// A palette of colour texts, slots 0 to 7 (see get_stylesheet for the roles).
+using ThemePalette = QStringList;
+
+// The theme catalogue: name -> palette, in catalogue order.
+class ThemeCatalogue {
+public:
+    QList<std::pair<QString, ThemePalette>> entries;
+
+    const ThemePalette *find(const QString &name) const;
+    bool contains(const QString &name) const { return find(name) != nullptr; }
+    QStringList names() const;
+    qsizetype size() const { return entries.size(); }
+};
+
+// 11 accents on the Dark base, then 11 on the Midnight base: "Dark Gray (1)" ... "Midnight Cyan (22)".
+ThemeCatalogue generate_safe_themes();
+// Built on first use, before any window exists, and never changed.
+const ThemeCatalogue &THEME_COLORS();
+
+inline const QString DEFAULT_THEME = QStringLiteral("Dark Gray (1)");
+
+// The application style sheet of a palette; a palette of 7 colours gets slot 6 as slot 7.
+QString get_stylesheet(ThemePalette palette);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// The UI text table: for each language code ("en", "es", "ru", "jp") the same 73 keys.
+namespace texts {
+
+using TextMap = QHash<QString, QString>;
+
+// Language code -> key -> text.
+extern const QHash<QString, TextMap> TRANSLATIONS;
+// "en", "es", "ru", "jp", in this order.
+const QStringList &language_codes();
+// The 73 keys in table order.
+const QStringList &keys();
+
+// Strict lookup: the key's text in that language (both must be in the table).
+QString strict(const QString &lang, const QString &key);
+// Language fallback: the texts of lang, or the English texts for a code not in the table.
+const TextMap &language_or_english(const QString &lang);
+// Key fallback: the key's text in texts, or fallback when texts lacks it.
+QString key_or(const TextMap &texts, const QString &key, const QString &fallback);
+
+} // namespace texts
