@@ -1,1 +1,48 @@
+#include "ui/themes.h"
+#include "ui/translations.h"
 #include "app/handling_editor.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+
+void HandlingEditor::apply_theme(const QString &name)
+{
+    // Only exact catalogue names count; anything else leaves both the look and the
+    // stored value as they are.
+    const ThemePalette *palette = THEME_COLORS().find(name);
+    if (!palette)
+        return;
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        app->setStyleSheet(get_stylesheet(*palette));
+    if (settings)
+        settings->setValue(QStringLiteral("theme"), name);
+}
+
+void HandlingEditor::change_lang(const QString &code)
+{
+    current_lang = code;
+    setup_menubar();
+
+    // A code outside the table shows the English texts.
+    const texts::TextMap &language = texts::language_or_english(code);
+
+    if (search_edit)
+        search_edit->setPlaceholderText(language.value(QStringLiteral("search")));
+    if (reset_btn)
+        reset_btn->setText(language.value(QStringLiteral("action_reset")));
+    for (const auto &[box, category] : group_boxes_data) {
+        if (box)
+            box->setTitle(texts::key_or(language, category, category));
+    }
+    for (const auto &[key, widgets] : field_widgets) {
+        if (widgets.label)
+            widgets.label->setText(texts::key_or(language, key, key));
+    }
+    // The status text is left alone on purpose: it keeps the language it was set in
+    // until the next status change.
+    setWindowTitle(language.value(QStringLiteral("title")));
+}

@@ -1,1 +1,160 @@
 #include "ui/translations.h"
+
+#include <array>
+
+namespace texts {
+namespace {
+
+// One row per key, in table order: the key and its texts in en, es, ru and jp.
+// The Spanish texts are written without accents on purpose; the Russian and Japanese
+// ones are UTF-16 literals so that no source or execution character set can alter them.
+struct Row {
+    const char *key;
+    std::array<const char16_t *, 4> text;
+};
+
+// clang-format off
+constexpr Row ROWS[] = {
+    {"title",                {u"Velmoria Handling Editor", u"Velmoria Handling Editor", u"Velmoria Handling Editor", u"Velmoria ハンドリングエディタ"}},
+    {"menu_file",            {u"File", u"Archivo", u"Файл", u"ファイル"}},
+    {"menu_filters",         {u"Filters", u"Filtros", u"Фильтры", u"フィルター"}},
+    {"menu_tools",           {u"Tools", u"Herramientas", u"Инструменты", u"ツール"}},
+    {"menu_help",            {u"Help", u"Ayuda", u"Справка", u"ヘルプ"}},
+    {"menu_settings",        {u"Settings", u"Configuracion", u"Настройки", u"設定"}},
+    {"action_load",          {u"Load File", u"Cargar Archivo", u"Загрузить файл", u"ファイルを開く"}},
+    {"action_save",          {u"Save", u"Guardar", u"Сохранить", u"保存"}},
+    {"action_export",        {u"Export As...", u"Exportar Como...", u"Экспортировать как...", u"名前を付けて保存..."}},
+    {"action_exit",          {u"Exit", u"Salir", u"Выход", u"終了"}},
+    {"action_path",          {u"Game Path", u"Ruta del Juego", u"Путь к игре", u"ゲームフォルダ"}},
+    {"action_reset",         {u"Restore Default", u"Restaurar Default", u"Сбросить настройки", u"デフォルトに戻す"}},
+    {"action_open_settings", {u"Open Settings...", u"Abrir Configuracion...", u"Открыть настройки...", u"設定を開く..."}},
+    {"tool_calc",            {u"Interactive Calculator", u"Calculadora Interactiva", u"Интерактивный калькулятор", u"高度な計算機"}},
+    {"tool_comp",            {u"Visual Comparator", u"Comparador Visual", u"Визуальное сравнение", u"ビジュアル比較"}},
+    {"guide",                {u"Technical Guide", u"Guia Tecnica", u"Техническое руководство", u"技術ガイド"}},
+    {"about",                {u"About", u"Acerca de...", u"О программе", u"バージョン情報"}},
+    {"search",               {u"Search vehicle...", u"Buscar vehiculo...", u"Поиск транспорта...", u"車両を検索..."}},
+    {"status_ready",         {u"System Ready", u"Sistema Listo", u"Система готова", u"準備完了"}},
+    {"status_saved",         {u"Saved successfully", u"Guardado correctamente", u"Успешно сохранено", u"保存しました"}},
+    {"status_modified",      {u"Modified", u"Modificado", u"Изменено", u"変更あり"}},
+    {"cat_engine",           {u"Engine & Transmission", u"Motor y Transmision", u"Двигатель и трансмиссия", u"エンジンとトランスミッション"}},
+    {"cat_brakes",           {u"Brakes & Control", u"Frenos y Control", u"Тормоза и управление", u"ブレーキと操作"}},
+    {"cat_traction",         {u"Tire Grip", u"Agarre", u"Сцепление шин", u"タイヤのグリップ"}},
+    {"cat_susp",             {u"Suspension System", u"Sistema de Suspension", u"Подвеска", u"サスペンション"}},
+    {"cat_misc",             {u"Dimensions & Value", u"Dimensiones y Valor", u"Габариты и стоимость", u"寸法と価格"}},
+    {"settings_title",       {u"Settings", u"Configuracion", u"Настройки", u"設定"}},
+    {"settings_lang",        {u"Language", u"Idioma", u"Язык", u"言語"}},
+    {"settings_themes",      {u"Themes", u"Temas", u"Темы", u"テーマ"}},
+    {"settings_search",      {u"Search theme...", u"Buscar tema...", u"Поиск темы...", u"テーマを検索..."}},
+    {"settings_btn_apply",   {u"Apply Theme", u"Aplicar Tema", u"Применить тему", u"テーマを適用"}},
+    {"settings_btn_ok",      {u"Save & Close", u"Guardar y Cerrar", u"Сохранить", u"保存して閉じる"}},
+    {"filter_all",           {u"All", u"Todos", u"Все", u"すべて"}},
+    {"filter_sports",        {u"Sports", u"Deportivos", u"Спортивные", u"スポーツ"}},
+    {"filter_offroad",       {u"Off-Road", u"Todoterreno", u"Внедорожники", u"オフロード"}},
+    {"filter_lowrider",      {u"Lowrider", u"Lowrider", u"Лоурайдер", u"ローライダー"}},
+    {"filter_bikes",         {u"Bikes", u"Motos", u"Мотоциклы", u"バイク"}},
+    {"filter_boats",         {u"Boats", u"Barcos", u"Лодки", u"ボート"}},
+    {"filter_air",           {u"Air", u"Aereos", u"Авиация", u"航空機"}},
+    {"mass",                 {u"Mass (Kg)", u"Peso (Kg)", u"Масса (кг)", u"重量"}},
+    {"turnMass",             {u"Turn Inertia", u"Inercia de Giro", u"Инерция поворота", u"回転慣性"}},
+    {"dragMult",             {u"Air Friction", u"Friccion del Aire", u"Сопротивление воздуха", u"空気抵抗"}},
+    {"percentSubmerged",     {u"Floatability", u"Flotabilidad", u"Плавучесть", u"浮力"}},
+    {"tractionMult",         {u"Grip Mult", u"Agarre", u"Множитель сцепления", u"グリップ倍率"}},
+    {"tractionLoss",         {u"Drift", u"Derrape", u"Занос", u"ドリフト"}},
+    {"tractionBias",         {u"Grip Bias", u"Balance de Agarre", u"Баланс сцепления", u"グリップバランス"}},
+    {"numGears",             {u"Gears", u"Marchas", u"Передачи", u"ギア数"}},
+    {"maxVelocity",          {u"Max Velocity", u"Velocidad Maxima", u"Макс. скорость", u"最高速度"}},
+    {"engineAccel",          {u"Acceleration", u"Aceleracion", u"Ускорение двигателя", u"エンジン加速"}},
+    {"engineInertia",        {u"Engine Inertia", u"Inercia del Motor", u"Инерция двигателя", u"エンジン慣性"}},
+    {"driveType",            {u"Drive Type", u"Traccion", u"Тип привода", u"駆動方式"}},
+    {"engineType",           {u"Engine Type", u"Combustible", u"Тип двигателя", u"燃料タイプ"}},
+    {"brakeDecel",           {u"Brake Force", u"Fuerza de Frenado", u"Сила торможения", u"ブレーキ力"}},
+    {"brakeBias",            {u"Brake Bias", u"Balance de Frenado", u"Баланс тормозов", u"ブレーキバランス"}},
+    {"abs",                  {u"ABS", u"ABS", u"АБС", u"ABS"}},
+    {"steeringLock",         {u"Steering Lock", u"Angulo de Giro", u"Угол поворота руля", u"最大舵角"}},
+    {"suspForce",            {u"Force", u"Fuerza", u"Жесткость", u"スプリング力"}},
+    {"suspDamp",             {u"Damping", u"Amortiguacion", u"Демпфирование", u"減衰力"}},
+    {"suspUpper",            {u"Upper Limit", u"Limite Superior", u"Верхний предел", u"上限"}},
+    {"suspLower",            {u"Lower Limit", u"Limite Inferior", u"Нижний предел", u"下限"}},
+    {"suspBias",             {u"Bias", u"Balance", u"Баланс", u"バランス"}},
+    {"suspAntiDive",         {u"Anti-Dive", u"Anti-Hundimiento", u"Антиклевок", u"アンチダイブ"}},
+    {"seatOffset",           {u"Seat Offset", u"Posicion del Asiento", u"Смещение сиденья", u"シート位置"}},
+    {"collisionMult",        {u"Fragility", u"Fragilidad", u"Хрупкость", u"壊れやすさ"}},
+    {"monetaryValue",        {u"Value", u"Valor", u"Стоимость", u"価格"}},
+    {"calc_result",          {u"Performance Prediction", u"Prediccion de Rendimiento", u"Прогноз характеристик", u"性能予測"}},
+    {"calc_mass",            {u"Mass", u"Peso", u"Масса", u"重量"}},
+    {"calc_accel",           {u"Accel", u"Aceleracion", u"Ускорение", u"加速"}},
+    {"calc_top",             {u"Top Speed", u"Vel. Max", u"Макс. скорость", u"最高速度"}},
+    {"comp_compare",         {u"COMPARE", u"COMPARAR", u"СРАВНИТЬ", u"比較する"}},
+    {"comp_vs",              {u"VS", u"VS", u"VS", u"VS"}},
+    {"comp_param",           {u"Parameter", u"Parametro", u"Параметр", u"パラメータ"}},
+    {"comp_winner",          {u"BEST", u"MEJOR", u"ЛУЧШИЙ", u"最良"}},
+};
+// clang-format on
+
+constexpr const char *LANGS[] = {"en", "es", "ru", "jp"};
+
+QHash<QString, TextMap> build_table()
+{
+    QHash<QString, TextMap> table;
+    for (std::size_t lang = 0; lang < std::size(LANGS); ++lang) {
+        TextMap &language = table[QString::fromLatin1(LANGS[lang])];
+        language.reserve(qsizetype(std::size(ROWS)));
+        for (const Row &row : ROWS)
+            language.insert(QString::fromLatin1(row.key), QString::fromUtf16(row.text[lang]));
+    }
+    return table;
+}
+
+} // namespace
+
+const QHash<QString, TextMap> TRANSLATIONS = build_table();
+
+const QStringList &language_codes()
+{
+    static const QStringList codes = [] {
+        QStringList list;
+        for (const char *code : LANGS)
+            list.append(QString::fromLatin1(code));
+        return list;
+    }();
+    return codes;
+}
+
+const QStringList &keys()
+{
+    static const QStringList list = [] {
+        QStringList result;
+        result.reserve(qsizetype(std::size(ROWS)));
+        for (const Row &row : ROWS)
+            result.append(QString::fromLatin1(row.key));
+        return result;
+    }();
+    return list;
+}
+
+QString strict(const QString &lang, const QString &key)
+{
+    const auto language = TRANSLATIONS.constFind(lang);
+    Q_ASSERT_X(language != TRANSLATIONS.constEnd(), "texts::strict", "language not in the text table");
+    if (language == TRANSLATIONS.constEnd())
+        return QString();
+    const auto text = language->constFind(key);
+    Q_ASSERT_X(text != language->constEnd(), "texts::strict", "key not in the text table");
+    return text != language->constEnd() ? *text : QString();
+}
+
+const TextMap &language_or_english(const QString &lang)
+{
+    const auto language = TRANSLATIONS.constFind(lang);
+    if (language != TRANSLATIONS.constEnd())
+        return *language;
+    return *TRANSLATIONS.constFind(QStringLiteral("en"));
+}
+
+QString key_or(const TextMap &texts, const QString &key, const QString &fallback)
+{
+    const auto text = texts.constFind(key);
+    return text != texts.constEnd() ? *text : fallback;
+}
+
+} // namespace texts

@@ -1,0 +1,248 @@
+// The theme catalogue and the application style sheet built from a palette.
+
+#include "ui/themes.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+
+class TestThemes : public QObject {
+    Q_OBJECT
+private slots:
+    void catalogue_names_in_order();
+    void palettes_data();
+    void palettes();
+    void sheet_rules_in_order();
+    void slot_use_per_rule();
+    void short_palettes_data();
+    void short_palettes();
+    void sheet_reaches_widgets();
+};
+
+namespace {
+
+const QStringList ACCENT_NAMES = {"Gray", "Blue",   "Indigo", "Purple", "Pink", "Red",
+                                  "Orange", "Yellow", "Green", "Teal",   "Cyan"};
+const QStringList ACCENT_COLOURS = {"#B0BEC5", "#64B5F6", "#7986CB", "#BA68C8", "#F06292", "#E57373",
+                                    "#FFB74D", "#FFF176", "#81C784", "#4DB6AC", "#4DD0E1"};
+
+// The rules expected in the sheet, with {n} for palette slot n.
+const QList<std::pair<QString, QString>> RULES = {
+    {"QMainWindow", "background: {0}; color: {5};"},
+    {"QWidget", "font-family: 'Segoe UI', sans-serif; font-size: 13px;"},
+    {"QMenuBar", "background: {1}; color: {5}; border-bottom: 2px solid {2}; padding: 4px;"},
+    {"QMenuBar::item:selected", "background: {2}; border-radius: 4px;"},
+    {"QMenu", "background: {0}; color: {5}; border: 1px solid {2}; border-radius: 8px; padding: 5px;"},
+    {"QMenu::item:selected", "background: {6}; color: white; border-radius: 4px;"},
+    {"QFrame#SidePanel", "background: {1}; border-right: 2px solid {2};"},
+    {"QGroupBox", "border: 1px solid {2}; border-radius: 12px; margin-top: 20px; padding: 20px 12px 12px 12px; "
+                  "font-weight: bold; color: {6}; font-size: 14px; background: {0};"},
+    {"QGroupBox::title", "subcontrol-origin: margin; left: 20px; padding: 0 10px;"},
+    {"QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox",
+     "padding: 8px; border: 1px solid {2}; border-radius: 8px; background: {4}; color: {5}; min-height: 24px;"},
+    {"QLineEdit:focus, QDoubleSpinBox:focus", "border: 2px solid {6};"},
+    {"QPushButton",
+     "background: {6}; color: white; border: none; border-radius: 8px; padding: 10px 20px; font-weight: bold;"},
+    {"QPushButton:hover", "background: {7};"},
+    {"QPushButton:pressed", "background: {2};"},
+    {"QListWidget", "border: none; background: transparent; outline: none; padding: 5px; color: {5};"},
+    {"QListWidget::item", "padding: 10px; border-radius: 8px; margin: 2px 0;"},
+    {"QListWidget::item:selected", "background: {6}; color: white; font-weight: bold;"},
+    {"QListWidget::item:hover", "background: {2};"},
+    {"QScrollBar:vertical", "width: 8px; background: {1};"},
+    {"QScrollBar::handle:vertical", "background: {2}; border-radius: 4px;"},
+    {"QLabel#VehicleTitle", "font-size: 32px; font-weight: bold; color: {6};"},
+    {"QStatusBar", "background: {1}; color: {5}; border-top: 2px solid {2}; font-size: 12px; padding: 5px;"},
+    {"QProgressBar", "border: 2px solid {2}; border-radius: 5px; text-align: center; color: white; font-weight: bold;"},
+    {"QProgressBar::chunk", "background-color: {6}; border-radius: 3px;"},
+    {"QDialog", "background-color: {0}; color: {5};"},
+    {"QFrame#SettingsSidebar", "background: {1}; border-right: 2px solid {2};"},
+    {"QPushButton#SidebarBtn", "background: transparent; color: {5}; text-align: left; padding: 15px; "
+                               "font-size: 14px; border: none; border-radius: 0;"},
+    {"QPushButton#SidebarBtn:checked", "background: {6}; color: white; font-weight: bold;"},
+    {"QPushButton#SidebarBtn:hover:!checked", "background: {2};"},
+    {"QFrame#CardWidget", "background: {1}; border: 1px solid {2}; border-radius: 10px;"},
+    {"QLabel#HeaderLabel", "font-size: 28px; font-weight: bold; color: {6}; padding: 10px;"},
+    {"QFrame#ResultFrame", "background-color: {4}; border-radius: 10px; border: 1px solid {6};"},
+};
+
+// A palette whose slot n is a colour text that names n, so that each slot can be found
+// in the sheet.
+ThemePalette marker_palette(int size = 8)
+{
+    ThemePalette palette;
+    for (int slot = 0; slot < size; ++slot)
+        palette.append(QStringLiteral("#%1%1%1%1%1%1").arg(slot));
+    return palette;
+}
+
+// The sheet as (selector, declarations) pairs, in order.
+QList<std::pair<QString, QString>> parse_rules(const QString &sheet)
+{
+    QList<std::pair<QString, QString>> rules;
+    static const QRegularExpression rule(QStringLiteral("([^{}]+)\\{([^{}]*)\\}"));
+    qsizetype consumed = 0;
+    for (auto it = rule.globalMatch(sheet); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!sheet.mid(consumed, m.capturedStart() - consumed).trimmed().isEmpty())
+            rules.append({QStringLiteral("<stray text>"), QString()});
+        rules.append({m.captured(1).trimmed(), m.captured(2).trimmed()});
+        consumed = m.capturedEnd();
+    }
+    if (!sheet.mid(consumed).trimmed().isEmpty())
+        rules.append({QStringLiteral("<stray text>"), QString()});
+    return rules;
+}
+
+QString fill(QString declarations, const ThemePalette &palette)
+{
+    for (int slot = 0; slot < palette.size(); ++slot)
+        declarations.replace(QStringLiteral("{%1}").arg(slot), palette[slot]);
+    return declarations;
+}
+
+} // namespace
+
+void TestThemes::catalogue_names_in_order()
+{
+    QStringList expected;
+    int number = 1;
+    for (const char *family : {"Dark", "Midnight"}) {
+        for (const QString &accent : ACCENT_NAMES)
+            expected.append(QStringLiteral("%1 %2 (%3)").arg(QLatin1String(family), accent).arg(number++));
+    }
+    QCOMPARE(THEME_COLORS().names(), expected);
+    QCOMPARE(THEME_COLORS().size(), 22);
+    QCOMPARE(THEME_COLORS().names().first(), QString("Dark Gray (1)"));
+    QCOMPARE(THEME_COLORS().names().at(11), QString("Midnight Gray (12)"));
+    QCOMPARE(THEME_COLORS().names().last(), QString("Midnight Cyan (22)"));
+    QCOMPARE(DEFAULT_THEME, QString("Dark Gray (1)"));
+    QCOMPARE(generate_safe_themes().names(), expected);
+
+    QVERIFY(THEME_COLORS().find("Dark Gray (1)"));
+    for (const char *not_a_name : {"dark gray (1)", "Dark Gray", "Dark Gray (2)", "Dark Gray (1) ", ""})
+        QVERIFY2(!THEME_COLORS().contains(QString::fromLatin1(not_a_name)), not_a_name);
+}
+
+void TestThemes::palettes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("base");  // slots 0, 1, 2, 4, 5
+    QTest::addColumn<QString>("accent");
+
+    const QStringList dark = {"#1e1e1e", "#252525", "#3a3a3a", "#2d2d2d", "#e0e0e0"};
+    const QStringList midnight = {"#10121a", "#181b27", "#252a3b", "#1a1d28", "#d0d6e8"};
+    for (int i = 0; i < 11; ++i) {
+        const QString dark_name = QStringLiteral("Dark %1 (%2)").arg(ACCENT_NAMES[i]).arg(i + 1);
+        const QString midnight_name = QStringLiteral("Midnight %1 (%2)").arg(ACCENT_NAMES[i]).arg(i + 12);
+        QTest::newRow(qPrintable(dark_name)) << dark_name << dark << ACCENT_COLOURS[i];
+        QTest::newRow(qPrintable(midnight_name)) << midnight_name << midnight << ACCENT_COLOURS[i];
+    }
+}
+
+void TestThemes::palettes()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, base);
+    QFETCH(QString, accent);
+
+    const ThemePalette *palette = THEME_COLORS().find(name);
+    QVERIFY(palette);
+    const QString lighter = QColor(accent).lighter(120).name();
+    QVERIFY(QRegularExpression("^#[0-9a-f]{6}$").match(lighter).hasMatch());
+    QVERIFY(lighter != accent.toLower());
+    QCOMPARE(*palette, (ThemePalette{base[0], base[1], base[2], accent, base[3], base[4], accent, lighter}));
+}
+
+void TestThemes::sheet_rules_in_order()
+{
+    const ThemePalette palette = *THEME_COLORS().find("Dark Gray (1)");
+    const QList<std::pair<QString, QString>> rules = parse_rules(get_stylesheet(palette));
+    QCOMPARE(rules.size(), RULES.size());
+    for (qsizetype i = 0; i < RULES.size(); ++i) {
+        QCOMPARE(rules[i].first, RULES[i].first);
+        QCOMPARE(rules[i].second, fill(RULES[i].second, palette));
+    }
+    // One rule per line.
+    QCOMPARE(get_stylesheet(palette).trimmed().split('\n').size(), 32);
+}
+
+void TestThemes::slot_use_per_rule()
+{
+    const ThemePalette palette = marker_palette();
+    const QList<std::pair<QString, QString>> rules = parse_rules(get_stylesheet(palette));
+    QCOMPARE(rules.size(), 32);
+
+    // In how many rules each slot occurs; no rule names a slot twice.
+    QList<int> rules_using(8, 0);
+    for (const auto &[selector, declarations] : rules) {
+        for (int slot = 0; slot < 8; ++slot) {
+            const qsizetype count = declarations.count(palette[slot]);
+            QVERIFY2(count <= 1, qPrintable(selector));
+            rules_using[slot] += int(count);
+        }
+    }
+    QCOMPARE(rules_using, (QList<int>{4, 6, 14, 0, 2, 8, 10, 1}));
+    QVERIFY(rules[12].second.contains(palette[7]));  // the push button under the mouse
+
+    // The accent's own slot 3 is never read.
+    ThemePalette other = palette;
+    other[3] = QStringLiteral("#abcdef");
+    QCOMPARE(get_stylesheet(other), get_stylesheet(palette));
+}
+
+void TestThemes::short_palettes_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("7 colours") << 7;
+    QTest::newRow("6 colours") << 6;
+    QTest::newRow("empty") << 0;
+}
+
+void TestThemes::short_palettes()
+{
+    QFETCH(int, size);
+    const ThemePalette palette = marker_palette(size);
+    if (size == 7) {
+        // Slot 6 stands in for slot 7: push buttons keep their colour under the mouse.
+        ThemePalette extended = palette;
+        extended.append(palette[6]);
+        QCOMPARE(get_stylesheet(palette), get_stylesheet(extended));
+        QVERIFY(get_stylesheet(palette).contains("QPushButton:hover { background: " + palette[6] + "; }"));
+    } else {
+        // Without slot 6 there is nothing to extend with: no sheet, rather than a sheet
+        // with holes.
+        QCOMPARE(get_stylesheet(palette), QString());
+    }
+}
+
+void TestThemes::sheet_reaches_widgets()
+{
+    // Qt parses the sheet without complaint and paints with it.
+    QTest::failOnWarning(QRegularExpression("(?i)style ?sheet|parse"));
+    const ThemePalette palette = *THEME_COLORS().find("Midnight Orange (18)");
+    qApp->setStyleSheet(get_stylesheet(palette));
+
+    QPushButton button("Go");
+    button.resize(120, 50);
+    const QImage image = button.grab().toImage();
+    QCOMPARE(image.pixelColor(10, 25), QColor(palette[6]));
+
+    QPushButton sidebar_button("Page");
+    sidebar_button.setObjectName("SidebarBtn");
+    sidebar_button.setCheckable(true);
+    sidebar_button.setChecked(true);
+    sidebar_button.resize(120, 50);
+    QCOMPARE(sidebar_button.grab().toImage().pixelColor(10, 25), QColor(palette[6]));
+    sidebar_button.setChecked(false);
+    const QColor unchecked = sidebar_button.grab().toImage().pixelColor(10, 25);
+    QVERIFY(unchecked != QColor(palette[6]));
+
+    qApp->setStyleSheet(QString());
+}
+
+QTEST_MAIN(TestThemes)
+#include "test_themes.moc"
