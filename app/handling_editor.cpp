@@ -1,1 +1,146 @@
 #include "app/handling_editor.h"
+
+#include "app/resource_paths.h"
+#include "handling/handling_parser.h"
+#include "ui/themes.h"
+#include "ui/translations.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+HandlingEditor::HandlingEditor()
+{
+    // The state fields hold their initial values from their declarations.
+    settings = std::make_unique<QSettings>(QStringLiteral("TARVELIN"), QStringLiteral("HandlingEditor"));
+
+    setup_ui();
+
+    apply_theme(settings->value(QStringLiteral("theme"), DEFAULT_THEME).toString());
+
+    // The shipped default document: shown and snapshotted, but never a Save target.
+    const QString default_path = resources::DEFAULT_HANDLING();
+    if (QFileInfo::exists(default_path)) {
+        std::shared_ptr<HandlingDocument> document = read_document(default_path);
+        if (!document)
+            document = std::make_shared<HandlingDocument>();
+        data = document;
+        original_data = std::make_shared<const HandlingDocument>(*data);
+        populate_list();
+    }
+
+    // The game folder chosen in an earlier run. A file that is there but cannot be read
+    // leaves the default document in place and sets no Save target, so that a later Save
+    // cannot write an empty document over the game's file.
+    const QString game_path = settings->value(QStringLiteral("game_path"), QString()).toString();
+    if (!game_path.isEmpty()) {
+        const QString game_file =
+            QDir(QDir(game_path).filePath(QStringLiteral("data"))).filePath(QStringLiteral("handling.cfg"));
+        if (QFileInfo::exists(game_file)) {
+            if (std::shared_ptr<HandlingDocument> document = read_document(game_file)) {
+                data = document;
+                original_data = std::make_shared<const HandlingDocument>(*data);
+                populate_list();
+                current_filepath = game_file;
+            }
+        }
+    }
+}
+
+HandlingEditor::~HandlingEditor() = default;
+
+void HandlingEditor::setup_ui()
+{
+    central = new QWidget(this);
+    setCentralWidget(central);
+    main_layout = new QHBoxLayout(central);
+    main_layout->setContentsMargins(0, 0, 0, 0);
+    main_layout->setSpacing(0);
+
+    // Side panel: search box above the vehicle list.
+    auto *side_panel = new QFrame(central);
+    side_panel->setObjectName(QStringLiteral("SidePanel"));
+    side_panel->setFixedWidth(280);
+    auto *side_layout = new QVBoxLayout(side_panel);
+    search_edit = new QLineEdit(side_panel);
+    search_edit->setPlaceholderText(texts::strict(current_lang, QStringLiteral("search")));
+    side_layout->addWidget(search_edit);
+    vehicle_list = new QListWidget(side_panel);
+    side_layout->addWidget(vehicle_list);
+    main_layout->addWidget(side_panel, 0);
+
+    // Right panel: picture and title row above the scrolling field groups.
+    auto *right_panel = new QWidget(central);
+    auto *right_layout = new QVBoxLayout(right_panel);
+    main_layout->addWidget(right_panel, 1);
+
+    auto *header_layout = new QHBoxLayout();
+    right_layout->addLayout(header_layout);
+
+    image_label = new QLabel(right_panel);
+    image_label->setFixedSize(240, 150);
+    image_label->setStyleSheet(
+        QStringLiteral("border: 1px solid #3a3a3a; border-radius: 8px; background: #151515;"));
+    header_layout->addWidget(image_label);
+
+    auto *title_layout = new QVBoxLayout();
+    vid_display = new QLabel(QStringLiteral("Handling Editor by TARVELIN"), right_panel);
+    vid_display->setObjectName(QStringLiteral("VehicleTitle"));
+    // It shows identifiers read from a file: never interpret them as markup.
+    vid_display->setTextFormat(Qt::PlainText);
+    title_layout->addWidget(vid_display);
+    reset_btn = new QPushButton(texts::strict(current_lang, QStringLiteral("action_reset")), right_panel);
+    title_layout->addWidget(reset_btn);
+    header_layout->addLayout(title_layout);
+    header_layout->addStretch();
+
+    auto *scroll = new QScrollArea(right_panel);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor_widget = new QWidget();
+    editor_layout = new QVBoxLayout(editor_widget);
+    build_field_groups();
+    scroll->setWidget(editor_widget);
+    right_layout->addWidget(scroll);
+
+    setup_menubar();
+
+    status_label = new QLabel(texts::strict(current_lang, QStringLiteral("status_ready")), this);
+    statusBar()->addWidget(status_label);
+
+    connect(search_edit, &QLineEdit::textChanged, this, [this] { apply_combined_filter(); });
+    connect(vehicle_list, &QListWidget::currentItemChanged, this, &HandlingEditor::on_vehicle_selected);
+    connect(reset_btn, &QPushButton::clicked, this, [this] { reset_vehicle(); });
+}
+
+void HandlingEditor::populate_list()
+{
+    // Clearing reports "no current item", which the selection handler ignores, so the
+    // editor keeps showing the last vehicle.
+    vehicle_list->clear();
+    if (data)
+        vehicle_list->addItems(data->cars.sorted_ids());
+}
+
+std::shared_ptr<HandlingDocument> HandlingEditor::read_document(const QString &path, QString *error)
+{
+    ReadReport report;
+    auto document = std::make_shared<HandlingDocument>(HandlingParser::parse_file(path, &report));
+    if (report.status == ReadReport::Status::Unreadable) {
+        if (error)
+            *error = report.error;
+        return nullptr;
+    }
+    if (error)
+        error->clear();
+    return document;
+}

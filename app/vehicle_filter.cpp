@@ -1,1 +1,110 @@
 #include "app/handling_editor.h"
+
+#include "app/vehicle_categories.h"
+
+#include <QHash>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSet>
+
+const QList<std::pair<QString, QStringList>> &VEHICLE_CATEGORIES()
+{
+    static const QList<std::pair<QString, QStringList>> table = {
+        {QStringLiteral("sports"),
+         {QStringLiteral("INFERNUS"), QStringLiteral("BANSHEE"), QStringLiteral("CHEETAH"), QStringLiteral("BULLET"),
+          QStringLiteral("TURISMO"), QStringLiteral("ZR350"), QStringLiteral("COMET"), QStringLiteral("SUPERGT"),
+          QStringLiteral("SULTAN"), QStringLiteral("ELEGY"), QStringLiteral("JESTER"), QStringLiteral("FLASH"),
+          QStringLiteral("URANUS"), QStringLiteral("HOTRING"), QStringLiteral("BLISTAC"), QStringLiteral("CLUB"),
+          QStringLiteral("ALPHA"), QStringLiteral("PHOENIX")}},
+        {QStringLiteral("offroad"),
+         {QStringLiteral("PATRIOT"), QStringLiteral("MONSTER"), QStringLiteral("BFINJECT"), QStringLiteral("DUNE"),
+          QStringLiteral("RANCHER"), QStringLiteral("QUAD"), QStringLiteral("HUNTLEY"), QStringLiteral("SANDKING"),
+          QStringLiteral("MESA"), QStringLiteral("YOSEMITE"), QStringLiteral("SADLER"), QStringLiteral("BF400")}},
+        {QStringLiteral("lowrider"),
+         {QStringLiteral("SAVANNA"), QStringLiteral("BLADE"), QStringLiteral("SLAMVAN"), QStringLiteral("VOODOO"),
+          QStringLiteral("REMINGTN"), QStringLiteral("BROADWAY"), QStringLiteral("TORNADO"), QStringLiteral("TAMPA"),
+          QStringLiteral("MANANA"), QStringLiteral("CLOVER"), QStringLiteral("VIRGO"), QStringLiteral("GREENWOO")}},
+        {QStringLiteral("bikes"),
+         {QStringLiteral("PCJ600"), QStringLiteral("NRG500"), QStringLiteral("FCR900"), QStringLiteral("FAGGIO"),
+          QStringLiteral("FREEWAY"), QStringLiteral("BMX"), QStringLiteral("HPV1000"), QStringLiteral("WAYFARER"),
+          QStringLiteral("SANCHEZ"), QStringLiteral("QUAD"), QStringLiteral("BF400"), QStringLiteral("CHOPPERB"),
+          QStringLiteral("MTB"), QStringLiteral("BIKE"), QStringLiteral("MOPED"), QStringLiteral("DIRTBIKE")}},
+        {QStringLiteral("boats"),
+         {QStringLiteral("SQUALO"), QStringLiteral("SPEEDER"), QStringLiteral("REEFER"), QStringLiteral("TROPIC"),
+          QStringLiteral("MARQUIS"), QStringLiteral("LAUNCH"), QStringLiteral("COASTGRD"), QStringLiteral("DINGHY"),
+          QStringLiteral("PREDATOR")}},
+        {QStringLiteral("air"),
+         {QStringLiteral("HYDRA"), QStringLiteral("SHAMAL"), QStringLiteral("SEASPAR"), QStringLiteral("LEVIAHN"),
+          QStringLiteral("HUNTER"), QStringLiteral("DODO"), QStringLiteral("CARGOBOB"), QStringLiteral("MAVERICK"),
+          QStringLiteral("POLMAV"), QStringLiteral("RUSTLER"), QStringLiteral("BEAGLE"), QStringLiteral("CROPDUST"),
+          QStringLiteral("STUNT"), QStringLiteral("NEVADA"), QStringLiteral("SKIMMER"), QStringLiteral("SPARROW"),
+          QStringLiteral("VORTEX"), QStringLiteral("ANDROM"), QStringLiteral("AT400")}},
+    };
+    return table;
+}
+
+const QStringList &category_members(const QString &key)
+{
+    for (const auto &[category, members] : VEHICLE_CATEGORIES()) {
+        if (category == key)
+            return members;
+    }
+    static const QStringList none;
+    return none;
+}
+
+const QStringList &filter_keys()
+{
+    static const QStringList keys = [] {
+        QStringList list{QStringLiteral("all")};
+        for (const auto &entry : VEHICLE_CATEGORIES())
+            list.append(entry.first);
+        return list;
+    }();
+    return keys;
+}
+
+namespace {
+
+// Membership sets, built once: the filter runs on every keystroke.
+const QSet<QString> &member_set(const QString &key)
+{
+    static const QHash<QString, QSet<QString>> sets = [] {
+        QHash<QString, QSet<QString>> built;
+        for (const auto &[category, members] : VEHICLE_CATEGORIES())
+            built.insert(category, QSet<QString>(members.cbegin(), members.cend()));
+        return built;
+    }();
+    static const QSet<QString> none;
+    const auto found = sets.constFind(key);
+    return found == sets.cend() ? none : *found;
+}
+
+} // namespace
+
+void HandlingEditor::set_filter(const QString &key)
+{
+    current_filter = key;
+    apply_combined_filter();
+}
+
+void HandlingEditor::apply_combined_filter()
+{
+    const QString needle = search_edit->text().toUpper();
+    const bool any_category = current_filter == QLatin1String("all");
+    const QSet<QString> &members = member_set(current_filter);
+
+    // One repaint for the whole pass instead of one per changed row.
+    const bool updates = vehicle_list->updatesEnabled();
+    vehicle_list->setUpdatesEnabled(false);
+    const int count = vehicle_list->count();
+    for (int row = 0; row < count; ++row) {
+        const QString identifier = vehicle_list->item(row)->text().toUpper();
+        const bool match = (needle.isEmpty() || identifier.contains(needle))
+                           && (any_category || members.contains(identifier));
+        // Touch only rows whose state changes.
+        if (vehicle_list->isRowHidden(row) != !match)
+            vehicle_list->setRowHidden(row, !match);
+    }
+    vehicle_list->setUpdatesEnabled(updates);
+}

@@ -1,0 +1,956 @@
+// Drives the real main window: start-up from the shipped and the stored game file, the
+// frame, the vehicle list, the field editor and the search and category filter.
+
+#include "app/handling_editor.h"
+#include "app/prompts.h"
+#include "app/resource_paths.h"
+#include "app/vehicle_categories.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+const QStringList FIELD_ORDER = {
+    "mass", "turnMass", "dragMult", "percentSubmerged", "numGears", "maxVelocity", "engineAccel",
+    "engineInertia", "driveType", "engineType", "brakeDecel", "brakeBias", "abs", "steeringLock",
+    "tractionMult", "tractionLoss", "tractionBias", "suspForce", "suspDamp", "suspUpper", "suspLower",
+    "suspBias", "suspAntiDive", "seatOffset", "collisionMult", "monetaryValue"};
+
+// A vehicle line with its drive-type token at 14; values may be overridden per key.
+// A short line ends after steeringLock, so the record has no suspension or later keys.
+QString vehicle_line(const QString &id, const QHash<QString, QString> &values = {}, bool short_line = false)
+{
+    auto v = [&](const char *key, const char *fallback) {
+        return values.value(QString::fromLatin1(key), QString::fromLatin1(fallback));
+    };
+    QStringList tokens = {id,
+                          v("mass", "1500.0"),
+                          v("turnMass", "4000.0"),
+                          v("dragMult", "2.0"),
+                          "7",
+                          "8",
+                          v("percentSubmerged", "80"),
+                          v("tractionMult", "0.75"),
+                          v("tractionLoss", "0.85"),
+                          v("tractionBias", "0.5"),
+                          v("numGears", "5"),
+                          v("maxVelocity", "200.0"),
+                          v("engineAccel", "25.0"),
+                          v("engineInertia", "10.0"),
+                          v("driveType", "R"),
+                          v("engineType", "P"),
+                          v("brakeDecel", "8.0"),
+                          v("brakeBias", "0.5"),
+                          v("abs", "0"),
+                          v("steeringLock", "30.0")};
+    if (!short_line) {
+        tokens << v("suspForce", "1.2") << v("suspDamp", "0.1") << v("suspHighSpd", "0.0") << v("suspUpper", "0.3")
+               << v("suspLower", "-0.15") << v("suspBias", "0.5") << v("suspAntiDive", "0.3")
+               << v("seatOffset", "0.25") << v("collisionMult", "0.6") << v("monetaryValue", "25000");
+    }
+    return tokens.join(' ');
+}
+
+QString vehicles_file(const QStringList &ids)
+{
+    QStringList lines = {"; vehicles for the window tests"};
+    for (const QString &id : ids)
+        lines << vehicle_line(id);
+    return lines.join('\n') + '\n';
+}
+
+void write_file(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void write_text(const QString &path, const QString &text) { write_file(path, text.toLatin1()); }
+
+void write_picture(const QString &path, int width, int height, const QColor &colour)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QVERIFY2(image.save(path), qPrintable(path));
+}
+
+QStringList item_texts(const QListWidget *list, bool visible_only = false)
+{
+    QStringList texts;
+    for (int row = 0; row < list->count(); ++row) {
+        if (!visible_only || !list->item(row)->isHidden())
+            texts << list->item(row)->text();
+    }
+    return texts;
+}
+
+QListWidgetItem *find_item(const QListWidget *list, const QString &text)
+{
+    const auto found = list->findItems(text, Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QDoubleSpinBox *decimal(const HandlingEditor &w, const QString &key)
+{
+    const auto *f = w.field(key);
+    return f ? qobject_cast<QDoubleSpinBox *>(f->editor) : nullptr;
+}
+
+QSpinBox *integer(const HandlingEditor &w, const QString &key)
+{
+    const auto *f = w.field(key);
+    return f ? qobject_cast<QSpinBox *>(f->editor) : nullptr;
+}
+
+QLineEdit *text_field(const HandlingEditor &w, const QString &key)
+{
+    const auto *f = w.field(key);
+    return f ? qobject_cast<QLineEdit *>(f->editor) : nullptr;
+}
+
+bool is_number_field(const QString &key) { return key != "driveType" && key != "engineType"; }
+
+QStringList record_keys(const VehicleRecord &record)
+{
+    QStringList keys;
+    for (const auto &entry : record.fields)
+        keys << entry.first;
+    return keys;
+}
+
+QColor centre_colour(const QPixmap &pixmap)
+{
+    const QImage image = pixmap.toImage();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+bool near_colour(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+
+    QString base() const { return dir->filePath("base"); }
+    QString game_folder() const { return dir->filePath("game"); }
+    QString game_file() const { return dir->filePath("game/data/handling.cfg"); }
+
+    static void store(const QString &key, const QVariant &value)
+    {
+        QSettings settings("TARVELIN", "HandlingEditor");
+        settings.setValue(key, value);
+        settings.sync();
+    }
+    static QVariant stored(const QString &key)
+    {
+        QSettings settings("TARVELIN", "HandlingEditor");
+        return settings.value(key);
+    }
+
+    // A window over a default file holding these vehicle lines.
+    std::unique_ptr<HandlingEditor> window_with(const QStringList &lines)
+    {
+        write_text(resources::DEFAULT_HANDLING(), lines.join('\n') + '\n');
+        return std::make_unique<HandlingEditor>();
+    }
+
+private slots:
+    void initTestCase() { prompts::set_scripted(true); }
+
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        QDir().mkpath(base());
+        resources::set_base_dir(base());
+        QSettings settings("TARVELIN", "HandlingEditor");
+        settings.clear();
+        settings.sync();
+        qApp->setStyleSheet(QString());
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void cleanup()
+    {
+        QLocale::setDefault(QLocale::c());
+        prompts::take_shown();
+    }
+
+    // ---- start-up ----
+
+    void startup_documents_data()
+    {
+        QTest::addColumn<bool>("with_default");
+        QTest::addColumn<QString>("game");  // "", "file", "removed", "folder" or "empty"
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<bool>("has_data");
+        QTest::addColumn<bool>("save_target");
+
+        QTest::newRow("neither file") << false << "" << QStringList() << false << false;
+        QTest::newRow("only the default") << true << "" << QStringList{"ALPHA", "ZETA"} << true << false;
+        QTest::newRow("default and game file") << true << "file" << QStringList{"GAMECAR"} << true << true;
+        QTest::newRow("game file only") << false << "file" << QStringList{"GAMECAR"} << true << true;
+        QTest::newRow("stored game file removed") << true << "removed" << QStringList{"ALPHA", "ZETA"} << true << false;
+        QTest::newRow("game file is a folder") << true << "folder" << QStringList{"ALPHA", "ZETA"} << true << false;
+        QTest::newRow("unreadable game file, no default") << false << "folder" << QStringList() << false << false;
+        QTest::newRow("game file without vehicles") << true << "empty" << QStringList() << true << true;
+    }
+
+    void startup_documents()
+    {
+        QFETCH(bool, with_default);
+        QFETCH(QString, game);
+        QFETCH(QStringList, items);
+        QFETCH(bool, has_data);
+        QFETCH(bool, save_target);
+
+        if (with_default)
+            write_text(resources::DEFAULT_HANDLING(), vehicles_file({"ZETA", "ALPHA"}));
+        if (game == "file" || game == "removed")
+            write_text(game_file(), vehicles_file({"GAMECAR"}));
+        if (game == "removed")
+            QVERIFY(QFile::remove(game_file()));
+        if (game == "folder")
+            QVERIFY(QDir().mkpath(game_file()));
+        if (game == "empty")
+            write_text(game_file(), "; comments only\n\n");
+        if (!game.isEmpty())
+            store("game_path", game_folder());
+
+        HandlingEditor w;
+        QCOMPARE(item_texts(w.vehicle_list), items);
+        QCOMPARE(bool(w.data), has_data);
+        QCOMPARE(bool(w.original_data), has_data);
+        if (has_data) {
+            QCOMPARE(w.data->cars.sorted_ids(), items);
+            QCOMPARE(*w.original_data, *w.data);
+            QVERIFY(w.original_data.get() != w.data.get());
+        }
+        QCOMPARE(w.current_filepath.has_value(), save_target);
+        if (save_target)
+            QCOMPARE(QFileInfo(*w.current_filepath).canonicalFilePath(), QFileInfo(game_file()).canonicalFilePath());
+        // The stored folder is never cleared by start-up.
+        QCOMPARE(stored("game_path").toString(), game.isEmpty() ? QString() : game_folder());
+        QVERIFY(w.vehicle_list->currentItem() == nullptr);
+        QVERIFY(!w.current_vehicle);
+        QVERIFY(prompts::take_shown().isEmpty());
+    }
+
+    // The snapshot is a deep copy: editing the shown record leaves it alone.
+    void startup_snapshot_is_independent()
+    {
+        auto w = window_with({vehicle_line("MESA")});
+        w->vehicle_list->setCurrentRow(0);
+        decimal(*w, "mass")->setValue(999);
+        QCOMPARE(*w->data->cars.find("MESA")->value(u"mass"), QString("999"));
+        QCOMPARE(*w->original_data->cars.find("MESA")->value(u"mass"), QString("1500.0"));
+    }
+
+    void startup_unreadable_game_file_as_ordinary_user()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("read permission is withdrawn through Unix permission bits; this system has none");
+#else
+        QString runner;
+        QStringList runner_args;
+        if (geteuid() == 0) {
+            runner = QStandardPaths::findExecutable("setpriv");
+            if (runner.isEmpty())
+                QSKIP("running as root and setpriv is not available to drop to an ordinary user");
+            runner_args = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+        }
+        // Everything the helper needs must be reachable by the ordinary user; the game
+        // file alone is readable by its owner only.
+        const QString root = dir->path();
+        const QString config = dir->filePath("config");
+        QVERIFY(QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                 | QFileDevice::ReadOther | QFileDevice::ExeOther
+                                                 | QFileDevice::ReadGroup | QFileDevice::ExeGroup));
+        write_text(resources::DEFAULT_HANDLING(), vehicles_file({"DEFAULTCAR"}));
+        write_text(game_file(), vehicles_file({"GAMECAR"}));
+        QVERIFY(QFile::setPermissions(game_file(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QDir().mkpath(config + "/TARVELIN");
+        write_text(config + "/TARVELIN/HandlingEditor.conf",
+                   QString("[General]\ngame_path=%1\n").arg(game_folder()));
+        for (const QString &d : {config, config + "/TARVELIN", base(), game_folder(), game_folder() + "/data"})
+            QFile::setPermissions(d, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                         | QFileDevice::ReadOther | QFileDevice::ExeOther);
+
+        QProcess helper;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        helper.setProcessEnvironment(env);
+        helper.setWorkingDirectory(root);
+        const QStringList probe = {QCoreApplication::applicationFilePath(), "--startup-probe", base()};
+        if (runner.isEmpty())
+            helper.start(probe.first(), probe.mid(1));
+        else
+            helper.start(runner, runner_args + probe);
+        QVERIFY(helper.waitForFinished(120000));
+        const QString out = QString::fromLocal8Bit(helper.readAllStandardOutput());
+        QVERIFY2(helper.exitCode() == 0, qPrintable(out + helper.readAllStandardError()));
+        // The helper could not read the file (so the case is real) and kept the default.
+        QVERIFY2(out.contains("Error: "), qPrintable(out));
+        QVERIFY2(out.contains("probe items: DEFAULTCAR\n"), qPrintable(out));
+        QVERIFY2(out.contains("probe save target: none\n"), qPrintable(out));
+        QVERIFY2(out.contains("probe snapshot: DEFAULTCAR\n"), qPrintable(out));
+        QVERIFY2(out.contains("probe messages: 0\n"), qPrintable(out));
+#endif
+    }
+
+    void startup_theme_data()
+    {
+        QTest::addColumn<QVariant>("stored_theme");
+        QTest::addColumn<bool>("styled");
+        QTest::addColumn<QString>("stored_after");
+
+        QTest::newRow("none stored") << QVariant() << true << "Dark Gray (1)";
+        QTest::newRow("catalogue theme") << QVariant("Midnight Cyan (22)") << true << "Midnight Cyan (22)";
+        QTest::newRow("unknown theme") << QVariant("Sunset Pink") << false << "Sunset Pink";
+    }
+
+    void startup_theme()
+    {
+        QFETCH(QVariant, stored_theme);
+        QFETCH(bool, styled);
+        QFETCH(QString, stored_after);
+        if (stored_theme.isValid())
+            store("theme", stored_theme);
+        HandlingEditor w;
+        QCOMPARE(!qApp->styleSheet().isEmpty(), styled);
+        QCOMPARE(stored("theme").toString(), stored_after);
+    }
+
+    // ---- shipped files ----
+
+    void resource_paths()
+    {
+        QCOMPARE(resources::base_dir(), QDir::cleanPath(base()));
+        QCOMPARE(resources::DEFAULT_HANDLING(), QDir::cleanPath(base() + "/handling.txt"));
+        QCOMPARE(resources::IMG_DIR(), QDir::cleanPath(base() + "/IMAGEN"));
+        QCOMPARE(resources::ICONO_VENTANA(), QDir::cleanPath(base() + "/icono.png"));
+        QCOMPARE(resources::ABOUT_ANIMATION(), QDir::cleanPath(base() + "/Nuvra.gif"));
+        QCOMPARE(resources::resource_path("IMAGEN/mesa.jpg"), QDir::cleanPath(base() + "/IMAGEN/mesa.jpg"));
+    }
+
+    // The base folder of a program copied into an installed layout: its data folder when
+    // that holds handling.txt, otherwise the working directory.
+    void resource_base_folder_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("installed") << true;
+        QTest::newRow("not installed") << false;
+    }
+
+    void resource_base_folder()
+    {
+        QFETCH(bool, installed);
+#ifdef Q_OS_WIN
+        const QString program = dir->filePath("prefix/bin/probe.exe");
+#else
+        const QString program = dir->filePath("prefix/bin/probe");
+#endif
+        const QString data = dir->filePath("prefix/share/tarvelin-handling-editor");
+        const QString work = dir->filePath("elsewhere");
+        QDir().mkpath(QFileInfo(program).absolutePath());
+        QDir().mkpath(data);
+        QDir().mkpath(work);
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+        QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
+        if (installed)
+            write_text(data + "/handling.txt", vehicles_file({"INSTALLED"}));
+
+        QProcess helper;
+        helper.setWorkingDirectory(work);
+        helper.start(program, {"--resource-probe"});
+        QVERIFY(helper.waitForFinished(120000));
+        QCOMPARE(helper.exitCode(), 0);
+        const QString out = QString::fromLocal8Bit(helper.readAllStandardOutput()).trimmed();
+        const QString expected = installed ? data : work;
+        QCOMPARE(QFileInfo(out).canonicalFilePath(), QFileInfo(expected).canonicalFilePath());
+    }
+
+    // ---- frame ----
+
+    void frame_at_start_without_files()
+    {
+        HandlingEditor w;
+        QCOMPARE(w.centralWidget(), w.central);
+        QCOMPARE(w.main_layout->contentsMargins(), QMargins(0, 0, 0, 0));
+        QCOMPARE(w.main_layout->spacing(), 0);
+        QCOMPARE(w.main_layout->count(), 2);
+
+        auto *side = qobject_cast<QFrame *>(w.main_layout->itemAt(0)->widget());
+        QVERIFY(side);
+        QCOMPARE(side->objectName(), QString("SidePanel"));
+        QCOMPARE(side->minimumWidth(), 280);
+        QCOMPARE(side->maximumWidth(), 280);
+        QCOMPARE(w.main_layout->stretch(0), 0);
+        QCOMPARE(w.main_layout->stretch(1), 1);
+        QVERIFY(side->isAncestorOf(w.search_edit));
+        QVERIFY(side->isAncestorOf(w.vehicle_list));
+        QCOMPARE(w.search_edit->placeholderText(), QString("Search vehicle..."));
+        QCOMPARE(w.vehicle_list->count(), 0);
+        QCOMPARE(w.vehicle_list->selectionMode(), QAbstractItemView::SingleSelection);
+        QVERIFY(!w.vehicle_list->isSortingEnabled());
+
+        QCOMPARE(w.image_label->size(), QSize(240, 150));
+        QCOMPARE(w.image_label->minimumSize(), w.image_label->maximumSize());
+        QCOMPARE(w.image_label->styleSheet(),
+                 QString("border: 1px solid #3a3a3a; border-radius: 8px; background: #151515;"));
+        QVERIFY(w.image_label->text().isEmpty());
+        QVERIFY(w.image_label->pixmap().isNull());
+
+        QCOMPARE(w.vid_display->text(), QString("Handling Editor by TARVELIN"));
+        QCOMPARE(w.vid_display->objectName(), QString("VehicleTitle"));
+        QCOMPARE(w.vid_display->textFormat(), Qt::PlainText);
+        QCOMPARE(w.reset_btn->text(), QString("Restore Default"));
+
+        auto *scroll = qobject_cast<QScrollArea *>(w.editor_widget->parentWidget()->parentWidget());
+        QVERIFY(scroll);
+        QCOMPARE(scroll->widget(), w.editor_widget);
+        QVERIFY(scroll->widgetResizable());
+        QCOMPARE(scroll->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        QCOMPARE(w.editor_widget->layout(), w.editor_layout);
+
+        QVERIFY(!w.menuBar()->actions().isEmpty());
+        QCOMPARE(w.status_label->text(), QString("System Ready"));
+        QCOMPARE(w.status_label->parentWidget(), w.statusBar());
+
+        // The editor before any selection: zeros and empty texts.
+        for (const auto &[key, widgets] : w.field_widgets) {
+            if (auto *d = qobject_cast<QDoubleSpinBox *>(widgets.editor))
+                QCOMPARE(d->value(), 0.0);
+            else if (auto *i = qobject_cast<QSpinBox *>(widgets.editor))
+                QCOMPARE(i->value(), 0);
+            else
+                QVERIFY2(qobject_cast<QLineEdit *>(widgets.editor)->text().isEmpty(), qPrintable(key));
+        }
+    }
+
+    void field_groups()
+    {
+        HandlingEditor w;
+        QStringList keys;
+        int decimals = 0, integers = 0, texts = 0;
+        for (const auto &[key, widgets] : w.field_widgets) {
+            keys << key;
+            QVERIFY(widgets.label);
+            switch (widgets.kind) {
+            case FieldKind::Decimal: {
+                auto *spin = qobject_cast<QDoubleSpinBox *>(widgets.editor);
+                QVERIFY2(spin, qPrintable(key));
+                QCOMPARE(spin->decimals(), 2);
+                QCOMPARE(spin->minimum(), -9999999.0);
+                QCOMPARE(spin->maximum(), 9999999.0);
+                QCOMPARE(spin->singleStep(), 1.0);
+                QCOMPARE(spin->buttonSymbols(), QAbstractSpinBox::NoButtons);
+                QVERIFY(spin->keyboardTracking());
+                ++decimals;
+                break;
+            }
+            case FieldKind::Integer: {
+                auto *spin = qobject_cast<QSpinBox *>(widgets.editor);
+                QVERIFY2(spin, qPrintable(key));
+                QCOMPARE(spin->minimum(), -9999999);
+                QCOMPARE(spin->maximum(), 9999999);
+                QCOMPARE(spin->buttonSymbols(), QAbstractSpinBox::NoButtons);
+                QVERIFY(spin->keyboardTracking());
+                ++integers;
+                break;
+            }
+            case FieldKind::Text:
+                QVERIFY2(qobject_cast<QLineEdit *>(widgets.editor), qPrintable(key));
+                ++texts;
+                break;
+            }
+        }
+        QCOMPARE(keys, FIELD_ORDER);
+        QCOMPARE(decimals, 20);
+        QCOMPARE(integers, 4);
+        QCOMPARE(texts, 2);
+        QCOMPARE(w.field("numGears")->kind, FieldKind::Integer);
+        QCOMPARE(w.field("driveType")->kind, FieldKind::Text);
+        QVERIFY(w.field("suspHighSpd") == nullptr);
+
+        // Five titled groups in the scroll area, each a form of (label, widget) rows.
+        QStringList titles, categories;
+        for (const auto &[box, category] : w.group_boxes_data) {
+            titles << box->title();
+            categories << category;
+            QVERIFY(qobject_cast<QFormLayout *>(box->layout()));
+        }
+        QCOMPARE(categories, (QStringList{"cat_engine", "cat_brakes", "cat_traction", "cat_susp", "cat_misc"}));
+        QCOMPARE(titles, (QStringList{"Engine & Transmission", "Brakes & Control", "Tire Grip", "Suspension System",
+                                      "Dimensions & Value"}));
+        QCOMPARE(w.editor_layout->count(), 5);
+        QCOMPARE(w.editor_layout->itemAt(0)->widget(), w.group_boxes_data.first().first);
+
+        auto *engine = qobject_cast<QFormLayout *>(w.group_boxes_data[0].first->layout());
+        QCOMPARE(engine->rowCount(), 10);
+        QCOMPARE(engine->itemAt(0, QFormLayout::LabelRole)->widget(), w.field("mass")->label);
+        QCOMPARE(engine->itemAt(0, QFormLayout::FieldRole)->widget(), w.field("mass")->editor);
+        QCOMPARE(w.field("mass")->label->text(), QString("Mass (Kg)"));
+        QCOMPARE(w.field("abs")->label->text(), QString("ABS"));
+        QCOMPARE(w.field("monetaryValue")->label->text(), QString("Value"));
+        auto *misc = qobject_cast<QFormLayout *>(w.group_boxes_data[4].first->layout());
+        QCOMPARE(misc->itemAt(2, QFormLayout::FieldRole)->widget(), w.field("monetaryValue")->editor);
+    }
+
+    // ---- the list ----
+
+    void list_sorted_by_code_point()
+    {
+        auto w = window_with({vehicle_line("mesa"), vehicle_line("BFINJECT"), vehicle_line("ZR350"),
+                              vehicle_line("BF400"), vehicle_line("1STCAR"), vehicle_line("BF_X")});
+        QCOMPARE(item_texts(w->vehicle_list), (QStringList{"1STCAR", "BF400", "BFINJECT", "BF_X", "MESA", "ZR350"}));
+        for (int row = 0; row < w->vehicle_list->count(); ++row)
+            QVERIFY(!w->vehicle_list->item(row)->isHidden());
+    }
+
+    // Refilling shows every item, none current, while the editor keeps the last vehicle.
+    void refilling_the_list_keeps_the_editor()
+    {
+        auto w = window_with({vehicle_line("INFERNUS", {{"mass", "1400.0"}}), vehicle_line("MESA")});
+        w->set_filter("sports");
+        w->vehicle_list->setCurrentItem(find_item(w->vehicle_list, "INFERNUS"));
+        QTest::keyClicks(w->search_edit, "inf");
+        QCOMPARE(item_texts(w->vehicle_list, true), QStringList{"INFERNUS"});
+
+        w->populate_list();
+        QCOMPARE(item_texts(w->vehicle_list, true), (QStringList{"INFERNUS", "MESA"}));
+        QVERIFY(w->vehicle_list->currentItem() == nullptr);
+        QCOMPARE(w->vid_display->text(), QString("INFERNUS"));
+        QCOMPARE(decimal(*w, "mass")->value(), 1400.0);
+        QCOMPARE(w->current_vehicle, std::optional<QString>("INFERNUS"));
+        QCOMPARE(w->search_edit->text(), QString("inf"));
+
+        // Edits still go to the vehicle shown.
+        decimal(*w, "mass")->setValue(1450);
+        QCOMPARE(*w->data->cars.find("INFERNUS")->value(u"mass"), QString("1450"));
+    }
+
+    // ---- field editor ----
+
+    void number_forms_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("shown");
+        QTest::addColumn<QString>("stored");
+
+        QTest::newRow("trailing .0") << "mass" << "850.0" << QVariant(850.0) << "850";
+        QTest::newRow("three decimals") << "dragMult" << "0.775" << QVariant(0.78) << "0.78";
+        QTest::newRow("decimal comma") << "tractionLoss" << "0,8" << QVariant(0.8) << "0.8";
+        QTest::newRow("fraction in an integer field") << "numGears" << "5.9" << QVariant(5) << "5";
+        QTest::newRow("negative fraction cut toward zero") << "percentSubmerged" << "-7.9" << QVariant(-7) << "-7";
+        QTest::newRow("not a number") << "monetaryValue" << "abc" << QVariant(0) << "0";
+        QTest::newRow("twelve million") << "mass" << "12000000" << QVariant(9999999.0) << "9999999";
+        QTest::newRow("below the range") << "suspLower" << "-12000000.5" << QVariant(-9999999.0) << "-9999999";
+        QTest::newRow("integer field beyond range") << "monetaryValue" << "12000000" << QVariant(9999999) << "9999999";
+        QTest::newRow("integer field beyond 32 bits") << "monetaryValue" << "3000000000" << QVariant(0) << "0";
+        QTest::newRow("negative zero") << "seatOffset" << "-0.0" << QVariant(0.0) << "0";
+        QTest::newRow("exponent") << "maxVelocity" << "1.5e2" << QVariant(150.0) << "150";
+        QTest::newRow("exponent in an integer field") << "numGears" << "1e1" << QVariant(10) << "10";
+        QTest::newRow("point without fraction") << "brakeDecel" << "5." << QVariant(5.0) << "5";
+        QTest::newRow("fraction without digits before") << "brakeBias" << ".5" << QVariant(0.5) << "0.5";
+        QTest::newRow("infinity") << "turnMass" << "inf" << QVariant(0.0) << "0";
+        QTest::newRow("text field kept") << "driveType" << "4" << QVariant("4") << "4";
+        QTest::newRow("comma in a text field") << "engineType" << "P,D" << QVariant("P.D") << "P.D";
+    }
+
+    void number_forms()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(QVariant, shown);
+        QFETCH(QString, stored);
+
+        // The two text fields are the drive and engine type tokens, which a vehicle line
+        // read from a file always holds in their plain forms: set other texts in memory.
+        const bool in_file = is_number_field(key);
+        auto w = window_with({vehicle_line("TESTCAR", in_file ? QHash<QString, QString>{{key, text}}
+                                                              : QHash<QString, QString>{})});
+        VehicleRecord *record = w->data->cars.find("TESTCAR");
+        QVERIFY(record);
+        if (!in_file)
+            record->set(key, text);
+        w->vehicle_list->setCurrentRow(0);
+
+        // Showing a record never changes it.
+        QCOMPARE(*record->value(key), text);
+        QCOMPARE(w->status_label->text(), QString("System Ready"));
+        if (auto *d = decimal(*w, key))
+            QCOMPARE(d->value(), shown.toDouble());
+        else if (auto *i = integer(*w, key))
+            QCOMPARE(i->value(), shown.toInt());
+        else
+            QCOMPARE(text_field(*w, key)->text(), shown.toString());
+
+        // An edit of another field writes every field back in the editor's form.
+        integer(*w, "abs")->setValue(7);
+        QCOMPARE(*record->value(key), stored);
+        QCOMPARE(*record->value(u"abs"), QString("7"));
+        QCOMPARE(w->status_label->text(), QString("Modified"));
+    }
+
+    void edit_adds_missing_keys_in_field_order()
+    {
+        auto w = window_with({vehicle_line("SHORTY", {}, true)});
+        w->vehicle_list->setCurrentRow(0);
+        const VehicleRecord *record = w->data->cars.find("SHORTY");
+        const QStringList before = record_keys(*record);
+        QCOMPARE(before.size(), 17);
+        QCOMPARE(decimal(*w, "suspForce")->value(), 0.0);
+        QCOMPARE(integer(*w, "monetaryValue")->value(), 0);
+
+        text_field(*w, "engineType")->setText("D");
+        const QStringList added = {"suspForce", "suspDamp", "suspUpper", "suspLower", "suspBias",
+                                   "suspAntiDive", "seatOffset", "collisionMult", "monetaryValue"};
+        QCOMPARE(record_keys(*record), before + added);
+        for (const QString &key : added)
+            QCOMPARE(*record->value(key), QString("0"));
+        QVERIFY(!record->has(u"suspHighSpd"));
+        QCOMPARE(*record->value(u"engineType"), QString("D"));
+        QCOMPARE(record->parts, w->original_data->cars.find("SHORTY")->parts);
+    }
+
+    void up_key_stores_the_exact_sum()
+    {
+        auto w = window_with({vehicle_line("STEPPER", {{"tractionBias", "0.14"}})});
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->vehicle_list->setCurrentRow(0);
+        QDoubleSpinBox *spin = decimal(*w, "tractionBias");
+        spin->setFocus();
+        QTest::keyClick(spin, Qt::Key_Up);
+        QCOMPARE(*w->data->cars.find("STEPPER")->value(u"tractionBias"), QString("1.1400000000000001"));
+    }
+
+    void typing_into_fields()
+    {
+        auto w = window_with({vehicle_line("TYPER")});
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->vehicle_list->setCurrentRow(0);
+        const VehicleRecord *record = w->data->cars.find("TYPER");
+
+        QDoubleSpinBox *mass = decimal(*w, "mass");
+        mass->setFocus();
+        mass->selectAll();
+        QTest::keyClicks(mass, "1234.5");
+        QCOMPARE(*record->value(u"mass"), QString("1234.5"));
+
+        QSpinBox *gears = integer(*w, "numGears");
+        gears->setFocus();
+        gears->selectAll();
+        QTest::keyClicks(gears, "-3");
+        QCOMPARE(*record->value(u"numGears"), QString("-3"));
+
+        QLineEdit *drive = text_field(*w, "driveType");
+        drive->setFocus();
+        drive->selectAll();
+        QTest::keyClicks(drive, " f x");
+        QCOMPARE(*record->value(u"driveType"), QString(" f x"));
+        QCOMPARE(w->status_label->text(), QString("Modified"));
+    }
+
+    void german_locale_stores_points()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        auto w = window_with({vehicle_line("LOCAL", {{"dragMult", "0.25"}})});
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->vehicle_list->setCurrentRow(0);
+        QDoubleSpinBox *drag = decimal(*w, "dragMult");
+        QCOMPARE(drag->text(), QString("0,25"));
+
+        QDoubleSpinBox *mass = decimal(*w, "mass");
+        mass->setFocus();
+        mass->selectAll();
+        QTest::keyClicks(mass, "1234,5");
+        const VehicleRecord *record = w->data->cars.find("LOCAL");
+        QCOMPARE(*record->value(u"mass"), QString("1234.5"));
+        QCOMPARE(*record->value(u"dragMult"), QString("0.25"));
+
+        drag->setFocus();
+        QTest::keyClick(drag, Qt::Key_Up);
+        QCOMPARE(*record->value(u"dragMult"), QString("1.25"));
+    }
+
+    void pictures()
+    {
+        const QString images = base() + "/IMAGEN";
+        write_picture(images + "/mesa.jpg", 480, 200, Qt::red);
+        write_picture(images + "/mesa.png", 100, 100, Qt::green);  // the ".jpg" wins
+        write_picture(images + "/bf400.png", 60, 150, Qt::blue);
+        write_file(images + "/broken.jpg", "this is not a picture");
+        write_picture(images + "/broken.png", 50, 50, Qt::green);  // not tried after a broken ".jpg"
+        write_picture(base() + "/escape.png", 50, 50, Qt::yellow);
+        write_picture(images + "/sub/car.png", 50, 50, Qt::yellow);
+        auto w = window_with({vehicle_line("mesa"), vehicle_line("ZR350", {{"mass", "1300.0"}}),
+                              vehicle_line("BF400"), vehicle_line("BROKEN"), vehicle_line("../ESCAPE"),
+                              vehicle_line("SUB/CAR")});
+        auto select = [&](const QString &id) {
+            QListWidgetItem *item = find_item(w->vehicle_list, id);
+            QVERIFY2(item, qPrintable(id));
+            w->vehicle_list->setCurrentItem(item);
+            QCOMPARE(w->vid_display->text(), id);
+        };
+
+        select("MESA");
+        QPixmap shown = w->image_label->pixmap();
+        QCOMPARE(shown.size(), QSize(240, 100));
+        QVERIFY(near_colour(centre_colour(shown), Qt::red));
+
+        // No picture: the previous one stays while the title and fields change.
+        select("ZR350");
+        QCOMPARE(w->image_label->pixmap().cacheKey(), shown.cacheKey());
+        QCOMPARE(decimal(*w, "mass")->value(), 1300.0);
+
+        select("BF400");
+        shown = w->image_label->pixmap();
+        QCOMPARE(shown.size(), QSize(60, 150));
+        QCOMPARE(centre_colour(shown), QColor(Qt::blue));
+
+        // Identifiers that would name a file outside the folder, or in a subfolder, find nothing.
+        select("../ESCAPE");
+        QCOMPARE(w->image_label->pixmap().cacheKey(), shown.cacheKey());
+        select("SUB/CAR");
+        QCOMPARE(w->image_label->pixmap().cacheKey(), shown.cacheKey());
+
+        select("BROKEN");
+        QVERIFY(w->image_label->pixmap().isNull());
+
+        // Without a picture folder nothing changes.
+        select("MESA");
+        QVERIFY(!w->image_label->pixmap().isNull());
+        QVERIFY(QDir(images).removeRecursively());
+        shown = w->image_label->pixmap();
+        select("BF400");
+        QCOMPARE(w->image_label->pixmap().cacheKey(), shown.cacheKey());
+    }
+
+    void vid_display_shows_markup_as_text()
+    {
+        auto w = window_with({vehicle_line("<B>BOLD</B>")});
+        w->vehicle_list->setCurrentRow(0);
+        QCOMPARE(w->vid_display->text(), QString("<B>BOLD</B>"));
+        QCOMPARE(w->vid_display->textFormat(), Qt::PlainText);
+    }
+
+    void edits_without_a_record_change_nothing_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("no vehicle selected") << "unselected";
+        QTest::newRow("selected vehicle missing from the new document") << "missing";
+    }
+
+    void edits_without_a_record_change_nothing()
+    {
+        QFETCH(QString, situation);
+        auto w = window_with({vehicle_line("MESA"), vehicle_line("PATRIOT")});
+        if (situation == "missing") {
+            w->vehicle_list->setCurrentRow(0);
+            HandlingDocument without;
+            for (const VehicleRecord &record : w->data->cars) {
+                if (record.id != "MESA")
+                    without.cars.insert(record);
+            }
+            w->data = std::make_shared<HandlingDocument>(without);
+        }
+        const HandlingDocument before = *w->data;
+        decimal(*w, "mass")->setValue(4321);
+        text_field(*w, "driveType")->setText("F");
+        QCOMPARE(*w->data, before);
+        QCOMPARE(w->status_label->text(), QString("System Ready"));
+        QCOMPARE(decimal(*w, "mass")->value(), 4321.0);
+    }
+
+    void selection_without_item_or_record()
+    {
+        auto w = window_with({vehicle_line("MESA", {{"mass", "1700.0"}})});
+        w->vehicle_list->setCurrentRow(0);
+        w->on_vehicle_selected(nullptr, nullptr);
+        QCOMPARE(w->vid_display->text(), QString("MESA"));
+        QCOMPARE(w->current_vehicle, std::optional<QString>("MESA"));
+
+        // An item naming no record sets the title and identifier, and leaves the fields.
+        QListWidgetItem stray("GHOST");
+        w->on_vehicle_selected(&stray, nullptr);
+        QCOMPARE(w->vid_display->text(), QString("GHOST"));
+        QCOMPARE(w->current_vehicle, std::optional<QString>("GHOST"));
+        QCOMPARE(decimal(*w, "mass")->value(), 1700.0);
+        QCOMPARE(w->status_label->text(), QString("System Ready"));
+    }
+
+    // ---- search and category filter ----
+
+    void category_table()
+    {
+        qsizetype entries = 0;
+        QSet<QString> distinct;
+        QStringList keys;
+        for (const auto &[key, members] : VEHICLE_CATEGORIES()) {
+            keys << key;
+            entries += members.size();
+            distinct.unite(QSet<QString>(members.cbegin(), members.cend()));
+        }
+        QCOMPARE(keys, (QStringList{"sports", "offroad", "lowrider", "bikes", "boats", "air"}));
+        QCOMPARE(entries, 86);
+        QCOMPARE(distinct.size(), 84);
+        QCOMPARE(filter_keys(), QStringList{"all"} + keys);
+        QCOMPARE(category_members("sports").first(), QString("INFERNUS"));
+        QCOMPARE(category_members("air").last(), QString("AT400"));
+        QVERIFY(category_members("all").isEmpty());
+        QVERIFY(category_members("trucks").isEmpty());
+    }
+
+    void filters_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("then_clear");
+        QTest::addColumn<QStringList>("visible");
+
+        const QStringList all = {"BANSHEE", "BF400", "BFINJECT", "GROSSE", "HYDRA", "INFERNUS", "INFERNUS2",
+                                 "MESA", "PCJ600", "QUAD", "SANCHEZ", "SQUALO", "ZR350"};
+        QTest::newRow("all, no search") << "all" << "" << false << all;
+        QTest::newRow("lower-case search") << "all" << "inf" << false << QStringList{"INFERNUS", "INFERNUS2"};
+        QTest::newRow("search inside the identifier") << "all" << "400" << false << QStringList{"BF400"};
+        QTest::newRow("full case mapping") << "all" << "groß" << false << QStringList{"GROSSE"};
+        QTest::newRow("a space matches no identifier") << "all" << " " << false << QStringList();
+        QTest::newRow("bikes") << "bikes" << "" << false << QStringList{"BF400", "PCJ600", "QUAD", "SANCHEZ"};
+        QTest::newRow("offroad") << "offroad" << "" << false << QStringList{"BF400", "BFINJECT", "MESA", "QUAD"};
+        QTest::newRow("sports: exact members only")
+            << "sports" << "" << false << QStringList{"BANSHEE", "INFERNUS", "ZR350"};
+        QTest::newRow("sports and ZR") << "sports" << "ZR" << false << QStringList{"ZR350"};
+        QTest::newRow("sports and inf") << "sports" << "inf" << false << QStringList{"INFERNUS"};
+        QTest::newRow("boats") << "boats" << "" << false << QStringList{"SQUALO"};
+        QTest::newRow("air") << "air" << "" << false << QStringList{"HYDRA"};
+        QTest::newRow("category without vehicles") << "lowrider" << "" << false << QStringList();
+        QTest::newRow("unknown key") << "trucks" << "" << false << QStringList();
+        QTest::newRow("clearing the search") << "bikes" << "qu" << true
+                                             << QStringList{"BF400", "PCJ600", "QUAD", "SANCHEZ"};
+    }
+
+    void filters()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, typed);
+        QFETCH(bool, then_clear);
+        QFETCH(QStringList, visible);
+
+        QStringList lines;
+        for (const char *id : {"ZR350", "INFERNUS", "INFERNUS2", "BANSHEE", "QUAD", "BF400", "BFINJECT", "MESA",
+                               "PCJ600", "SANCHEZ", "SQUALO", "HYDRA", "GROSSE"})
+            lines << vehicle_line(id);
+        auto w = window_with(lines);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        // Start from another category so that every row proves the items are recomputed.
+        w->set_filter("boats");
+        w->set_filter(filter);
+        QCOMPARE(w->current_filter, filter);
+        QTest::keyClicks(w->search_edit, typed);
+        if (then_clear) {
+            QVERIFY(item_texts(w->vehicle_list, true) != visible);
+            w->search_edit->clear();
+        }
+        QCOMPARE(item_texts(w->vehicle_list, true), visible);
+        QCOMPARE(w->vehicle_list->count(), 13);
+    }
+
+    void hiding_the_current_item_keeps_the_selection()
+    {
+        auto w = window_with({vehicle_line("INFERNUS"), vehicle_line("SQUALO")});
+        w->vehicle_list->setCurrentItem(find_item(w->vehicle_list, "INFERNUS"));
+        w->set_filter("boats");
+        QCOMPARE(item_texts(w->vehicle_list, true), QStringList{"SQUALO"});
+        QCOMPARE(w->vehicle_list->currentItem()->text(), QString("INFERNUS"));
+        QCOMPARE(w->current_vehicle, std::optional<QString>("INFERNUS"));
+        decimal(*w, "mass")->setValue(1234);
+        QCOMPARE(*w->data->cars.find("INFERNUS")->value(u"mass"), QString("1234"));
+    }
+};
+
+// Helper modes run in a separate process: as an ordinary user to read a game file that
+// only its owner may read, and from a copied program to find the data folder.
+static int run_probe(int argc, char **argv)
+{
+    const QByteArray mode = argv[1];
+    if (mode == "--resource-probe") {
+        resources::init(argv[0]);
+        std::fputs(qPrintable(resources::base_dir() + '\n'), stdout);
+        return 0;
+    }
+    if (mode == "--startup-probe" && argc >= 3) {
+        resources::set_base_dir(QString::fromLocal8Bit(argv[2]));
+        QApplication app(argc, argv);
+        prompts::set_scripted(true);
+        HandlingEditor w;
+        QString out;
+        out += "probe items: " + item_texts(w.vehicle_list).join(',') + '\n';
+        out += "probe save target: " + w.current_filepath.value_or("none") + '\n';
+        out += "probe snapshot: "
+               + (w.original_data ? w.original_data->cars.sorted_ids().join(',') : QString("null")) + '\n';
+        out += "probe messages: " + QString::number(prompts::take_shown().size()) + '\n';
+        std::fputs(qPrintable(out), stdout);
+        std::fflush(stdout);
+        return 0;
+    }
+    return 2;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc >= 2 && (qstrcmp(argv[1], "--resource-probe") == 0 || qstrcmp(argv[1], "--startup-probe") == 0))
+        return run_probe(argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setStyle("Fusion");
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_main_window.moc"
