@@ -1,1 +1,364 @@
 #include "handling_parser.h"
+
+#include "handling_text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <array>
+#include <cstdio>
+
+namespace {
+
+using namespace handling_text;
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+void print_error(const QString &description)
+{
+    const QByteArray line = "Error: " + description.toLocal8Bit() + '\n';
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+// The required members in the order a record sets them, with their positions as an
+// offset from the anchor (from_anchor) or from the start of the line.
+struct Slot {
+    const QString *key;
+    int offset;
+    bool from_anchor;
+};
+
+const std::array<Slot, 17> &read_order()
+{
+    static const std::array<Slot, 17> order{{
+        {&field_keys::driveType, 0, true},
+        {&field_keys::engineType, 1, true},
+        {&field_keys::engineInertia, -1, true},
+        {&field_keys::engineAccel, -2, true},
+        {&field_keys::maxVelocity, -3, true},
+        {&field_keys::numGears, -4, true},
+        {&field_keys::brakeDecel, 2, true},
+        {&field_keys::brakeBias, 3, true},
+        {&field_keys::abs, 4, true},
+        {&field_keys::steeringLock, 5, true},
+        {&field_keys::tractionBias, -5, true},
+        {&field_keys::tractionLoss, -6, true},
+        {&field_keys::tractionMult, -7, true},
+        {&field_keys::percentSubmerged, -8, true},
+        {&field_keys::mass, 1, false},
+        {&field_keys::turnMass, 2, false},
+        {&field_keys::dragMult, 3, false},
+    }};
+    return order;
+}
+
+// The required members in the order the writer puts them in. Where two positions
+// coincide (anchor 10 or 11) the later member wins.
+const std::array<Slot, 17> &write_order()
+{
+    static const std::array<Slot, 17> order{{
+        {&field_keys::mass, 1, false},
+        {&field_keys::turnMass, 2, false},
+        {&field_keys::dragMult, 3, false},
+        {&field_keys::percentSubmerged, -8, true},
+        {&field_keys::tractionMult, -7, true},
+        {&field_keys::tractionLoss, -6, true},
+        {&field_keys::tractionBias, -5, true},
+        {&field_keys::numGears, -4, true},
+        {&field_keys::maxVelocity, -3, true},
+        {&field_keys::engineAccel, -2, true},
+        {&field_keys::engineInertia, -1, true},
+        {&field_keys::driveType, 0, true},
+        {&field_keys::engineType, 1, true},
+        {&field_keys::brakeDecel, 2, true},
+        {&field_keys::brakeBias, 3, true},
+        {&field_keys::abs, 4, true},
+        {&field_keys::steeringLock, 5, true},
+    }};
+    return order;
+}
+
+constexpr int first_optional_offset = 6;   // suspForce at anchor + 6
+constexpr int last_required_offset = 5;    // steeringLock at anchor + 5
+constexpr qsizetype min_vehicle_tokens = 20;
+
+// Token 0 of a stripped, non-empty line: the first run of non-blank characters.
+QStringView first_token(QStringView stripped)
+{
+    qsizetype end = 0;
+    while (end < stripped.size() && !is_blank(stripped[end].unicode()))
+        ++end;
+    return stripped.first(end);
+}
+
+bool is_record_candidate(QStringView stripped)
+{
+    return !stripped.isEmpty() && !is_comment_char(stripped[0]);
+}
+
+VehicleRecord make_record(const QList<QStringView> &tokens, int anchor)
+{
+    VehicleRecord record;
+    const qsizetype n = tokens.size();
+    record.parts.reserve(n);
+    for (QStringView token : tokens)
+        record.parts.append(token.toString());
+    // toUpper hands back the same shared text when nothing changes.
+    record.id = record.parts[0].toUpper();
+    record.anchor = anchor;
+
+    const QList<QString> &optional = field_keys::optional_block();
+    record.fields.reserve(read_order().size() + optional.size());
+    // Field texts share their data with the tokens instead of holding copies.
+    for (const Slot &slot : read_order()) {
+        const qsizetype pos = slot.from_anchor ? anchor + slot.offset : slot.offset;
+        record.fields.append({*slot.key, record.parts[pos]});
+    }
+    for (qsizetype k = 0; k < optional.size(); ++k) {
+        const qsizetype pos = anchor + first_optional_offset + k;
+        if (pos >= n)
+            break;
+        record.fields.append({optional[k], record.parts[pos]});
+    }
+    return record;
+}
+
+Outcome append_record_line(const VehicleRecord &record, QString &out)
+{
+    QStringList line = record.parts;
+    const qsizetype n = line.size();
+    const auto misplaced = [&](const QString &key, qsizetype pos) {
+        return Outcome::failure(
+            QStringLiteral("vehicle %1: %2 belongs at value %3 of its line, which has %4 values")
+                .arg(record.id, key)
+                .arg(pos + 1)
+                .arg(n));
+    };
+    for (const Slot &slot : write_order()) {
+        const QString *text = record.value(*slot.key);
+        if (!text)
+            return Outcome::failure(
+                QStringLiteral("vehicle %1 has no value for %2").arg(record.id, *slot.key));
+        const qsizetype pos = slot.from_anchor ? qsizetype(record.anchor) + slot.offset
+                                               : qsizetype(slot.offset);
+        if (pos < 0 || pos >= n)
+            return misplaced(*slot.key, pos);
+        line[pos] = *text;
+    }
+    // The block ends at the first member the record lacks, even when later ones exist.
+    const QList<QString> &optional = field_keys::optional_block();
+    for (qsizetype k = 0; k < optional.size(); ++k) {
+        const QString *text = record.value(optional[k]);
+        if (!text)
+            break;
+        const qsizetype pos = qsizetype(record.anchor) + first_optional_offset + k;
+        if (pos < 0 || pos >= n)
+            return misplaced(optional[k], pos);
+        line[pos] = *text;
+    }
+    out += line.join(u'\t');
+    return Outcome::ok();
+}
+
+// The first character Latin-1 cannot hold: its index in text, or -1.
+qsizetype find_non_latin1(const QString &text)
+{
+    const QChar *data = text.constData();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (data[i].unicode() > 0xFF)
+            return i;
+    }
+    return -1;
+}
+
+QFile::Permissions mode_bits(QFile::Permissions permissions)
+{
+    // Only the file's own mode: the "User" flags say what the running user may do.
+    constexpr QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+        | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    return permissions & own;
+}
+
+Outcome write_bytes(const QString &path, const QByteArray &bytes)
+{
+    if (path.isEmpty())
+        return Outcome::failure(QStringLiteral("No file name given"));
+    const QFileInfo info(path);
+    if (info.isDir())
+        return Outcome::failure(QStringLiteral("Cannot write %1: it is a folder").arg(shown(path)));
+
+    const bool existed = info.exists();
+    QFile::Permissions permissions;
+    if (existed) {
+        permissions = mode_bits(info.permissions());
+        // The new text replaces the file by renaming, and a writable folder allows that
+        // whatever the file itself allows. Opening the file for writing first (without
+        // emptying it) makes a read-only or locked file refuse, as it refuses any writer.
+        QFile probe(path);
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly))
+            return Outcome::failure(
+                QStringLiteral("Cannot write %1: %2").arg(shown(path), probe.errorString()));
+        probe.close();
+    }
+
+    // The text goes to a new file that replaces the old one only once it is complete,
+    // so a failure while writing (a full disk) leaves the previous content. A folder
+    // that takes no new file gets the text written in place instead.
+    QSaveFile out(path);
+    out.setDirectWriteFallback(true);
+    if (!out.open(QIODevice::WriteOnly))
+        return Outcome::failure(
+            QStringLiteral("Cannot write %1: %2").arg(shown(path), out.errorString()));
+    if (out.write(bytes) != bytes.size()) {
+        const QString error = out.errorString();
+        out.cancelWriting();
+        return Outcome::failure(QStringLiteral("Cannot write %1: %2").arg(shown(path), error));
+    }
+    if (!out.commit())
+        return Outcome::failure(
+            QStringLiteral("Cannot write %1: %2").arg(shown(path), out.errorString()));
+
+    // The replacing file is a new one: make sure it has the mode the old one had.
+    if (existed && mode_bits(QFileInfo(path).permissions()) != permissions)
+        QFile::setPermissions(path, permissions);
+    return Outcome::ok();
+}
+
+} // namespace
+
+HandlingDocument HandlingParser::parse_file(const QString &path, ReadReport *report)
+{
+    ReadReport local;
+    ReadReport &result = report ? *report : local;
+    result = ReadReport{};
+    HandlingDocument document;
+
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) {
+        result.status = ReadReport::Status::Missing;
+        return document;
+    }
+    const auto unreadable = [&](const QString &description) {
+        print_error(description);
+        result.status = ReadReport::Status::Unreadable;
+        result.error = description;
+        return HandlingDocument{};
+    };
+    if (info.isDir())
+        return unreadable(QStringLiteral("Cannot read %1: it is a folder").arg(shown(path)));
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable(
+            QStringLiteral("Cannot read %1: %2").arg(shown(path), file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return unreadable(
+            QStringLiteral("Cannot read %1: %2").arg(shown(path), file.errorString()));
+    file.close();
+
+    // Latin-1 maps every byte to the character of the same code; no byte-order mark is
+    // looked for. Lines are split here rather than by QIODevice::Text, which keeps a lone CR.
+    QString text = QString::fromLatin1(bytes);
+    bytes = QByteArray();
+    document.raw_lines = split_lines(text);
+    text = QString();
+
+    bool stopped = false;
+    const QStringList &lines = document.raw_lines;
+    for (qsizetype index = 0; index < lines.size() && !stopped; ++index) {
+        const QStringView stripped = strip(lines[index]);
+        if (!is_record_candidate(stripped))
+            continue;
+        const QList<QStringView> tokens = split_tokens(stripped);
+        const qsizetype n = tokens.size();
+        if (n < min_vehicle_tokens)
+            continue;
+        const int anchor = find_anchor(tokens);
+        if (anchor < 0)
+            continue;
+        if (anchor + last_required_offset >= n) {
+            // The file is not laid out as a handling file should be from here on: no
+            // record is made from this line or any later one, but every line is still
+            // kept, so that writing the document back loses nothing.
+            const QString description =
+                QStringLiteral("line %1: the vehicle line has %2 values and ends before its "
+                               "steering lock (value %3); no vehicles are read from here on")
+                    .arg(index + 1)
+                    .arg(n)
+                    .arg(anchor + last_required_offset + 1);
+            print_error(description);
+            result.error = description;
+            result.stopped_at_line = int(index);
+            stopped = true;
+            continue;
+        }
+        document.cars.insert(make_record(tokens, anchor));
+    }
+    return document;
+}
+
+Outcome HandlingParser::build_text(const HandlingDocument &document, QString *text)
+{
+    QString out;
+    qsizetype estimate = 0;
+    for (const QString &entry : document.raw_lines)
+        estimate += entry.size();
+    out.reserve(estimate + estimate / 8);
+    bool first = true;
+    for (const QString &entry : document.raw_lines) {
+        if (!first)
+            out += u'\n';
+        first = false;
+        const QStringView stripped = strip(entry);
+        if (is_record_candidate(stripped)) {
+            const QString id = first_token(stripped).toString().toUpper();
+            if (const VehicleRecord *record = document.cars.find(id)) {
+                const Outcome made = append_record_line(*record, out);
+                if (!made)
+                    return made;
+                continue;
+            }
+        }
+        out += strip_trailing(entry);
+    }
+    if (text)
+        *text = std::move(out);
+    return Outcome::ok();
+}
+
+Outcome HandlingParser::save_file(const QString &path, const HandlingDocument &document)
+{
+    QString text;
+    const Outcome built = build_text(document, &text);
+    if (!built)
+        return built;
+
+    // toLatin1 would quietly write "?" for these, so they are refused first.
+    const qsizetype bad = find_non_latin1(text);
+    if (bad >= 0) {
+        char32_t code = text[bad].unicode();
+        if (text[bad].isHighSurrogate() && bad + 1 < text.size() && text[bad + 1].isLowSurrogate())
+            code = QChar::surrogateToUcs4(text[bad], text[bad + 1]);
+        const qsizetype line = text.first(bad).count(u'\n') + 1;
+        const QString hex = QStringLiteral("%1").arg(uint(code), 4, 16, QChar(u'0')).toUpper();
+        return Outcome::failure(
+            QStringLiteral("line %1 holds the character U+%2, which a Latin-1 handling file "
+                           "cannot hold")
+                .arg(line)
+                .arg(hex));
+    }
+    QByteArray bytes = text.toLatin1();
+    text = QString();
+#ifdef Q_OS_WIN
+    bytes.replace("\n", "\r\n");
+#endif
+    return write_bytes(path, bytes);
+}

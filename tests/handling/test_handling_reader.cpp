@@ -1,0 +1,478 @@
+#include "test_support.h"
+
+#include "handling/handling_document.h"
+#include "handling/handling_parser.h"
+#include "handling/handling_text.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using support::vehicle_line;
+using support::vehicle_tokens;
+
+namespace {
+
+const QList<QString> &all_keys_in_read_order()
+{
+    using namespace field_keys;
+    static const QList<QString> keys{driveType,    engineType,   engineInertia,  engineAccel,
+                                     maxVelocity,  numGears,     brakeDecel,     brakeBias,
+                                     field_keys::abs, steeringLock, tractionBias, tractionLoss,
+                                     tractionMult, percentSubmerged, mass,        turnMass,
+                                     dragMult,     suspForce,    suspDamp,       suspHighSpd,
+                                     suspUpper,    suspLower,    suspBias,       suspAntiDive,
+                                     seatOffset,   collisionMult, monetaryValue};
+    return keys;
+}
+
+QStringList keys_of(const VehicleRecord &record)
+{
+    QStringList keys;
+    for (const auto &field : record.fields)
+        keys.append(field.first);
+    return keys;
+}
+
+} // namespace
+
+class TestHandlingReader : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+    HandlingDocument read(const QByteArray &bytes, ReadReport *report = nullptr)
+    {
+        const QString path = support::write_file(dir_.filePath("input.cfg"), bytes);
+        return HandlingParser::parse_file(path, report);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(dir_.isValid()); }
+
+    // Which lines become records, and with which anchor and how many members.
+    void vehicle_lines_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("ids");         // cars in order
+        QTest::addColumn<QList<int>>("anchors");
+        QTest::addColumn<QList<int>>("member_counts");
+
+        const QByteArray nl = "\n";
+        QTest::newRow("empty file") << QByteArray() << QStringList() << QList<int>() << QList<int>();
+        QTest::newRow("blank and comment lines")
+            << QByteArray("; MESA 1 2 3\n\n   \t\n% section\n! x\n$ y\n^ z\n")
+            << QStringList() << QList<int>() << QList<int>();
+        QTest::newRow("pair at 9 only") << vehicle_line("A", 30, 9) << QStringList() << QList<int>()
+                                        << QList<int>();
+        QTest::newRow("pair at 10") << vehicle_line("A", 30, 10) << QStringList{"A"}
+                                    << QList<int>{10} << QList<int>{27};
+        QTest::newRow("pair at 18, line ends at a+5")
+            << vehicle_line("A", 24, 18) << QStringList{"A"} << QList<int>{18} << QList<int>{17};
+        QTest::newRow("pair at 24") << vehicle_line("A", 32, 24) << QStringList{"A"}
+                                    << QList<int>{24} << QList<int>{19};
+        QTest::newRow("pair at 25 only") << vehicle_line("A", 40, 25) << QStringList()
+                                         << QList<int>() << QList<int>();
+        QTest::newRow("n=20, pair at 14/15") << vehicle_line("A", 20, 14) << QStringList{"A"}
+                                             << QList<int>{14} << QList<int>{17};
+        QTest::newRow("n=19 with a pair") << vehicle_line("A", 19, 12) << QStringList()
+                                          << QList<int>() << QList<int>();
+        QTest::newRow("n=36, pair at 15/16") << vehicle_line("A", 36, 15) << QStringList{"A"}
+                                             << QList<int>{15} << QList<int>{27};
+        QTest::newRow("lower-case r p is no pair")
+            << vehicle_tokens("A", 30, 12, "r", "p").join(' ').toLatin1() << QStringList()
+            << QList<int>() << QList<int>();
+        QTest::newRow("4 E is a pair") << vehicle_tokens("A", 30, 12, "4", "E").join(' ').toLatin1()
+                                       << QStringList{"A"} << QList<int>{12} << QList<int>{27};
+        QTest::newRow("F D is a pair") << vehicle_tokens("A", 30, 12, "F", "D").join(' ').toLatin1()
+                                       << QStringList{"A"} << QList<int>{12} << QList<int>{27};
+        QTest::newRow("FP as one token is no pair")
+            << vehicle_tokens("A", 30, 12, "RP", "P").join(' ').toLatin1() << QStringList()
+            << QList<int>() << QList<int>();
+        {
+            QStringList tokens = vehicle_tokens("A", 36, 17, "F", "D");
+            tokens[12] = "4";
+            tokens[13] = "E";
+            QTest::newRow("two pairs: the smaller index wins")
+                << tokens.join(' ').toLatin1() << QStringList{"A"} << QList<int>{12}
+                << QList<int>{27};
+        }
+        {
+            QStringList tokens = vehicle_tokens("A", 36, 15);
+            tokens[13] = "4";
+            tokens[14] = "F";  // "4 F R P": only R P is a pair
+            QTest::newRow("drive tokens before a pair")
+                << tokens.join(' ').toLatin1() << QStringList{"A"} << QList<int>{15}
+                << QList<int>{27};
+        }
+        QTest::newRow("leading blanks before a comment char")
+            << (QByteArray(" \t;") + vehicle_line("A", 36, 15) + nl + "  %" + vehicle_line("B", 36, 15)
+                + nl + "\xA0!" + vehicle_line("C", 36, 15) + nl + " $" + vehicle_line("D", 36, 15)
+                + nl + "\x1C^" + vehicle_line("E", 36, 15))
+            << QStringList() << QList<int>() << QList<int>();
+        QTest::newRow("a number sign is an ordinary character")
+            << ("#" + vehicle_line("A", 36, 15) + nl + "# " + vehicle_line("B", 36, 15))
+            << QStringList{"#A", "#"} << QList<int>{15, 16} << QList<int>{27, 27};
+        QTest::newRow("leading blanks before a vehicle line")
+            << (" \t " + vehicle_line("A", 36, 15) + nl) << QStringList{"A"} << QList<int>{15}
+            << QList<int>{27};
+        QTest::newRow("three vehicles, comments between")
+            << ("; head\n" + vehicle_line("B", 36, 15) + "\n\n" + vehicle_line("A", 25, 15)
+                + "\n% x\n" + vehicle_line("C", 30, 11) + "\n")
+            << QStringList{"B", "A", "C"} << QList<int>{15, 15, 11} << QList<int>{27, 21, 27};
+    }
+
+    void vehicle_lines()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, ids);
+        QFETCH(QList<int>, anchors);
+        QFETCH(QList<int>, member_counts);
+
+        ReadReport report;
+        const HandlingDocument document = read(content, &report);
+        QCOMPARE(report.status, ReadReport::Status::Read);
+        QCOMPARE(report.stopped_at_line, -1);
+        QVERIFY(report.error.isEmpty());
+        QStringList got_ids;
+        QList<int> got_anchors, got_counts;
+        for (const VehicleRecord &record : document.cars) {
+            got_ids.append(record.id);
+            got_anchors.append(record.anchor);
+            got_counts.append(int(record.fields.size()));
+        }
+        QCOMPARE(got_ids, ids);
+        QCOMPARE(got_anchors, anchors);
+        QCOMPARE(got_counts, member_counts);
+        // Every line is kept, whatever its kind.
+        QCOMPARE(document.raw_lines.join(QString()), QString::fromLatin1(content));
+    }
+
+    // Each member comes from its position; unnamed tokens live only in _parts.
+    void member_positions()
+    {
+        const QStringList tokens = vehicle_tokens("Mesa", 36, 15);
+        const HandlingDocument document = read(tokens.join(' ').toLatin1() + "\n");
+        QCOMPARE(document.cars.size(), 1);
+        const VehicleRecord &record = *document.cars.begin();
+        QCOMPARE(record.id, QString("MESA"));
+        QCOMPARE(record.parts, tokens);
+        QCOMPARE(record.anchor, 15);
+        QCOMPARE(keys_of(record), QStringList(all_keys_in_read_order()));
+
+        const QList<std::pair<QString, int>> positions{
+            {field_keys::mass, 1},           {field_keys::turnMass, 2},
+            {field_keys::dragMult, 3},       {field_keys::percentSubmerged, 7},
+            {field_keys::tractionMult, 8},   {field_keys::tractionLoss, 9},
+            {field_keys::tractionBias, 10},  {field_keys::numGears, 11},
+            {field_keys::maxVelocity, 12},   {field_keys::engineAccel, 13},
+            {field_keys::engineInertia, 14}, {field_keys::driveType, 15},
+            {field_keys::engineType, 16},    {field_keys::brakeDecel, 17},
+            {field_keys::brakeBias, 18},     {field_keys::abs, 19},
+            {field_keys::steeringLock, 20},  {field_keys::suspForce, 21},
+            {field_keys::suspDamp, 22},      {field_keys::suspHighSpd, 23},
+            {field_keys::suspUpper, 24},     {field_keys::suspLower, 25},
+            {field_keys::suspBias, 26},      {field_keys::suspAntiDive, 27},
+            {field_keys::seatOffset, 28},    {field_keys::collisionMult, 29},
+            {field_keys::monetaryValue, 30},
+        };
+        QSet<QString> named;
+        for (const auto &[key, pos] : positions) {
+            QVERIFY2(record.value(key), qPrintable(key));
+            QCOMPARE(*record.value(key), tokens[pos]);
+            named.insert(*record.value(key));
+        }
+        for (int pos : {4, 5, 6, 31, 32, 33, 34, 35})
+            QVERIFY2(!named.contains(tokens[pos]), qPrintable(tokens[pos]));
+        // Field texts share the token data, so a large file is not held twice.
+        QCOMPARE(record.value(field_keys::mass)->constData(), record.parts[1].constData());
+    }
+
+    // A short line keeps a leading run of the optional block.
+    void optional_run_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("optional_count");
+        QTest::newRow("ends at a+5") << 21 << 0;
+        QTest::newRow("ends at a+6") << 22 << 1;
+        QTest::newRow("ends at a+8") << 24 << 3;
+        QTest::newRow("ends at a+14") << 30 << 9;
+        QTest::newRow("ends at a+15") << 31 << 10;
+        QTest::newRow("goes beyond a+15") << 40 << 10;
+    }
+
+    void optional_run()
+    {
+        QFETCH(int, n);
+        QFETCH(int, optional_count);
+        const HandlingDocument document = read(vehicle_line("A", n, 15));
+        QCOMPARE(document.cars.size(), 1);
+        const VehicleRecord &record = *document.cars.begin();
+        const QList<QString> &optional = field_keys::optional_block();
+        for (int k = 0; k < optional.size(); ++k)
+            QCOMPARE(record.has(optional[k]), k < optional_count);
+    }
+
+    // With the pair at 10 or 11, two members name the same token.
+    void overlapping_positions()
+    {
+        const QStringList ten = vehicle_tokens("A", 30, 10);
+        const HandlingDocument a10 = read(ten.join(' ').toLatin1());
+        const VehicleRecord &r10 = *a10.cars.begin();
+        QCOMPARE(*r10.value(field_keys::percentSubmerged), ten[2]);
+        QCOMPARE(*r10.value(field_keys::turnMass), ten[2]);
+        QCOMPARE(*r10.value(field_keys::tractionMult), ten[3]);
+        QCOMPARE(*r10.value(field_keys::dragMult), ten[3]);
+
+        const QStringList eleven = vehicle_tokens("A", 30, 11);
+        const HandlingDocument a11 = read(eleven.join(' ').toLatin1());
+        const VehicleRecord &r11 = *a11.cars.begin();
+        QCOMPARE(*r11.value(field_keys::percentSubmerged), eleven[3]);
+        QCOMPARE(*r11.value(field_keys::dragMult), eleven[3]);
+        QCOMPARE(*r11.value(field_keys::tractionMult), eleven[4]);
+    }
+
+    void identifiers()
+    {
+        QByteArray content;
+        content += vehicle_line("Mesa", 36, 15) + "\n";
+        content += vehicle_line("infernus", 36, 15) + "\n";
+        content += vehicle_line(QString::fromLatin1("stra\xDF" "e"), 36, 15) + "\n";
+        content += "\xEF\xBB\xBF" + vehicle_line("bom", 36, 15) + "\n";
+        {
+            QStringList later = vehicle_tokens("MESA", 36, 15);
+            later[1] = "later";
+            content += later.join(' ').toLatin1();
+        }
+        const HandlingDocument document = read(content);
+        // The later MESA replaces the first one in its place.
+        QStringList order;
+        for (const VehicleRecord &record : document.cars)
+            order.append(record.id);
+        const QString bom_id = QString::fromLatin1("\xEF\xBB\xBF").toUpper() + "BOM";
+        QCOMPARE(order, (QStringList{"MESA", "INFERNUS", "STRASSE", bom_id}));
+        QCOMPARE(*document.cars.find("MESA")->value(field_keys::mass), QString("later"));
+        QCOMPARE(document.cars.find("INFERNUS")->parts[0], QString("infernus"));
+        QCOMPARE(document.cars.find("STRASSE")->parts[0], QString::fromLatin1("stra\xDF" "e"));
+        QCOMPARE(document.cars.sorted_ids(), (QStringList{"INFERNUS", "MESA", "STRASSE", bom_id}));
+        QCOMPARE(document.raw_lines.size(), 5);
+    }
+
+    void values_stay_text()
+    {
+        QStringList tokens = vehicle_tokens("A", 36, 15);
+        tokens[1] = "850.0";
+        tokens[9] = "0,8";
+        tokens[12] = "-1";
+        tokens[30] = "1e3";
+        tokens[17] = QString::fromLatin1("\xE9t\xE9");
+        const HandlingDocument document = read(tokens.join(' ').toLatin1());
+        const VehicleRecord &record = *document.cars.begin();
+        QCOMPARE(*record.value(field_keys::mass), QString("850.0"));
+        QCOMPARE(*record.value(field_keys::tractionLoss), QString("0,8"));
+        QCOMPARE(*record.value(field_keys::maxVelocity), QString("-1"));
+        QCOMPARE(*record.value(field_keys::monetaryValue), QString("1e3"));
+        QCOMPARE(*record.value(field_keys::brakeDecel), QString::fromLatin1("\xE9t\xE9"));
+    }
+
+    // Every one of the twelve blank characters separates tokens; nothing else does.
+    void separators_data()
+    {
+        QTest::addColumn<QByteArray>("separator");
+        QTest::addColumn<bool>("splits");
+        for (int c : {0x09, 0x0B, 0x0C, 0x1C, 0x1D, 0x1E, 0x1F, 0x20, 0x85, 0xA0})
+            QTest::addRow("0x%02X", c) << QByteArray(1, char(c)) << true;
+        QTest::newRow("mixed run") << QByteArray("\t \xA0\x1F ") << true;
+        for (int c : {0x00, 0x08, 0x1B, 0x7F, 0x84, 0x86, 0x9F, 0xAD})
+            QTest::addRow("0x%02X joins", c) << QByteArray(1, char(c)) << false;
+    }
+
+    void separators()
+    {
+        QFETCH(QByteArray, separator);
+        QFETCH(bool, splits);
+        const QStringList tokens = vehicle_tokens("A", 36, 15);
+        const HandlingDocument document = read(tokens.join(' ').toLatin1().replace(" ", separator));
+        if (splits) {
+            QCOMPARE(document.cars.size(), 1);
+            QCOMPARE(document.cars.begin()->parts, tokens);
+        } else {
+            QCOMPARE(document.cars.size(), 0);
+        }
+    }
+
+    void line_breaks_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("no break at end") << QByteArray("a\nb") << QStringList{"a\n", "b"};
+        QTest::newRow("LF at end starts no line") << QByteArray("a\nb\n") << QStringList{"a\n", "b\n"};
+        QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QStringList{"a\n", "b\n"};
+        QTest::newRow("lone CR") << QByteArray("a\rb\r") << QStringList{"a\n", "b\n"};
+        QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << QStringList{"a\n", "\n", "b"};
+        QTest::newRow("LF CR") << QByteArray("a\n\rb") << QStringList{"a\n", "\n", "b"};
+        QTest::newRow("only a break") << QByteArray("\n") << QStringList{"\n"};
+        QTest::newRow("only CR") << QByteArray("\r") << QStringList{"\n"};
+        QTest::newRow("blank lines kept") << QByteArray("  \n\n\t") << QStringList{"  \n", "\n", "\t"};
+        QTest::newRow("NUL bytes are characters") << QByteArray("a\0b\n", 4)
+                                                  << QStringList{QString(QChar(u'a')) + QChar(0) + "b\n"};
+    }
+
+    void line_breaks()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, lines);
+        QCOMPARE(read(content).raw_lines, lines);
+        QCOMPARE(handling_text::split_lines(QString::fromLatin1(content)), lines);
+    }
+
+    void cr_only_vehicle_lines()
+    {
+        const HandlingDocument document =
+            read(vehicle_line("A", 36, 15) + "\r" + vehicle_line("B", 36, 15) + "\r");
+        QCOMPARE(document.cars.sorted_ids(), (QStringList{"A", "B"}));
+        QCOMPARE(document.cars.find("A")->parts.size(), 36);
+        QCOMPARE(document.raw_lines.size(), 2);
+    }
+
+    // A vehicle line too short for its required block ends record making for the rest
+    // of the file, and the reader says so once, on standard output.
+    void short_vehicle_line_stops_records()
+    {
+        QByteArray content;
+        content += vehicle_line("A", 36, 15) + "\n";                 // line 0: a record
+        content += "; comment\n";                                     // line 1
+        content += vehicle_line("SHORT", 20, 15) + "\n";             // line 2: no token at a+5
+        content += vehicle_line("B", 36, 15) + "\n";                 // line 3: valid, not read
+        content += vehicle_line("SHORT2", 22, 18) + "\n";            // line 4: short again
+        content += vehicle_line("A", 36, 15);                        // line 5: no replacement
+        const QString path = support::write_file(dir_.filePath("short.cfg"), content);
+
+        ReadReport report;
+        const HandlingDocument document = HandlingParser::parse_file(path, &report);
+        QCOMPARE(report.status, ReadReport::Status::Read);
+        QCOMPARE(report.stopped_at_line, 2);
+        QVERIFY(!report.error.isEmpty());
+        QCOMPARE(document.cars.sorted_ids(), QStringList{"A"});
+        QCOMPARE(document.cars.find("A")->parts, vehicle_tokens("A", 36, 15));
+        QCOMPARE(document.raw_lines.size(), 6);
+        QCOMPARE(document.raw_lines.join(QString()), QString::fromLatin1(content));
+
+        support::HelperRun run;
+        QVERIFY(support::run_helper({"parse", path}, false, &run));
+        QCOMPARE(run.exit_code, 0);
+        QCOMPARE(run.out.count('\n'), 1);
+        QVERIFY2(run.out.startsWith("Error: ") && run.out.endsWith('\n'), run.out.constData());
+        QCOMPARE(QString::fromLocal8Bit(run.out), "Error: " + report.error + "\n");
+    }
+
+    void missing_path_reads_as_empty()
+    {
+        for (const QString &path : {dir_.filePath("nothing-here.cfg"),
+                                    dir_.filePath("no-folder/handling.cfg"), QString()}) {
+            ReadReport report;
+            const HandlingDocument document = HandlingParser::parse_file(path, &report);
+            QCOMPARE(report.status, ReadReport::Status::Missing);
+            QVERIFY(document.cars.isEmpty());
+            QVERIFY(document.raw_lines.isEmpty());
+        }
+        support::HelperRun run;
+        QVERIFY(support::run_helper({"parse", dir_.filePath("nothing-here.cfg")}, false, &run));
+        QCOMPARE(run.err.trimmed(), QByteArray("status=1 records=0 lines=0"));
+        QCOMPARE(run.out, QByteArray());
+    }
+
+    void folder_is_unreadable()
+    {
+        const QString folder = dir_.filePath("a-folder.cfg");
+        QVERIFY(QDir().mkpath(folder));
+        ReadReport report;
+        const HandlingDocument document = HandlingParser::parse_file(folder, &report);
+        QCOMPARE(report.status, ReadReport::Status::Unreadable);
+        QVERIFY(!report.error.isEmpty());
+        QVERIFY(document.cars.isEmpty() && document.raw_lines.isEmpty());
+
+        support::HelperRun run;
+        QVERIFY(support::run_helper({"parse", folder}, false, &run));
+        QCOMPARE(run.err.trimmed(), QByteArray("status=2 records=0 lines=0"));
+        QCOMPARE(QString::fromLocal8Bit(run.out), "Error: " + report.error + "\n");
+    }
+
+    void file_without_read_permission()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("file modes are a POSIX matter");
+#else
+        QTemporaryDir shared;
+        support::open_to_everyone(shared.path());
+        const QString path = support::write_file(shared.filePath("handling.cfg"),
+                                                 vehicle_line("A", 36, 15));
+        QFile::setPermissions(path, QFile::WriteOwner);
+        support::HelperRun run;
+        if (!support::run_helper({"parse", path}, true, &run))
+            QSKIP("cannot run a helper as an ordinary user (setpriv did not start)");
+        QCOMPARE(run.err.trimmed(), QByteArray("status=2 records=0 lines=0"));
+        QVERIFY2(run.out.startsWith("Error: "), run.out.constData());
+        QCOMPARE(run.out.count('\n'), 1);
+#endif
+    }
+
+    // Arbitrary bytes read without harm, and every byte survives in raw_lines.
+    void binary_junk()
+    {
+        QRandomGenerator random(20240611);
+        QByteArray junk(256 * 1024, Qt::Uninitialized);
+        for (char &c : junk)
+            c = char(random.bounded(256));
+        // Some vehicle-looking lines among the junk.
+        for (int i = 0; i < 50; ++i) {
+            const QByteArray line = "\n" + vehicle_line(QStringLiteral("J%1").arg(i), 20 + i % 17,
+                                                        10 + i % 10) + "\n";
+            junk.replace(i * 5000, line.size(), line);
+        }
+        const HandlingDocument document = read(junk);
+        QString expected = QString::fromLatin1(junk);
+        expected.replace("\r\n", "\n").replace('\r', '\n');
+        QCOMPARE(document.raw_lines.join(QString()), expected);
+        for (const VehicleRecord &record : document.cars) {
+            QVERIFY(record.anchor >= 10 && record.anchor <= 24);
+            QVERIFY(record.parts.size() > record.anchor + 5);
+            QVERIFY(record.fields.size() >= 17);
+        }
+    }
+
+    void million_tokens()
+    {
+        QStringList tokens = vehicle_tokens("HUGE", 40, 15);
+        tokens.reserve(1'000'000);
+        while (tokens.size() < 1'000'000)
+            tokens.append(QStringLiteral("x"));
+        const HandlingDocument document =
+            read("; before\n" + tokens.join(' ').toLatin1() + "\n; after\n");
+        QCOMPARE(document.cars.size(), 1);
+        QCOMPARE(document.cars.begin()->parts.size(), 1'000'000);
+        QCOMPARE(document.cars.begin()->fields.size(), 27);
+        QCOMPARE(document.raw_lines.size(), 3);
+    }
+
+    void handling_text_helpers()
+    {
+        const QString all_blanks = QString::fromLatin1("\t\n\v\f\r\x1C\x1D\x1E\x1F \x85\xA0");
+        QCOMPARE(handling_text::strip(all_blanks + "a b" + all_blanks), QStringView(u"a b"));
+        QCOMPARE(handling_text::strip_trailing(all_blanks + "a" + all_blanks),
+                 QStringView(all_blanks + "a"));
+        QCOMPARE(handling_text::strip(all_blanks), QStringView());
+        QCOMPARE(handling_text::split_tokens(all_blanks).size(), 0);
+        const QList<QStringView> tokens = handling_text::split_tokens(u"  a\tbb \u00A0c  ");
+        QCOMPARE(tokens.size(), 3);
+        QCOMPARE(tokens[1], QStringView(u"bb"));
+        QCOMPARE(tokens[2], QStringView(u"c"));
+        for (QChar c : QStringView(u";%!$^"))
+            QVERIFY(handling_text::is_comment_char(c));
+        for (QChar c : QStringView(u"#/*&-a"))
+            QVERIFY(!handling_text::is_comment_char(c));
+    }
+};
+
+HANDLING_TEST_MAIN(TestHandlingReader)
+#include "test_handling_reader.moc"
