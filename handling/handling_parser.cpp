@@ -1,11 +1,11 @@
 #include "handling_parser.h"
 
+#include "file_write.h"
 #include "handling_text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <array>
 #include <cstdio>
@@ -177,60 +177,6 @@ qsizetype find_non_latin1(const QString &text)
     return -1;
 }
 
-QFile::Permissions mode_bits(QFile::Permissions permissions)
-{
-    // Only the file's own mode: the "User" flags say what the running user may do.
-    constexpr QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-        | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-        | QFile::WriteOther | QFile::ExeOther;
-    return permissions & own;
-}
-
-Outcome write_bytes(const QString &path, const QByteArray &bytes)
-{
-    if (path.isEmpty())
-        return Outcome::failure(QStringLiteral("No file name given"));
-    const QFileInfo info(path);
-    if (info.isDir())
-        return Outcome::failure(QStringLiteral("Cannot write %1: it is a folder").arg(shown(path)));
-
-    const bool existed = info.exists();
-    QFile::Permissions permissions;
-    if (existed) {
-        permissions = mode_bits(info.permissions());
-        // The new text replaces the file by renaming, and a writable folder allows that
-        // whatever the file itself allows. Opening the file for writing first (without
-        // emptying it) makes a read-only or locked file refuse, as it refuses any writer.
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly))
-            return Outcome::failure(
-                QStringLiteral("Cannot write %1: %2").arg(shown(path), probe.errorString()));
-        probe.close();
-    }
-
-    // The text goes to a new file that replaces the old one only once it is complete,
-    // so a failure while writing (a full disk) leaves the previous content. A folder
-    // that takes no new file gets the text written in place instead.
-    QSaveFile out(path);
-    out.setDirectWriteFallback(true);
-    if (!out.open(QIODevice::WriteOnly))
-        return Outcome::failure(
-            QStringLiteral("Cannot write %1: %2").arg(shown(path), out.errorString()));
-    if (out.write(bytes) != bytes.size()) {
-        const QString error = out.errorString();
-        out.cancelWriting();
-        return Outcome::failure(QStringLiteral("Cannot write %1: %2").arg(shown(path), error));
-    }
-    if (!out.commit())
-        return Outcome::failure(
-            QStringLiteral("Cannot write %1: %2").arg(shown(path), out.errorString()));
-
-    // The replacing file is a new one: make sure it has the mode the old one had.
-    if (existed && mode_bits(QFileInfo(path).permissions()) != permissions)
-        QFile::setPermissions(path, permissions);
-    return Outcome::ok();
-}
-
 } // namespace
 
 HandlingDocument HandlingParser::parse_file(const QString &path, ReadReport *report)
@@ -357,8 +303,5 @@ Outcome HandlingParser::save_file(const QString &path, const HandlingDocument &d
     }
     QByteArray bytes = text.toLatin1();
     text = QString();
-#ifdef Q_OS_WIN
-    bytes.replace("\n", "\r\n");
-#endif
-    return write_bytes(path, bytes);
+    return file_write::replace_contents(path, file_write::with_platform_newlines(std::move(bytes)));
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "outcome.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace file_write {
+
+// Turns LF line breaks into the platform's line separator (CR LF on Windows).
+QByteArray with_platform_newlines(QByteArray lf_text);
+
+// Replaces the file at path with bytes, or fails and leaves it as it was: the bytes go to
+// a new file beside it that takes its place only once complete (written in place where the
+// folder takes no new file). A read-only or locked existing file refuses, as it would any
+// writer; the replaced file keeps its permission bits.
+Outcome replace_contents(const QString &path, const QByteArray &bytes);
+
+} // namespace file_write

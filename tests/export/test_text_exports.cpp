@@ -1,0 +1,464 @@
+// The text writers (JSON, TXT, HTML) and the handling writer as the CFG export, checked
+// byte for byte against hand-written expected files.
+#include "export/text_exports.h"
+#include "export_fixture.h"
+#include "handling/handling_parser.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+#include <functional>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
+using namespace export_fixture;
+
+namespace {
+
+HandlingDocument small_document()
+{
+    VehicleRecord record;
+    record.id = QStringLiteral("BANSHEE");
+    record.parts = QStringList{QStringLiteral("BANSHEE")};
+    record.anchor = 14;
+    record.set(field_keys::mass, QStringLiteral("1400.0"));
+    HandlingDocument document;
+    document.cars.insert(record);
+    return document;
+}
+
+using Writer = std::function<Outcome(const HandlingDocument &, const QString &)>;
+
+Writer writer_for(const QString &format)
+{
+    if (format == QLatin1String("TXT"))
+        return text_exports::export_txt;
+    if (format == QLatin1String("HTML"))
+        return text_exports::export_html;
+    if (format == QLatin1String("JSON"))
+        return text_exports::export_json;
+    return [](const HandlingDocument &document, const QString &path) {
+        return HandlingParser::save_file(path, document);
+    };
+}
+
+// Run as a helper process (as an ordinary user): writes a small document in the given
+// format and reports the outcome through the exit code and standard output.
+int run_writer_helper(const QString &format, const QString &path)
+{
+    const Outcome outcome = writer_for(format)(small_document(), path);
+    QTextStream(stdout) << outcome.error();
+    return outcome ? 0 : 1;
+}
+
+} // namespace
+
+class TestTextExports : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fleet_fixture_reads_as_expected();
+    void texts_match_expected_files_data();
+    void texts_match_expected_files();
+    void files_match_expected_files_data();
+    void files_match_expected_files();
+    void report_date_is_now();
+    void json_escapes_data();
+    void json_escapes();
+    void json_record_without_fields();
+    void missing_keys_take_their_fallbacks();
+    void report_pads_by_characters();
+    void uncreatable_target_data();
+    void uncreatable_target();
+    void permission_denied_leaves_file_data();
+    void permission_denied_leaves_file();
+    void write_failure_is_reported_data();
+    void write_failure_is_reported();
+};
+
+// Guards the fixture itself, so that a wrong expected file is not blamed on a writer.
+void TestTextExports::fleet_fixture_reads_as_expected()
+{
+    const HandlingDocument document = edited_fleet();
+    QCOMPARE(document.cars.size(), 4);
+    const QStringList file_order = [&] {
+        QStringList ids;
+        for (const VehicleRecord &record : document.cars)
+            ids << record.id;
+        return ids;
+    }();
+    QCOMPARE(file_order, (QStringList{QStringLiteral("STRETCHLIMOUSINE"), QStringLiteral("MESA"),
+                                      QStringLiteral("CAF\u00c9"), QStringLiteral("BANSHEE")}));
+    QCOMPARE(document.cars.find(QStringLiteral("STRETCHLIMOUSINE"))->id.size(), 16);
+    QVERIFY(!document.cars.find(QStringLiteral("STRETCHLIMOUSINE"))->has(field_keys::suspForce));
+}
+
+void TestTextExports::texts_match_expected_files_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("json fleet") << "JSON" << false << "fleet_edited.json";
+    QTest::newRow("txt fleet") << "TXT" << false << "fleet_edited.txt";
+    QTest::newRow("html fleet") << "HTML" << false << "fleet_edited.html";
+    QTest::newRow("txt empty") << "TXT" << true << "empty.txt";
+    QTest::newRow("html empty") << "HTML" << true << "empty.html";
+}
+
+// The built texts, with LF breaks and a fixed report time.
+void TestTextExports::texts_match_expected_files()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, empty);
+    QFETCH(QString, expected);
+
+    const HandlingDocument document = empty ? HandlingDocument() : edited_fleet();
+    QString text;
+    if (format == QLatin1String("JSON"))
+        text = text_exports::json_text(document);
+    else if (format == QLatin1String("TXT"))
+        text = text_exports::txt_report_text(document, QDateTime(QDate(2024, 3, 9), QTime(14, 5, 59)));
+    else
+        text = text_exports::html_page_text(document);
+    QCOMPARE(text.toUtf8(), read_bytes(data_path(expected)));
+}
+
+void TestTextExports::files_match_expected_files_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<QByteArray>("expected");  // LF breaks; empty: from the named file
+
+    const auto file = [](const char *name) { return read_bytes(data_path(QLatin1String(name))); };
+    QTest::newRow("cfg fleet") << "CFG" << false << file("fleet_edited.cfg");
+    QTest::newRow("json fleet") << "JSON" << false << file("fleet_edited.json");
+    QTest::newRow("txt fleet") << "TXT" << false << file("fleet_edited.txt");
+    QTest::newRow("html fleet") << "HTML" << false << file("fleet_edited.html");
+    QTest::newRow("cfg empty") << "CFG" << true << QByteArray();
+    QTest::newRow("json empty") << "JSON" << true << QByteArray("{}");
+    QTest::newRow("txt empty") << "TXT" << true << file("empty.txt");
+    QTest::newRow("html empty") << "HTML" << true << file("empty.html");
+}
+
+// The written files: UTF-8 (Latin-1 for CFG) without byte-order mark, platform breaks,
+// no final break. The report's date line is checked on its own.
+void TestTextExports::files_match_expected_files()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, empty);
+    QFETCH(QByteArray, expected);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("export.") + format.toLower());
+    const Outcome outcome = writer_for(format)(empty ? HandlingDocument() : edited_fleet(), path);
+    QVERIFY2(outcome.succeeded(), qPrintable(outcome.error()));
+
+    QByteArray written = read_bytes(path);
+    expected = on_disk(expected);
+    if (format == QLatin1String("TXT")) {
+        const QByteArray brk = on_disk("\n");
+        QList<QByteArray> lines = written.split('\n');
+        QVERIFY(lines.size() >= 5);
+        QVERIFY(QByteArray(lines[1] + '\n').endsWith(brk));  // the break after it is the platform's
+        QVERIFY(QRegularExpression(QStringLiteral("^ VELMORIA HANDLING REPORT - \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d\\r?$"))
+                    .match(QString::fromUtf8(lines[1]))
+                    .hasMatch());
+        lines[1] = "DATE";
+        written = lines.join('\n');
+        QList<QByteArray> expected_lines = expected.split('\n');
+        expected_lines[1] = "DATE";
+        expected = expected_lines.join('\n');
+    }
+    QCOMPARE(written, expected);
+    QVERIFY(!written.startsWith("\xEF\xBB\xBF"));
+}
+
+// The report time is the local time of the export, to the minute.
+void TestTextExports::report_date_is_now()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("report.txt"));
+
+    QDateTime before = QDateTime::currentDateTime();
+    before.setTime(QTime(before.time().hour(), before.time().minute()));
+    QVERIFY(text_exports::export_txt(HandlingDocument(), path).succeeded());
+    const QDateTime after = QDateTime::currentDateTime();
+
+    const QList<QByteArray> lines = read_bytes(path).split('\n');
+    QVERIFY(lines.size() >= 2);
+    const QByteArray prefix = " VELMORIA HANDLING REPORT - ";
+    QVERIFY(lines[1].startsWith(prefix));
+    const QString stamp = QString::fromUtf8(lines[1].mid(prefix.size())).trimmed();
+    const QDateTime shown = QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-dd HH:mm"));
+    QVERIFY2(shown.isValid(), qPrintable(stamp));
+    QVERIFY2(shown >= before && shown <= after, qPrintable(stamp));
+}
+
+void TestTextExports::json_escapes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("json");
+
+    QTest::newRow("plain ascii and solidus") << QStringLiteral("a/b ~1.0") << QStringLiteral("\"a/b ~1.0\"");
+    QTest::newRow("quote and backslash") << QStringLiteral("say \"x\\y\"") << QStringLiteral("\"say \\\"x\\\\y\\\"\"");
+    QTest::newRow("short escapes") << QStringLiteral("\b\f\n\r\t") << QStringLiteral("\"\\b\\f\\n\\r\\t\"");
+    QTest::newRow("other controls") << QStringLiteral("\u0001\u000b\u001f") << QStringLiteral("\"\\u0001\\u000b\\u001f\"");
+    QTest::newRow("delete and latin-1") << QStringLiteral("\u007f\u0080\u00c9\u00ff") << QStringLiteral("\"\\u007f\\u0080\\u00c9\\u00ff\"");
+    QTest::newRow("above latin-1") << QStringLiteral("\u0178\u20ac\uabcd") << QStringLiteral("\"\\u0178\\u20ac\\uabcd\"");
+    QTest::newRow("surrogate pair") << QString::fromUcs4(U"\U0001F600") << QStringLiteral("\"\\ud83d\\ude00\"");
+    QTest::newRow("empty") << QString() << QStringLiteral("\"\"");
+}
+
+// Every value, identifier and part is written as a pure-ASCII JSON string.
+void TestTextExports::json_escapes()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, json);
+
+    VehicleRecord record;
+    record.id = text;
+    record.parts = QStringList{text};
+    record.anchor = 10;
+    record.set(field_keys::engineType, text);
+    HandlingDocument document;
+    document.cars.insert(record);
+
+    const QString expected = QStringLiteral("{\n    %1: {\n        \"id\": %1,\n        \"_parts\": [\n"
+                                            "            %1\n        ],\n        \"_anchor\": 10,\n"
+                                            "        \"engineType\": %1\n    }\n}")
+                                 .arg(json);
+    const QString written = text_exports::json_text(document);
+    QCOMPARE(written, expected);
+    for (const QChar c : written)
+        QVERIFY2(c.unicode() < 0x80, "JSON text must be ASCII");
+}
+
+// A record without fields and without parts: "[]" and no comma after the last member.
+void TestTextExports::json_record_without_fields()
+{
+    VehicleRecord record;
+    record.id = QStringLiteral("X");
+    HandlingDocument document;
+    document.cars.insert(record);
+    QCOMPARE(text_exports::json_text(document),
+             QStringLiteral("{\n    \"X\": {\n        \"id\": \"X\",\n        \"_parts\": [],\n"
+                            "        \"_anchor\": 0\n    }\n}"));
+}
+
+// A record lacking the shown keys: "0" and "?" in the report, empty text in the page.
+void TestTextExports::missing_keys_take_their_fallbacks()
+{
+    VehicleRecord record;
+    record.id = QStringLiteral("NOKEYS");
+    record.parts = QStringList{QStringLiteral("NOKEYS")};
+    record.anchor = 14;
+    record.set(field_keys::turnMass, QStringLiteral("9.0"));
+    HandlingDocument document;
+    document.cars.insert(record);
+
+    const QStringList report = text_exports::txt_report_text(document, QDateTime::currentDateTime()).split(u'\n');
+    QCOMPARE(report.size(), 6);
+    QCOMPARE(report.last(), QStringLiteral("NOKEYS          | 0        | 0        | 0        | ?     | ?"));
+
+    const QString page = text_exports::html_page_text(document);
+    QVERIFY(page.contains(QStringLiteral("<span>Mass:</span><span class=\"val\">kg</span>")));
+    QVERIFY(page.contains(QStringLiteral("<span>Max Speed:</span><span class=\"val\">km/h</span>")));
+    QVERIFY(page.contains(QStringLiteral("<span>Acceleration:</span><span class=\"val\"></span>")));
+    QVERIFY(page.contains(QStringLiteral("<span>Traction:</span><span class=\"val\"></span>")));
+}
+
+// Field widths count characters: a character outside the BMP is one, a value as long
+// as its field gets no fill, and a longer one is never cut.
+void TestTextExports::report_pads_by_characters()
+{
+    VehicleRecord record;
+    record.id = QStringLiteral("\u00c0\u00c9");
+    record.parts = QStringList{record.id};
+    record.anchor = 14;
+    record.set(field_keys::mass, QStringLiteral("12345678"));
+    record.set(field_keys::maxVelocity, QStringLiteral("123456789"));
+    record.set(field_keys::engineAccel, QString());
+    record.set(field_keys::driveType, QString::fromUcs4(U"\U0001F600"));
+    record.set(field_keys::engineType, QStringLiteral("P "));
+    HandlingDocument document;
+    document.cars.insert(record);
+
+    const QStringList report = text_exports::txt_report_text(document, QDateTime::currentDateTime()).split(u'\n');
+    QCOMPARE(report.last(), QStringLiteral("\u00c0\u00c9              | 12345678 | 123456789 |          | ")
+                                + QString::fromUcs4(U"\U0001F600") + QStringLiteral("     | P "));
+}
+
+void TestTextExports::uncreatable_target_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("folder_at_target");
+
+    for (const char *format : {"TXT", "HTML", "JSON"}) {
+        QTest::addRow("%s folder at target", format) << QString::fromLatin1(format) << true;
+        QTest::addRow("%s missing folder", format) << QString::fromLatin1(format) << false;
+    }
+}
+
+// A target that cannot be created: a failure that names the file, and nothing changed.
+void TestTextExports::uncreatable_target()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, folder_at_target);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path;
+    if (folder_at_target) {
+        path = dir.filePath(QStringLiteral("handling.") + format.toLower());
+        QVERIFY(QDir().mkpath(path));
+        QVERIFY(write_bytes(path + QStringLiteral("/keep.txt"), "kept"));
+    } else {
+        path = dir.filePath(QStringLiteral("missing/handling.") + format.toLower());
+    }
+
+    const Outcome outcome = writer_for(format)(edited_fleet(), path);
+    QVERIFY(!outcome.succeeded());
+    QVERIFY2(outcome.error().contains(QDir::toNativeSeparators(path)), qPrintable(outcome.error()));
+    QVERIFY2(outcome.error().size() > QDir::toNativeSeparators(path).size() + 2, qPrintable(outcome.error()));
+
+    if (folder_at_target) {
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(read_bytes(path + QStringLiteral("/keep.txt")), QByteArray("kept"));
+    } else {
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
+    }
+    QCOMPARE(entry_count(dir.path()), folder_at_target ? 1 : 0);
+}
+
+void TestTextExports::permission_denied_leaves_file_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("folder_writable");
+
+    for (const char *format : {"TXT", "HTML", "JSON"}) {
+        QTest::addRow("%s read-only folder", format) << QString::fromLatin1(format) << false;
+        QTest::addRow("%s read-only file", format) << QString::fromLatin1(format) << true;
+    }
+}
+
+// An existing file that the user may not write keeps its content. Root ignores
+// permission bits, so as root the writer runs in a helper process as user "nobody".
+void TestTextExports::permission_denied_leaves_file()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("Permission bits are tested on POSIX systems only.");
+#else
+    QFETCH(QString, format);
+    QFETCH(bool, folder_writable);
+
+    const bool as_root = geteuid() == 0;
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (as_root && setpriv.isEmpty())
+        QSKIP("Running as root without setpriv: cannot run the writer as an ordinary user.");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("exports"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/handling.") + format.toLower();
+    const QByteArray old_content = "previous export\n";
+    QVERIFY(write_bytes(path, old_content));
+
+    const auto rx = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const auto all = rx | QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    QVERIFY(QFile::setPermissions(dir.path(), rx));
+    QVERIFY(QFile::setPermissions(folder, folder_writable ? all : rx));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+
+    bool failed = false;
+    QString error;
+    if (as_root) {
+        QProcess helper;
+        helper.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                               QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                               QStringLiteral("--writer-helper"), format, path});
+        QVERIFY(helper.waitForFinished(60000));
+        if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() > 1)
+            QSKIP(qPrintable(QStringLiteral("The helper could not run as user nobody: ")
+                             + QString::fromLocal8Bit(helper.readAllStandardError())));
+        failed = helper.exitCode() == 1;
+        error = QString::fromLocal8Bit(helper.readAllStandardOutput());
+    } else {
+        const Outcome outcome = writer_for(format)(small_document(), path);
+        failed = !outcome.succeeded();
+        error = outcome.error();
+    }
+    QFile::setPermissions(folder, all);
+    QFile::setPermissions(dir.path(), all);
+
+    QVERIFY2(failed, "writing over a file without permission must fail");
+    QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+    QCOMPARE(read_bytes(path), old_content);
+    QCOMPARE(entry_count(folder), 1);
+#endif
+}
+
+void TestTextExports::write_failure_is_reported_data()
+{
+    QTest::addColumn<QString>("format");
+    for (const char *format : {"TXT", "HTML", "JSON", "CFG"})
+        QTest::newRow(format) << QString::fromLatin1(format);
+}
+
+// A write that fails part way (here a file-size limit, as on a full disk) is a failure
+// with the system's reason, and an existing file keeps its content.
+void TestTextExports::write_failure_is_reported()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("The file-size limit is a POSIX facility.");
+#else
+    QFETCH(QString, format);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("handling.") + format.toLower());
+    const QByteArray old_content = "previous export";
+    QVERIFY(write_bytes(path, old_content));
+    const HandlingDocument document = edited_fleet();
+
+    Outcome outcome = Outcome::ok();
+    {
+        const FileSizeLimit limit(256);
+        QVERIFY(limit.active());
+        outcome = writer_for(format)(document, path);
+    }
+    QVERIFY(!outcome.succeeded());
+    QVERIFY2(outcome.error().contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(outcome.error()));
+    QCOMPARE(read_bytes(path), old_content);
+    QCOMPARE(entry_count(dir.path()), 1);
+#endif
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--writer-helper") == 0)
+        return run_writer_helper(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    TestTextExports test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_text_exports.moc"
