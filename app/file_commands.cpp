@@ -1,1 +1,133 @@
 #include "app/handling_editor.h"
+
+#include "app/prompts.h"
+#include "handling/file_backup.h"
+#include "handling/handling_parser.h"
+#include "ui/translations.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QSettings>
+
+namespace {
+
+const QString ERROR_TITLE = QStringLiteral("Error");
+
+QString not_found_text(const QString &path)
+{
+    return QStringLiteral("File not found:\n") + QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+void HandlingEditor::load_file()
+{
+    const QString path = prompts::open_file(this, QStringLiteral("Load"), QString(),
+                                            QStringLiteral("Handling (*.cfg *.txt)"));
+    if (path.isEmpty())
+        return;
+
+    // A file that could not be read must not replace the document or become the Save
+    // target: a later Save would write an empty document over it.
+    ReadReport report;
+    HandlingDocument document = HandlingParser::parse_file(path, &report);
+    if (report.status == ReadReport::Status::Unreadable) {
+        prompts::message(this, prompts::Kind::Critical, ERROR_TITLE,
+                         QStringLiteral("Could not read the file:\n") + report.error);
+        return;
+    }
+    if (report.status == ReadReport::Status::Missing) {
+        // Removed between the dialog and the read.
+        prompts::message(this, prompts::Kind::Critical, ERROR_TITLE, not_found_text(path));
+        return;
+    }
+
+    data = std::make_shared<HandlingDocument>(std::move(document));
+    current_filepath = path;
+    populate_list();
+}
+
+void HandlingEditor::select_game_path()
+{
+    const QString folder = prompts::existing_folder(this, QStringLiteral("Select Velmoria Folder"));
+    if (folder.isEmpty())
+        return;
+
+    const QString handling_path =
+        QDir(QDir(folder).filePath(QStringLiteral("data"))).filePath(QStringLiteral("handling.cfg"));
+    if (!QFileInfo::exists(handling_path)) {
+        prompts::message(this, prompts::Kind::Critical, ERROR_TITLE, not_found_text(handling_path));
+        return;
+    }
+
+    ReadReport report;
+    HandlingDocument document = HandlingParser::parse_file(handling_path, &report);
+    if (report.status == ReadReport::Status::Missing) {
+        prompts::message(this, prompts::Kind::Critical, ERROR_TITLE, not_found_text(handling_path));
+        return;
+    }
+    if (report.status == ReadReport::Status::Unreadable || document.cars.isEmpty()) {
+        prompts::message(this, prompts::Kind::Warning, ERROR_TITLE,
+                         QStringLiteral("File is empty or corrupt."));
+        return;
+    }
+
+    data = std::make_shared<HandlingDocument>(std::move(document));
+    current_filepath = handling_path;
+    if (settings) {
+        settings->setValue(QStringLiteral("game_path"), folder);
+        settings->sync();
+    }
+    populate_list();
+    status_label->setText(QStringLiteral("Loaded: ") + QFileInfo(handling_path).fileName());
+}
+
+void HandlingEditor::save_current_file()
+{
+    if (!current_filepath || !data) {
+        prompts::message(this, prompts::Kind::Warning, ERROR_TITLE, QStringLiteral("No file loaded."));
+        return;
+    }
+    const QString target = *current_filepath;
+    auto fail = [this](const QString &description) {
+        prompts::message(this, prompts::Kind::Critical, ERROR_TITLE,
+                         QStringLiteral("Save failed:\n") + description);
+    };
+
+    // The backup always holds the file as it was before this Save. A target removed
+    // since it was read has nothing to back up and is written anew.
+    if (QFileInfo::exists(target)) {
+        const Outcome copied = file_backup::copy_with_metadata(target, file_backup::backup_path(target));
+        if (!copied) {
+            fail(copied.error());
+            return;
+        }
+    }
+
+    const Outcome written = HandlingParser::save_file(target, *data);
+    if (!written) {
+        fail(written.error());
+        return;
+    }
+
+    status_label->setText(texts::strict(current_lang, QStringLiteral("status_saved")));
+    prompts::message(this, prompts::Kind::Information, QStringLiteral("OK"),
+                     QStringLiteral("Saved successfully."));
+}
+
+void HandlingEditor::reset_vehicle()
+{
+    if (!current_vehicle || !original_data || !data)
+        return;
+    const VehicleRecord *snapshot = original_data->cars.find(*current_vehicle);
+    if (!snapshot)
+        return;
+
+    // A copy: later edits of the restored record must never reach the snapshot.
+    data->cars.insert(VehicleRecord(*snapshot));
+
+    if (QListWidgetItem *item = vehicle_list->currentItem())
+        on_vehicle_selected(item, nullptr);
+}

@@ -1,1 +1,151 @@
 #include "app/handling_editor.h"
+
+#include "app/resource_paths.h"
+#include "app/vehicle_categories.h"
+#include "tools/about_dialog.h"
+#include "tools/bar_comparator.h"
+#include "tools/interactive_calculator.h"
+#include "tools/technical_guide.h"
+#include "ui/settings_dialog.h"
+#include "ui/translations.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+#include <functional>
+
+namespace {
+
+// Set on a menu while one of its entries runs. An entry may rebuild the menu bar
+// (Settings -> language change), and the menu that delivered the click still touches
+// itself after the entry returns, so such a menu is only deleted once control is back
+// in the event loop.
+const char *const BUSY_PROPERTY = "handling_menu_busy";
+
+QMenu *top_menu_of(QMenu *menu)
+{
+    while (auto *parent = qobject_cast<QMenu *>(menu->parent()))
+        menu = parent;
+    return menu;
+}
+
+QAction *add_entry(QMenu *menu, const QString &text, QObject *context, std::function<void()> run)
+{
+    QAction *action = menu->addAction(text);
+    QPointer<QMenu> owner = top_menu_of(menu);
+    QObject::connect(action, &QAction::triggered, context, [owner, run = std::move(run)] {
+        if (owner)
+            owner->setProperty(BUSY_PROPERTY, owner->property(BUSY_PROPERTY).toInt() + 1);
+        run();
+        if (owner)
+            owner->setProperty(BUSY_PROPERTY, owner->property(BUSY_PROPERTY).toInt() - 1);
+    });
+    return action;
+}
+
+// Takes the old menus out of the bar with all their entries. A stale entry must not
+// keep its shortcut even for a moment, or Ctrl+S would turn ambiguous.
+void remove_menus(QMenuBar *bar)
+{
+    const QList<QMenu *> old_menus = bar->findChildren<QMenu *>(Qt::FindDirectChildrenOnly);
+    bar->clear();
+    for (QMenu *menu : old_menus) {
+        if (menu->property(BUSY_PROPERTY).toInt() > 0) {
+            const QList<QAction *> actions = menu->findChildren<QAction *>();
+            for (QAction *action : actions) {
+                action->setShortcut(QKeySequence());
+                action->setEnabled(false);
+            }
+            menu->hide();
+            menu->deleteLater();
+        } else {
+            delete menu;
+        }
+    }
+}
+
+} // namespace
+
+void HandlingEditor::setup_menubar()
+{
+    QMenuBar *bar = menuBar();
+    remove_menus(bar);
+
+    const texts::TextMap &t = texts::language_or_english(current_lang);
+    auto text = [&t](const char *key) { return t.value(QString::fromLatin1(key)); };
+
+    QMenu *file_menu = bar->addMenu(text("menu_file"));
+    add_entry(file_menu, text("action_load"), this, [this] { load_file(); });
+    QAction *save = add_entry(file_menu, text("action_save"), this, [this] { save_current_file(); });
+    save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    add_entry(file_menu, text("action_path"), this, [this] { select_game_path(); });
+    QMenu *export_menu = file_menu->addMenu(text("action_export"));
+    for (const char *format : {"CFG", "TXT", "HTML", "JSON", "PDF"}) {
+        const QString name = QString::fromLatin1(format);
+        add_entry(export_menu, name, this, [this, name] { export_as(name); });
+    }
+    file_menu->addSeparator();
+    add_entry(file_menu, text("action_exit"), this, [this] { close(); });
+
+    QMenu *filter_menu = bar->addMenu(text("menu_filters"));
+    for (const QString &key : filter_keys()) {
+        const QString label = texts::key_or(t, QStringLiteral("filter_") + key, key);
+        add_entry(filter_menu, label, this, [this, key] { set_filter(key); });
+    }
+
+    QMenu *tools_menu = bar->addMenu(text("menu_tools"));
+    add_entry(tools_menu, text("tool_calc"), this, [this] { open_calculator(); });
+    add_entry(tools_menu, text("tool_comp"), this, [this] { open_comparator(); });
+
+    QMenu *settings_menu = bar->addMenu(text("menu_settings"));
+    add_entry(settings_menu, text("action_open_settings"), this, [this] { open_settings_dialog(); });
+
+    QMenu *help_menu = bar->addMenu(text("menu_help"));
+    add_entry(help_menu, text("guide"), this, [this] { open_guide(); });
+    add_entry(help_menu, text("about"), this, [this] { open_about(); });
+}
+
+void HandlingEditor::open_settings_dialog()
+{
+    SettingsDialog dialog(this);
+    dialog.exec();
+}
+
+InteractiveCalculator *HandlingEditor::open_calculator()
+{
+    // Only a vehicle selected at some point, and present in the current document.
+    if (!current_vehicle || !data)
+        return nullptr;
+    const VehicleRecord *record = data->cars.find(*current_vehicle);
+    if (!record)
+        return nullptr;
+    auto *dialog = new InteractiveCalculator(*record, this, current_lang);
+    dialog->show();
+    return dialog;
+}
+
+BarComparator *HandlingEditor::open_comparator()
+{
+    if (!data)
+        return nullptr;
+    auto *dialog = new BarComparator(data, this, current_lang);
+    dialog->show();
+    return dialog;
+}
+
+TechnicalGuide *HandlingEditor::open_guide()
+{
+    auto *dialog = new TechnicalGuide(current_lang, this);
+    dialog->show();
+    return dialog;
+}
+
+AboutDialog *HandlingEditor::open_about()
+{
+    auto *dialog = new AboutDialog(this, resources::ABOUT_ANIMATION());
+    dialog->show();
+    return dialog;
+}

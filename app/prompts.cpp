@@ -1,1 +1,99 @@
 #include "app/prompts.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include <utility>
+
+namespace prompts {
+namespace {
+
+// All prompts run on the GUI thread, so plain module state is enough.
+struct Script {
+    bool on = false;
+    QStringList answers;
+    QList<Shown> shown;
+    QList<DialogCall> calls;
+};
+
+Script &script()
+{
+    static Script s;
+    return s;
+}
+
+QString next_answer(const QString &kind, const QString &caption, const QString &start,
+                    const QString &filter)
+{
+    Script &s = script();
+    s.calls.append(DialogCall{kind, caption, start, filter});
+    return s.answers.isEmpty() ? QString() : s.answers.takeFirst();
+}
+
+} // namespace
+
+void message(QWidget *parent, Kind kind, const QString &title, const QString &text)
+{
+    if (script().on) {
+        script().shown.append(Shown{kind, title, text});
+        return;
+    }
+    switch (kind) {
+    case Kind::Information:
+        QMessageBox::information(parent, title, text, QMessageBox::Ok);
+        break;
+    case Kind::Warning:
+        QMessageBox::warning(parent, title, text, QMessageBox::Ok);
+        break;
+    case Kind::Critical:
+        QMessageBox::critical(parent, title, text, QMessageBox::Ok);
+        break;
+    }
+}
+
+QString open_file(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+{
+    if (script().on)
+        return next_answer(QStringLiteral("open"), caption, dir, filter);
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QString save_file(QWidget *parent, const QString &caption, const QString &proposed, const QString &filter)
+{
+    if (script().on)
+        return next_answer(QStringLiteral("save"), caption, proposed, filter);
+    return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
+}
+
+QString existing_folder(QWidget *parent, const QString &caption)
+{
+    if (script().on)
+        return next_answer(QStringLiteral("folder"), caption, QString(), QString());
+    return QFileDialog::getExistingDirectory(parent, caption);
+}
+
+void set_scripted(bool on)
+{
+    Script &s = script();
+    s.on = on;
+    s.answers.clear();
+    s.shown.clear();
+    s.calls.clear();
+}
+
+void script_answer(const QString &path)
+{
+    script().answers.append(path);
+}
+
+QList<Shown> take_shown()
+{
+    return std::exchange(script().shown, {});
+}
+
+QList<DialogCall> take_dialog_calls()
+{
+    return std::exchange(script().calls, {});
+}
+
+} // namespace prompts
