@@ -16,8 +16,10 @@ void HandlingEditor::apply_theme(const QString &name)
     const ThemePalette *palette = THEME_COLORS().find(name);
     if (!palette)
         return;
-    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
         app->setStyleSheet(get_stylesheet(*palette));
+        QApplication::setPalette(get_palette(*palette));
+    }
     if (settings)
         settings->setValue(QStringLiteral("theme"), name);
 }

@@ -158,3 +158,36 @@ QString get_stylesheet(ThemePalette palette)
     }
     return sheet;
 }
+
+QPalette get_palette(const ThemePalette &palette)
+{
+    QPalette result;
+    if (palette.size() < 7)
+        return result;
+    const QColor window(palette[0]), panel(palette[1]), input(palette[4]), text(palette[5]),
+        accent(palette[6]);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        result.setColor(group, QPalette::Window, window);
+        result.setColor(group, QPalette::WindowText, text);
+        result.setColor(group, QPalette::Base, input);
+        result.setColor(group, QPalette::AlternateBase, panel);
+        result.setColor(group, QPalette::Text, text);
+        result.setColor(group, QPalette::Button, panel);
+        result.setColor(group, QPalette::ButtonText, text);
+        result.setColor(group, QPalette::ToolTipBase, panel);
+        result.setColor(group, QPalette::ToolTipText, text);
+        result.setColor(group, QPalette::Highlight, accent);
+        result.setColor(group, QPalette::HighlightedText, Qt::white);
+        QColor placeholder = text;
+        placeholder.setAlpha(128);
+        result.setColor(group, QPalette::PlaceholderText, placeholder);
+    }
+    QColor disabled = text;
+    disabled.setAlpha(110);
+    result.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
+    result.setColor(QPalette::Disabled, QPalette::Text, disabled);
+    result.setColor(QPalette::Disabled, QPalette::ButtonText, disabled);
+    result.setColor(QPalette::Disabled, QPalette::Window, window);
+    result.setColor(QPalette::Disabled, QPalette::Base, window);
+    return result;
+}

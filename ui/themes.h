@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPalette>
 #include <QString>
 #include <QStringList>
 
@@ -29,3 +30,9 @@ inline const QString DEFAULT_THEME = QStringLiteral("Dark Gray (1)");
 
 // The application style sheet of a palette; a palette of 7 colours gets slot 6 as slot 7.
 QString get_stylesheet(ThemePalette palette);
+
+// The widget palette of a theme. The style sheet colours only the widgets it names, and
+// Qt passes no colour from a styled parent to its children: without this, labels, radio
+// buttons and the editor's background would keep the light default palette's colours
+// and show dark text on the dark theme.
+QPalette get_palette(const ThemePalette &palette);

@@ -12,7 +12,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QElapsedTimer>
 
 #include <cstdio>
 
@@ -20,9 +20,19 @@ namespace {
 
 QString out_dir;
 
+// Lets layouts settle and animations advance before a picture is taken.
+void settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    do
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (timer.elapsed() < ms);
+}
+
 void save(QWidget *widget, const QString &name)
 {
-    QTest::qWait(50);
+    settle(50);
     const QString path = QDir(out_dir).filePath(name + QStringLiteral(".png"));
     if (!widget->grab().save(path))
         std::fprintf(stderr, "could not write %s\n", qPrintable(path));
@@ -109,7 +119,7 @@ int main(int argc, char **argv)
         save(comp, QStringLiteral("comparator"));
     }
     if (auto *about = window.open_about()) {
-        QTest::qWait(300);
+        settle(300);
         save(about, QStringLiteral("about"));
     }
     return 0;
