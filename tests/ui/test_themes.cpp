@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QGroupBox>
 #include <QImage>
+#include <QLabel>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
@@ -20,6 +23,7 @@ private slots:
     void short_palettes_data();
     void short_palettes();
     void sheet_reaches_widgets();
+    void palette_colours_unstyled_children();
 };
 
 namespace {
@@ -242,6 +246,26 @@ void TestThemes::sheet_reaches_widgets()
     QVERIFY(unchecked != QColor(palette[6]));
 
     qApp->setStyleSheet(QString());
+}
+
+void TestThemes::palette_colours_unstyled_children()
+{
+    // A label inside a styled group box gets no colour from the sheet: its text and the
+    // background behind it come from the theme's palette, light text on the dark base.
+    const ThemePalette palette = *THEME_COLORS().find("Midnight Red (17)");
+    qApp->setStyleSheet(get_stylesheet(palette));
+    qApp->setPalette(get_palette(palette));
+
+    QGroupBox box("Engine");
+    auto *label = new QLabel("Mass (Kg)", &box);
+    auto *radio = new QRadioButton("English", &box);
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(palette[5]));
+    QCOMPARE(radio->palette().color(QPalette::WindowText), QColor(palette[5]));
+    QWidget plain;
+    QCOMPARE(plain.palette().color(QPalette::Window), QColor(palette[0]));
+
+    qApp->setStyleSheet(QString());
+    qApp->setPalette(QPalette());
 }
 
 QTEST_MAIN(TestThemes)
