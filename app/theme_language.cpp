@@ -17,8 +17,10 @@ void HandlingEditor::apply_theme(const QString &name)
     if (!palette)
         return;
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        app->setStyleSheet(get_stylesheet(*palette));
+        // The palette first: set after the sheet, it does not reach widgets that the
+        // sheet has already polished.
         QApplication::setPalette(get_palette(*palette));
+        app->setStyleSheet(get_stylesheet(*palette));
     }
     if (settings)
         settings->setValue(QStringLiteral("theme"), name);

@@ -2,6 +2,7 @@
 // frame, the vehicle list, the field editor and the search and category filter.
 
 #include "app/handling_editor.h"
+#include "ui/themes.h"
 #include "app/prompts.h"
 #include "app/resource_paths.h"
 #include "app/vehicle_categories.h"
@@ -359,6 +360,15 @@ private slots:
         HandlingEditor w;
         QCOMPARE(!qApp->styleSheet().isEmpty(), styled);
         QCOMPARE(stored("theme").toString(), stored_after);
+        if (styled) {
+            // Labels are not named by the sheet: their text takes the theme's text colour
+            // from the palette, so it stays readable on the dark background.
+            w.show();
+            const ThemePalette palette = *THEME_COLORS().find(stored_after);
+            const QLabel *label = w.field("mass")->label;
+            QCOMPARE(label->palette().color(QPalette::WindowText), QColor(palette[5]));
+            QCOMPARE(w.status_label->palette().color(QPalette::WindowText), QColor(palette[5]));
+        }
     }
 
     // ---- shipped files ----
