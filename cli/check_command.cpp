@@ -1,0 +1,499 @@
+#include "cli_support.h"
+#include "commands.h"
+#include "editor_fields.h"
+#include "json_output.h"
+
+#include "handling/handling_text.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace cli {
+namespace {
+
+// What the reader makes of one line, worked out again token by token so that the report
+// can say why: the reader itself only keeps the records.
+enum class LineKind {
+    Blank,
+    Comment,
+    Vehicle,        // made a record
+    FewTokens,      // fewer than 20 tokens
+    NoPair,         // no drive-type pair in reach
+    Stop,           // a vehicle line without a steering lock: record making ends here
+    Unread,         // a vehicle line after the stop
+};
+
+struct Line {
+    LineKind kind = LineKind::Blank;
+    int tokens = 0;
+    int anchor = -1;
+    QString first_token;
+    QString id;  // first token upper-cased, for lines with tokens
+};
+
+constexpr int MIN_TOKENS = 20;
+constexpr int FIRST_ANCHOR = 10;
+constexpr int LAST_ANCHOR = 24;
+constexpr int EXCERPT_LENGTH = 40;
+
+QList<Line> classify(const QStringList &raw_lines)
+{
+    QList<Line> lines;
+    lines.reserve(raw_lines.size());
+    bool stopped = false;
+    for (const QString &raw : raw_lines) {
+        Line line;
+        const QStringView text = handling_text::strip(raw);
+        if (text.isEmpty()) {
+            line.kind = LineKind::Blank;
+        } else if (handling_text::is_comment_char(text.front())) {
+            line.kind = LineKind::Comment;
+        } else {
+            const QList<QStringView> tokens = handling_text::split_tokens(text);
+            line.tokens = int(tokens.size());
+            line.first_token = tokens.front().toString();
+            line.id = line.first_token.toUpper();
+            if (line.tokens < MIN_TOKENS) {
+                line.kind = LineKind::FewTokens;
+            } else {
+                line.anchor = handling_text::find_anchor(tokens);
+                if (line.anchor < 0)
+                    line.kind = LineKind::NoPair;
+                else if (stopped)
+                    line.kind = LineKind::Unread;
+                else if (line.anchor + 5 >= line.tokens) {
+                    line.kind = LineKind::Stop;
+                    stopped = true;
+                } else
+                    line.kind = LineKind::Vehicle;
+            }
+        }
+        lines.append(std::move(line));
+    }
+    return lines;
+}
+
+QString excerpt(const QString &raw)
+{
+    const QString text = handling_text::strip(raw).toString();
+    if (text.size() <= EXCERPT_LENGTH)
+        return text;
+    return text.left(EXCERPT_LENGTH) + QStringLiteral("...");
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString line_list(const QList<int> &numbers)
+{
+    QStringList texts;
+    for (int number : numbers)
+        texts.append(QString::number(number));
+    if (texts.size() <= 1)
+        return texts.join(QString());
+    const QString last = texts.takeLast();
+    return texts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+JsonValue int_array(const QList<int> &numbers)
+{
+    JsonValue array = JsonValue::array();
+    for (int number : numbers)
+        array.append(number);
+    return array;
+}
+
+JsonValue text_array(const QStringList &texts)
+{
+    JsonValue array = JsonValue::array();
+    for (const QString &text : texts)
+        array.append(text);
+    return array;
+}
+
+struct Finding {
+    int line = 0;  // 1-based, 0 for the whole file
+    QString text;
+    JsonValue json;
+};
+
+class Checker {
+public:
+    Checker(const QString &path, const InputFile &input, bool strict)
+        : path_(path), document_(input.document), strict_(strict), lines_(classify(document_.raw_lines))
+    {
+    }
+
+    void run()
+    {
+        collect_vehicle_lines();
+        report_other_lines();
+        report_stop();
+        report_duplicates();
+        for (const VehicleRecord &record : document_.cars) {
+            const int line = record_line_.value(record.id, 0);
+            report_optional_block(record, line);
+            report_values(record, line);
+        }
+        if (document_.cars.isEmpty()) {
+            add({0, QStringLiteral("no vehicle records: the editor finds no vehicle in this file"),
+                 JsonValue::object().add(QStringLiteral("kind"), QStringLiteral("no_records"))});
+        }
+        std::stable_sort(findings_.begin(), findings_.end(),
+                         [](const Finding &a, const Finding &b) { return a.line < b.line; });
+    }
+
+    int print_text() const
+    {
+        print(summary_line() + QLatin1Char('\n'));
+        for (const Finding &finding : findings_) {
+            const QString where = finding.line > 0 ? QStringLiteral("line %1: ").arg(finding.line) : QString();
+            print(where + finding.text + QLatin1Char('\n'));
+        }
+        if (!form_only_.isEmpty() && !strict_) {
+            print(QStringLiteral("%1 %2 another form of the same number (as \"850.0\" for 850) and would be "
+                                 "rewritten on the first edit in the editor; --strict lists them\n")
+                      .arg(form_only_.size())
+                      .arg(form_only_.size() == 1 ? QStringLiteral("value is written in")
+                                                  : QStringLiteral("values are written in")));
+        }
+        if (findings_.isEmpty())
+            print(QStringLiteral("no findings\n"));
+        else
+            print(QStringLiteral("%1 finding%2\n").arg(findings_.size()).arg(findings_.size() == 1 ? "" : "s"));
+        return status();
+    }
+
+    int print_json() const
+    {
+        JsonValue root = JsonValue::object();
+        root.add(QStringLiteral("file"), path_);
+        root.add(QStringLiteral("lines"), document_.raw_lines.size());
+        root.add(QStringLiteral("vehicle_lines"), count(LineKind::Vehicle));
+        root.add(QStringLiteral("records"), document_.cars.size());
+        root.add(QStringLiteral("comment_lines"), count(LineKind::Comment));
+        root.add(QStringLiteral("blank_lines"), count(LineKind::Blank));
+        root.add(QStringLiteral("other_lines"), count(LineKind::FewTokens) + count(LineKind::NoPair));
+        root.add(QStringLiteral("stopped_at_line"), stop_line_ > 0 ? JsonValue(stop_line_) : JsonValue());
+        JsonValue findings = JsonValue::array();
+        for (const Finding &finding : findings_)
+            findings.append(finding.json);
+        root.add(QStringLiteral("findings"), std::move(findings));
+        JsonValue form_only = JsonValue::array();
+        for (const Finding &finding : form_only_)
+            form_only.append(finding.json);
+        root.add(QStringLiteral("form_only"), std::move(form_only));
+        root.add(QStringLiteral("finding_count"), findings_.size());
+        print(root.to_text());
+        return status();
+    }
+
+private:
+    int status() const { return findings_.isEmpty() ? EXIT_OK : EXIT_FINDINGS; }
+
+    int count(LineKind kind) const
+    {
+        return int(std::count_if(lines_.begin(), lines_.end(), [kind](const Line &l) { return l.kind == kind; }));
+    }
+
+    static QString counted(qsizetype n, const char *what)
+    {
+        return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(what)).arg(n == 1 ? "" : "s");
+    }
+
+    QString summary_line() const
+    {
+        const qsizetype other = count(LineKind::FewTokens) + count(LineKind::NoPair);
+        QString text = QStringLiteral("%1: %2: %3 (%4), %5, %6, %7")
+                           .arg(shown(path_), counted(document_.raw_lines.size(), "line"),
+                                counted(count(LineKind::Vehicle), "vehicle line"),
+                                counted(document_.cars.size(), "vehicle record"),
+                                counted(count(LineKind::Comment), "comment line"),
+                                counted(count(LineKind::Blank), "blank line"), counted(other, "other line"));
+        if (stop_line_ > 0)
+            text += QStringLiteral("; the reading of vehicles stopped at line %1").arg(stop_line_);
+        return text;
+    }
+
+    void add(Finding finding) { findings_.append(std::move(finding)); }
+
+    void collect_vehicle_lines()
+    {
+        for (qsizetype i = 0; i < lines_.size(); ++i) {
+            if (lines_[i].kind == LineKind::Vehicle) {
+                const int number = int(i) + 1;
+                lines_of_.insert(lines_[i].id, lines_of_.value(lines_[i].id) << number);
+                record_line_.insert(lines_[i].id, number);
+                if (!id_order_.contains(lines_[i].id))
+                    id_order_.append(lines_[i].id);
+            }
+        }
+    }
+
+    // Save writes a vehicle's line in place of every line that starts with its identifier,
+    // vehicle line or not.
+    QString replaced_by(const Line &line) const
+    {
+        return document_.cars.contains(line.id) ? line.id : QString();
+    }
+
+    void report_other_lines()
+    {
+        for (qsizetype i = 0; i < lines_.size(); ++i) {
+            const Line &line = lines_[i];
+            if (line.kind != LineKind::FewTokens && line.kind != LineKind::NoPair)
+                continue;
+            const QString &raw = document_.raw_lines[i];
+            JsonValue json = JsonValue::object();
+            json.add(QStringLiteral("kind"), QStringLiteral("other_line"));
+            json.add(QStringLiteral("line"), int(i) + 1);
+            QString text;
+            if (line.kind == LineKind::FewTokens) {
+                json.add(QStringLiteral("reason"), QStringLiteral("fewer_than_20_tokens"));
+                text = QStringLiteral("not a vehicle line: %1 token%2, fewer than 20")
+                           .arg(line.tokens)
+                           .arg(line.tokens == 1 ? "" : "s");
+            } else {
+                const int last = std::min(LAST_ANCHOR, line.tokens - 2);
+                json.add(QStringLiteral("reason"), QStringLiteral("no_drive_type_pair"));
+                text = QStringLiteral("not a vehicle line: no drive-type pair (F, R or 4 followed by P, D or E) "
+                                      "starting at tokens %1 to %2")
+                           .arg(FIRST_ANCHOR)
+                           .arg(last);
+            }
+            json.add(QStringLiteral("tokens"), line.tokens);
+            json.add(QStringLiteral("text"), handling_text::strip(raw).toString());
+            text += QStringLiteral(": ") + quoted(excerpt(raw));
+            const QString replacement = replaced_by(line);
+            json.add(QStringLiteral("replaced_on_save_by"), replacement.isEmpty() ? JsonValue() : JsonValue(replacement));
+            if (!replacement.isEmpty())
+                text += QStringLiteral("; Save writes the line of %1 in its place").arg(replacement);
+            add({int(i) + 1, text, std::move(json)});
+        }
+    }
+
+    void report_stop()
+    {
+        const auto stop = std::find_if(lines_.begin(), lines_.end(), [](const Line &l) { return l.kind == LineKind::Stop; });
+        if (stop == lines_.end())
+            return;
+        const int index = int(stop - lines_.begin());
+        stop_line_ = index + 1;
+        QList<int> unread;
+        JsonValue replaced = JsonValue::array();
+        QStringList replaced_text;
+        for (qsizetype i = index; i < lines_.size(); ++i) {
+            if (i > index && lines_[i].kind == LineKind::Unread)
+                unread.append(int(i) + 1);
+            if ((i == index || lines_[i].kind == LineKind::Unread) && !replaced_by(lines_[i]).isEmpty()) {
+                replaced.append(JsonValue::object()
+                                    .add(QStringLiteral("line"), int(i) + 1)
+                                    .add(QStringLiteral("id"), lines_[i].id));
+                replaced_text.append(QStringLiteral("the line of %1 in place of line %2").arg(lines_[i].id).arg(i + 1));
+            }
+        }
+        JsonValue json = JsonValue::object();
+        json.add(QStringLiteral("kind"), QStringLiteral("stop"));
+        json.add(QStringLiteral("line"), stop_line_);
+        json.add(QStringLiteral("id"), stop->id);
+        json.add(QStringLiteral("anchor"), stop->anchor);
+        json.add(QStringLiteral("tokens"), stop->tokens);
+        json.add(QStringLiteral("unread_vehicle_lines"), int_array(unread));
+        json.add(QStringLiteral("replaced_on_save"), std::move(replaced));
+        QString text = QStringLiteral("%1: a vehicle line without a steering lock value (its drive type is token %2, "
+                                      "so the steering lock would be token %3, but the line has %4 tokens): the "
+                                      "reader makes no vehicle from this line or any later one")
+                           .arg(stop->first_token)
+                           .arg(stop->anchor)
+                           .arg(stop->anchor + 5)
+                           .arg(stop->tokens);
+        if (unread.isEmpty())
+            text += QStringLiteral("; no later vehicle line was lost");
+        else if (unread.size() == 1)
+            text += QStringLiteral("; 1 later vehicle line was not read (line %1)").arg(unread.front());
+        else if (unread.size() <= 10)
+            text += QStringLiteral("; %1 later vehicle lines were not read (lines %2)").arg(unread.size()).arg(line_list(unread));
+        else
+            text += QStringLiteral("; %1 later vehicle lines were not read").arg(unread.size());
+        if (!replaced_text.isEmpty())
+            text += QStringLiteral("; Save writes ") + replaced_text.join(QStringLiteral(", "));
+        add({stop_line_, text, std::move(json)});
+    }
+
+    void report_duplicates()
+    {
+        for (const QString &id : id_order_) {
+            const QList<int> numbers = lines_of_.value(id);
+            if (numbers.size() < 2)
+                continue;
+            JsonValue json = JsonValue::object();
+            json.add(QStringLiteral("kind"), QStringLiteral("duplicate"));
+            json.add(QStringLiteral("line"), numbers.back());
+            json.add(QStringLiteral("id"), id);
+            json.add(QStringLiteral("lines"), int_array(numbers));
+            const QString text = QStringLiteral("%1 is on lines %2: the record comes from line %3, and Save writes "
+                                                "that line at each of them")
+                                     .arg(id, line_list(numbers))
+                                     .arg(numbers.back());
+            add({numbers.back(), text, std::move(json)});
+        }
+    }
+
+    // The editor writes all of its fields into a record on the first edit, also those
+    // that the record's line is too short for; Save then writes the optional block up to
+    // its first absent member and fails on a member beyond the line's end.
+    void report_optional_block(const VehicleRecord &record, int line)
+    {
+        const QList<QString> &block = field_keys::optional_block();
+        QStringList missing;
+        for (const QString &key : block) {
+            if (!record.has(key))
+                missing.append(key);
+        }
+        if (missing.isEmpty())
+            return;
+
+        const qsizetype block_start = qsizetype(record.anchor) + 6;
+        bool save_fails = false;
+        QStringList unsaved;
+        for (qsizetype i = 0; i < block.size(); ++i) {
+            const bool after_edit = record.has(block[i]) || editor_fields::is_editor_field(block[i]);
+            if (!after_edit) {
+                for (qsizetype j = i + 1; j < block.size(); ++j) {
+                    if (!record.has(block[j]))
+                        unsaved.append(block[j]);
+                }
+                break;
+            }
+            if (block_start + i >= record.parts.size()) {
+                save_fails = true;
+                break;
+            }
+        }
+
+        const qsizetype present = block.size() - missing.size();
+        const QString last = present == 0 ? field_keys::steeringLock : block[present - 1];
+        JsonValue json = JsonValue::object();
+        json.add(QStringLiteral("kind"), QStringLiteral("short_optional_block"));
+        json.add(QStringLiteral("line"), line);
+        json.add(QStringLiteral("id"), record.id);
+        json.add(QStringLiteral("last_field"), last);
+        json.add(QStringLiteral("missing"), text_array(missing));
+        json.add(QStringLiteral("after_edit"),
+                 save_fails ? QStringLiteral("save_fails") : QStringLiteral("edits_not_saved"));
+        json.add(QStringLiteral("unsaved_fields"), text_array(unsaved));
+        QString text = QStringLiteral("%1: the line ends after %2, without %3: ")
+                           .arg(record.id, last, range_text(missing));
+        if (save_fails)
+            text += QStringLiteral("once the vehicle is edited in the editor, Save fails");
+        else
+            text += QStringLiteral("edits of %1 in the editor are not saved").arg(range_text(unsaved));
+        add({line, text, std::move(json)});
+    }
+
+    static QString range_text(const QStringList &keys)
+    {
+        if (keys.size() == 1)
+            return keys.front();
+        return keys.front() + QStringLiteral(" to ") + keys.back();
+    }
+
+    void report_values(const VehicleRecord &record, int line)
+    {
+        for (const editor_fields::Field &field : editor_fields::fields()) {
+            const QString *stored = record.value(field.key);
+            if (!stored)
+                continue;  // reported with the optional block
+            const editor_fields::Rewrite rewrite = editor_fields::rewrite(field.kind, *stored);
+            if (rewrite.change == editor_fields::Change::None)
+                continue;
+            JsonValue json = JsonValue::object();
+            json.add(QStringLiteral("kind"), QStringLiteral("value"));
+            json.add(QStringLiteral("line"), line);
+            json.add(QStringLiteral("id"), record.id);
+            json.add(QStringLiteral("field"), field.key);
+            json.add(QStringLiteral("text"), *stored);
+            json.add(QStringLiteral("change"), editor_fields::change_name(rewrite.change));
+            json.add(QStringLiteral("editor_text"), rewrite.text);
+            const QString text = QStringLiteral("%1 %2 %3: %4; the first edit in the editor writes %5")
+                                     .arg(record.id, field.key, quoted(*stored),
+                                          editor_fields::change_phrase(rewrite.change), quoted(rewrite.text));
+            Finding finding{line, text, std::move(json)};
+            if (rewrite.change == editor_fields::Change::FormOnly) {
+                form_only_.append(finding);
+                if (!strict_)
+                    continue;
+            }
+            add(std::move(finding));
+        }
+    }
+
+    QString path_;
+    const HandlingDocument &document_;
+    bool strict_;
+    QList<Line> lines_;
+    QHash<QString, QList<int>> lines_of_;  // identifier -> its vehicle lines (1-based)
+    QHash<QString, int> record_line_;      // identifier -> the line its record comes from
+    QStringList id_order_;
+    int stop_line_ = 0;
+    QList<Finding> findings_;
+    QList<Finding> form_only_;
+};
+
+} // namespace
+
+QString check_help()
+{
+    return QStringLiteral(
+        "Usage: handling-tool check [--json] [--strict] INPUT\n"
+        "\n"
+        "Reports what the editor's reader makes of a handling file: the number of lines,\n"
+        "vehicle lines, vehicle records, comment and blank lines, and, line by line:\n"
+        "  - lines that are neither comments nor vehicle lines, and why (fewer than 20\n"
+        "    tokens, or no drive-type pair F/R/4 then P/D/E starting at tokens 10 to 24);\n"
+        "  - the vehicle line without a steering lock value that ends the reading of\n"
+        "    vehicles, and how many later vehicle lines were lost because of it;\n"
+        "  - identifiers met more than once, and which line wins;\n"
+        "  - vehicle lines whose optional block (suspForce to monetaryValue) ends early,\n"
+        "    and what Save does once the vehicle has been edited in the editor;\n"
+        "  - values that the editor shows differently or rewrites on the first edit: not\n"
+        "    a number, a decimal comma, more than two decimals, a fraction in an integer\n"
+        "    field, out of the range -9999999 to 9999999.\n"
+        "Values that only change their form (\"850.0\" becomes \"850\") are counted; with\n"
+        "--strict they are listed and count as findings.\n"
+        "\n"
+        "Options:\n"
+        "  --json     the same facts as JSON\n"
+        "  --strict   also report values that change only their form\n"
+        "  --help     this text\n"
+        "\n"
+        "Exit status: 0 when nothing was found, 1 when the report holds findings,\n"
+        "2 when the file cannot be read.\n");
+}
+
+int run_check(const QStringList &arguments)
+{
+    QString error;
+    const std::optional<Options> options =
+        parse_options(QStringLiteral("check"), arguments, JsonFlag | StrictFlag, &error);
+    if (!options)
+        return fail(error);
+    if (options->help) {
+        print(check_help());
+        return EXIT_OK;
+    }
+    if (options->positional.size() != 1)
+        return fail(QStringLiteral("check takes one file (see \"handling-tool check --help\")."));
+    const QString &path = options->positional.front();
+    const std::optional<InputFile> input = read_input(path);
+    if (!input)
+        return EXIT_TROUBLE;
+    Checker checker(path, *input, options->strict);
+    checker.run();
+    return options->json ? checker.print_json() : checker.print_text();
+}
+
+} // namespace cli

@@ -1,0 +1,202 @@
+#include "cli_support.h"
+
+#include "quiet_stdout.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace cli {
+
+void print(const QString &text)
+{
+    print_bytes(text.toUtf8());
+}
+
+void print_bytes(const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+namespace {
+
+void to_stderr(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fflush(stdout);
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+int fail(const QString &sentence)
+{
+    to_stderr(QStringLiteral("handling-tool: ") + sentence + QLatin1Char('\n'));
+    return EXIT_TROUBLE;
+}
+
+void warn(const QString &sentence)
+{
+    to_stderr(QStringLiteral("handling-tool: warning: ") + sentence + QLatin1Char('\n'));
+}
+
+QString cause(const QString &description)
+{
+    QString text = description.trimmed();
+    while (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text.isEmpty() ? QStringLiteral("no reason given") : text;
+}
+
+QString failure_sentence(const QString &path, const QString &lead, const QString &description)
+{
+    QString text = cause(description);
+    const QString native = QDir::toNativeSeparators(path);
+    if (text.startsWith(native + QStringLiteral(": ")))
+        text = text.mid(native.size() + 2);
+    else if (text.contains(native))
+        return text + QLatin1Char('.');
+    return lead.arg(shown(path)) + QStringLiteral(": ") + text + QLatin1Char('.');
+}
+
+QString shown(const QString &path)
+{
+    return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
+}
+
+std::optional<Options> parse_options(const QString &command, const QStringList &arguments, int allowed,
+                                     QString *error)
+{
+    Options options;
+    bool options_ended = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (options_ended || argument == QLatin1String("-") || !argument.startsWith(QLatin1Char('-'))) {
+            options.positional.append(argument);
+        } else if (argument == QLatin1String("--")) {
+            options_ended = true;
+        } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            options.help = true;
+        } else if (argument == QLatin1String("--json") && (allowed & JsonFlag)) {
+            options.json = true;
+        } else if (argument == QLatin1String("--strict") && (allowed & StrictFlag)) {
+            options.strict = true;
+        } else if ((allowed & OutputFlag)
+                   && (argument == QLatin1String("--output") || argument == QLatin1String("-o")
+                       || argument.startsWith(QLatin1String("--output=")))) {
+            if (options.output) {
+                *error = QStringLiteral("The option --output of %1 is given twice.").arg(command);
+                return std::nullopt;
+            }
+            if (argument.startsWith(QLatin1String("--output="))) {
+                options.output = argument.mid(9);
+            } else if (i + 1 < arguments.size()) {
+                options.output = arguments[++i];
+            } else {
+                *error = QStringLiteral("The option %1 of %2 needs a file name.").arg(argument, command);
+                return std::nullopt;
+            }
+            if (options.output->isEmpty()) {
+                *error = QStringLiteral("The option --output of %1 needs a file name.").arg(command);
+                return std::nullopt;
+            }
+        } else {
+            *error = QStringLiteral("%1 has no option %2 (see \"handling-tool %1 --help\").").arg(command, argument);
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+std::optional<InputFile> read_input(const QString &path)
+{
+    InputFile input;
+    {
+        // The reader reports an unreadable file and a line that stops record making on
+        // standard output, where this tool writes its reports and exports; the same
+        // facts come from the read report instead.
+        const QuietStdout quiet;
+        input.document = HandlingParser::parse_file(path, &input.report);
+    }
+    switch (input.report.status) {
+    case ReadReport::Status::Read:
+        return input;
+    case ReadReport::Status::Missing:
+        fail(QStringLiteral("Cannot read %1: there is no such file.").arg(shown(path)));
+        return std::nullopt;
+    case ReadReport::Status::Unreadable:
+        break;
+    }
+    const QString why = QFileInfo(path).isDir() ? QStringLiteral("it is a folder") : input.report.error;
+    fail(failure_sentence(path, QStringLiteral("Cannot read %1"), why));
+    return std::nullopt;
+}
+
+void warn_if_stopped(const QString &path, const InputFile &input)
+{
+    if (input.report.stopped_at_line < 0)
+        return;
+    warn(QStringLiteral("%1 line %2 is a vehicle line without a steering lock value, so the editor's reader "
+                        "made no vehicle from it or from any later line (see \"handling-tool check\").")
+             .arg(shown(path))
+             .arg(input.report.stopped_at_line + 1));
+}
+
+bool same_file(const QString &a, const QString &b)
+{
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    return first.exists() && second.exists() && first.canonicalFilePath() == second.canonicalFilePath();
+}
+
+const VehicleRecord *find_vehicle(const HandlingDocument &document, const QString &name)
+{
+    return document.cars.find(name.toUpper());
+}
+
+VehicleRecord *find_vehicle(HandlingDocument &document, const QString &name)
+{
+    return document.cars.find(name.toUpper());
+}
+
+const QList<QString> &line_order_keys()
+{
+    namespace k = field_keys;
+    static const QList<QString> keys = [] {
+        QList<QString> list = {k::mass,         k::turnMass,    k::dragMult,    k::percentSubmerged, k::tractionMult,
+                               k::tractionLoss, k::tractionBias, k::numGears,   k::maxVelocity,      k::engineAccel,
+                               k::engineInertia, k::driveType,  k::engineType,  k::brakeDecel,       k::brakeBias,
+                               k::abs,          k::steeringLock};
+        list.append(k::optional_block());
+        return list;
+    }();
+    return keys;
+}
+
+qsizetype position_of(const QString &key, int anchor)
+{
+    constexpr qsizetype first_anchored = 3;   // percentSubmerged, at anchor - 8
+    constexpr qsizetype first_optional = 17;  // suspForce, at anchor + 6
+    const qsizetype index = line_order_keys().indexOf(key);
+    if (index < 0)
+        return -1;
+    if (index < first_anchored)
+        return index + 1;
+    if (index < first_optional)
+        return anchor - 8 + (index - first_anchored);
+    return anchor + 6 + (index - first_optional);
+}
+
+std::optional<QString> field_key(QStringView name)
+{
+    for (const QString &key : line_order_keys()) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return key;
+    }
+    return std::nullopt;
+}
+
+} // namespace cli

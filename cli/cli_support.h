@@ -1,0 +1,77 @@
+#pragma once
+
+#include "handling/handling_document.h"
+#include "handling/handling_parser.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What every command shares: exit statuses, output, options, reading the input.
+namespace cli {
+
+// 1 is kept for "the report holds findings" (check) and "the files differ" (diff), as
+// diff(1) does; every error is 2.
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_FINDINGS = 1;
+constexpr int EXIT_TROUBLE = 2;
+
+// Text to standard output as UTF-8.
+void print(const QString &text);
+// Bytes to standard output, untouched.
+void print_bytes(const QByteArray &bytes);
+// One sentence to standard error, after the program's name; returns EXIT_TROUBLE.
+int fail(const QString &sentence);
+void warn(const QString &sentence);
+
+// A failure description ready to end a sentence: no surrounding space or final point.
+QString cause(const QString &description);
+// A sentence about a failure on a file. The library's descriptions mostly name the file
+// already ("Cannot write x.cfg: ..."); those stand as they are, others follow lead, which
+// holds %1 for the file ("Cannot write %1").
+QString failure_sentence(const QString &path, const QString &lead, const QString &description);
+// A path as it appears in messages: in quotes, with the platform's separators.
+QString shown(const QString &path);
+
+enum OptionFlag { JsonFlag = 1, StrictFlag = 2, OutputFlag = 4 };
+
+struct Options {
+    QStringList positional;
+    bool help = false;
+    bool json = false;
+    bool strict = false;
+    std::optional<QString> output;
+};
+
+// Splits a command's arguments into options and positional arguments. "--" ends the
+// options; "-" alone is a positional argument (standard output for export).
+std::optional<Options> parse_options(const QString &command, const QStringList &arguments, int allowed,
+                                     QString *error);
+
+struct InputFile {
+    HandlingDocument document;
+    ReadReport report;
+};
+
+// Reads a handling file with the editor's reader. A missing or unreadable file prints
+// its error and gives nothing: no command may go on with a file that could not be read.
+std::optional<InputFile> read_input(const QString &path);
+// Says on standard error that record making stopped early, when it did.
+void warn_if_stopped(const QString &path, const InputFile &input);
+
+// Whether two paths name one existing file.
+bool same_file(const QString &a, const QString &b);
+
+// The record of an identifier given in any letter case, as the editor matches it.
+const VehicleRecord *find_vehicle(const HandlingDocument &document, const QString &name);
+VehicleRecord *find_vehicle(HandlingDocument &document, const QString &name);
+
+// The 27 field keys in the order of their positions in a vehicle line.
+const QList<QString> &line_order_keys();
+// The token position of a field key in a line whose drive type is token anchor.
+qsizetype position_of(const QString &key, int anchor);
+// One of the 27 field keys, given in any letter case; nullopt for other names.
+std::optional<QString> field_key(QStringView name);
+
+} // namespace cli

@@ -1,0 +1,199 @@
+#include "cli_support.h"
+#include "commands.h"
+#include "json_output.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace cli {
+namespace {
+
+struct Difference {
+    QString name;
+    std::optional<QString> old_text;  // nullopt: absent on that side
+    std::optional<QString> new_text;
+};
+
+std::optional<QString> token(const QStringList &parts, qsizetype position)
+{
+    if (position < 0 || position >= parts.size())
+        return std::nullopt;
+    return parts[position];
+}
+
+void compare_token(QList<Difference> &out, const QString &name, std::optional<QString> old_text,
+                   std::optional<QString> new_text)
+{
+    if (old_text != new_text)
+        out.append({name, std::move(old_text), std::move(new_text)});
+}
+
+// Named fields by name; unnamed tokens by their place: the identifier token, the tokens
+// between dragMult and percentSubmerged (by position from the start), and the tokens after
+// monetaryValue's place (by position after the drive type, so that a moved drive type
+// does not make every later token look changed).
+QList<Difference> compare(const VehicleRecord &old_record, const VehicleRecord &new_record)
+{
+    QList<Difference> out;
+    compare_token(out, QStringLiteral("token 0"), token(old_record.parts, 0), token(new_record.parts, 0));
+    if (old_record.anchor != new_record.anchor) {
+        out.append({QStringLiteral("drive type position"), QString::number(old_record.anchor),
+                    QString::number(new_record.anchor)});
+    }
+    for (const QString &key : line_order_keys()) {
+        const QString *old_value = old_record.value(key);
+        const QString *new_value = new_record.value(key);
+        compare_token(out, key, old_value ? std::optional<QString>(*old_value) : std::nullopt,
+                      new_value ? std::optional<QString>(*new_value) : std::nullopt);
+    }
+
+    // Tokens 4 to anchor - 9 have no member.
+    constexpr qsizetype first_middle = 4;
+    const qsizetype middle_end = std::max(old_record.anchor, new_record.anchor) - 8;
+    for (qsizetype position = first_middle; position < middle_end; ++position) {
+        auto side = [position](const VehicleRecord &record) {
+            return position < record.anchor - 8 ? token(record.parts, position) : std::nullopt;
+        };
+        compare_token(out, QStringLiteral("token %1").arg(position), side(old_record), side(new_record));
+    }
+
+    // Tokens from anchor + 16 on have no member.
+    constexpr qsizetype tail_offset = 16;
+    const bool same_anchor = old_record.anchor == new_record.anchor;
+    const qsizetype tail_size = std::max(old_record.parts.size() - old_record.anchor,
+                                         new_record.parts.size() - new_record.anchor) - tail_offset;
+    for (qsizetype i = 0; i < tail_size; ++i) {
+        const qsizetype offset = tail_offset + i;
+        const QString name = same_anchor ? QStringLiteral("token %1").arg(old_record.anchor + offset)
+                                         : QStringLiteral("token a+%1").arg(offset);
+        compare_token(out, name, token(old_record.parts, old_record.anchor + offset),
+                      token(new_record.parts, new_record.anchor + offset));
+    }
+    return out;
+}
+
+QString side_text(const std::optional<QString> &text)
+{
+    return text ? *text : QStringLiteral("(absent)");
+}
+
+JsonValue side_json(const std::optional<QString> &text)
+{
+    return text ? JsonValue(*text) : JsonValue();
+}
+
+} // namespace
+
+QString diff_help()
+{
+    return QStringLiteral(
+        "Usage: handling-tool diff [--json] OLD NEW\n"
+        "\n"
+        "Compares the vehicles of two handling files as the editor reads them: vehicles\n"
+        "removed and added, and for each vehicle in both, every named field and every\n"
+        "unnamed token whose text differs, old and new. Identifiers are matched in any\n"
+        "letter case. Comment and other lines are not compared.\n"
+        "\n"
+        "Each difference is one line: \"removed: ID\", \"added: ID\", or\n"
+        "\"ID NAME: OLD -> NEW\", where NAME is a field key (mass, maxVelocity, ...) or\n"
+        "\"token N\" for a token without a field, and \"(absent)\" stands for a value that one\n"
+        "side lacks. Nothing is printed when the vehicles are the same.\n"
+        "\n"
+        "Options:\n"
+        "  --json     the same facts as JSON\n"
+        "  --help     this text\n"
+        "\n"
+        "Exit status: 0 when nothing differs, 1 when something does, 2 when a file cannot\n"
+        "be read.\n");
+}
+
+int run_diff(const QStringList &arguments)
+{
+    QString error;
+    const std::optional<Options> options = parse_options(QStringLiteral("diff"), arguments, JsonFlag, &error);
+    if (!options)
+        return fail(error);
+    if (options->help) {
+        print(diff_help());
+        return EXIT_OK;
+    }
+    if (options->positional.size() != 2)
+        return fail(QStringLiteral("diff takes two files, OLD and NEW (see \"handling-tool diff --help\")."));
+    const QString &old_path = options->positional[0];
+    const QString &new_path = options->positional[1];
+    const std::optional<InputFile> old_file = read_input(old_path);
+    if (!old_file)
+        return EXIT_TROUBLE;
+    const std::optional<InputFile> new_file = read_input(new_path);
+    if (!new_file)
+        return EXIT_TROUBLE;
+    warn_if_stopped(old_path, *old_file);
+    warn_if_stopped(new_path, *new_file);
+
+    const VehicleMap &old_cars = old_file->document.cars;
+    const VehicleMap &new_cars = new_file->document.cars;
+    QStringList removed;
+    QStringList added;
+    QList<std::pair<QString, QList<Difference>>> changed;
+    for (const QString &id : old_cars.sorted_ids()) {
+        const VehicleRecord *new_record = new_cars.find(id);
+        if (!new_record) {
+            removed.append(id);
+            continue;
+        }
+        QList<Difference> differences = compare(*old_cars.find(id), *new_record);
+        if (!differences.isEmpty())
+            changed.append({id, std::move(differences)});
+    }
+    for (const QString &id : new_cars.sorted_ids()) {
+        if (!old_cars.contains(id))
+            added.append(id);
+    }
+    const bool identical = removed.isEmpty() && added.isEmpty() && changed.isEmpty();
+
+    if (options->json) {
+        JsonValue root = JsonValue::object();
+        root.add(QStringLiteral("old"), old_path);
+        root.add(QStringLiteral("new"), new_path);
+        root.add(QStringLiteral("identical"), identical);
+        JsonValue removed_json = JsonValue::array();
+        for (const QString &id : removed)
+            removed_json.append(id);
+        root.add(QStringLiteral("removed"), std::move(removed_json));
+        JsonValue added_json = JsonValue::array();
+        for (const QString &id : added)
+            added_json.append(id);
+        root.add(QStringLiteral("added"), std::move(added_json));
+        JsonValue changed_json = JsonValue::array();
+        for (const auto &[id, differences] : changed) {
+            JsonValue list = JsonValue::array();
+            for (const Difference &difference : differences) {
+                list.append(JsonValue::object()
+                                .add(QStringLiteral("name"), difference.name)
+                                .add(QStringLiteral("old"), side_json(difference.old_text))
+                                .add(QStringLiteral("new"), side_json(difference.new_text)));
+            }
+            changed_json.append(
+                JsonValue::object().add(QStringLiteral("id"), id).add(QStringLiteral("differences"), std::move(list)));
+        }
+        root.add(QStringLiteral("changed"), std::move(changed_json));
+        print(root.to_text());
+    } else {
+        QString text;
+        for (const QString &id : removed)
+            text += QStringLiteral("removed: ") + id + QLatin1Char('\n');
+        for (const QString &id : added)
+            text += QStringLiteral("added: ") + id + QLatin1Char('\n');
+        for (const auto &[id, differences] : changed) {
+            for (const Difference &difference : differences) {
+                text += QStringLiteral("%1 %2: %3 -> %4\n")
+                            .arg(id, difference.name, side_text(difference.old_text), side_text(difference.new_text));
+            }
+        }
+        print(text);
+    }
+    return identical ? EXIT_OK : EXIT_FINDINGS;
+}
+
+} // namespace cli

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+// The editor's 26 fields and what the editor does to a value the first time the user
+// edits a vehicle. The editor's own table lives in the widget library, which this tool
+// must not link (it runs without a display), so the (key, kind) pairs are repeated here;
+// both copies follow the order of the editor's field groups.
+namespace editor_fields {
+
+enum class Kind { Decimal, Integer, Text };
+
+struct Field {
+    QString key;
+    Kind kind;
+};
+
+// The 26 fields in the editor's order.
+const QList<Field> &fields();
+// Whether the editor shows the record field (all 27 but suspHighSpd).
+bool is_editor_field(QStringView key);
+// The kind of one of the 27 record fields: the 26 above, and suspHighSpd, which no window
+// shows but which is a number all the same. Nullptr for any other name.
+const Kind *kind_of(QStringView key);
+
+// How the editor would rewrite a stored value on the first edit of its vehicle.
+enum class Change {
+    None,           // the stored text is already the editor's text
+    NotANumber,     // a numeric field whose text does not read as a number: becomes 0
+    Comma,          // a comma, which the editor turns into a point
+    OutOfRange,     // beyond -9999999..9999999 (or beyond 32 bits in an integer field)
+    MoreDecimals,   // a decimal field with more than two decimals: rounded
+    Fraction,       // a fraction in an integer field: cut toward zero
+    FormOnly,       // same number, other text ("850.0" -> "850", "+5" -> "5")
+};
+
+struct Rewrite {
+    Change change = Change::None;
+    QString text;  // the text the editor stores
+};
+
+Rewrite rewrite(Kind kind, const QString &stored);
+
+// A stable lower-case name for scripts ("not_a_number", ...) and a phrase for people.
+QString change_name(Change change);
+QString change_phrase(Change change);
+
+} // namespace editor_fields

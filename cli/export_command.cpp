@@ -1,0 +1,138 @@
+#include "cli_support.h"
+#include "commands.h"
+
+#include "export/pdf_export.h"
+#include "export/text_exports.h"
+
+#include <QDateTime>
+#include <QGuiApplication>
+
+namespace cli {
+namespace {
+
+const QStringList &format_names()
+{
+    static const QStringList names = {QStringLiteral("cfg"), QStringLiteral("json"), QStringLiteral("txt"),
+                                      QStringLiteral("html"), QStringLiteral("pdf")};
+    return names;
+}
+
+// The text that the format's writer puts in a file, LF line breaks; for cfg, the
+// handling file's text. Nullopt with a printed error when it cannot be made.
+std::optional<QByteArray> export_bytes(const QString &format, const HandlingDocument &document)
+{
+    if (format == QLatin1String("json"))
+        return text_exports::json_text(document).toUtf8();
+    if (format == QLatin1String("txt"))
+        return text_exports::txt_report_text(document, QDateTime::currentDateTime()).toUtf8();
+    if (format == QLatin1String("html"))
+        return text_exports::html_page_text(document).toUtf8();
+    QString text;
+    const Outcome built = HandlingParser::build_text(document, &text);
+    if (!built) {
+        fail(QStringLiteral("Cannot make the handling file: %1.").arg(cause(built.error())));
+        return std::nullopt;
+    }
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF) {
+            fail(QStringLiteral("Cannot make the handling file: Latin-1 cannot hold the character %1.").arg(c));
+            return std::nullopt;
+        }
+    }
+    return text.toLatin1();
+}
+
+Outcome write_export(const QString &format, const HandlingDocument &document, const QString &path)
+{
+    if (format == QLatin1String("cfg"))
+        return HandlingParser::save_file(path, document);
+    if (format == QLatin1String("json"))
+        return text_exports::export_json(document, path);
+    if (format == QLatin1String("txt"))
+        return text_exports::export_txt(document, path);
+    if (format == QLatin1String("html"))
+        return text_exports::export_html(document, path);
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return Outcome::failure(QStringLiteral("the PDF writer needs a graphical application object"));
+    return pdf_export::export_pdf(document, path);
+}
+
+} // namespace
+
+bool export_needs_gui(const QStringList &arguments)
+{
+    QString error;
+    const std::optional<Options> options = parse_options(QStringLiteral("export"), arguments, 0, &error);
+    return options && !options->help && !options->positional.isEmpty()
+           && options->positional.front().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+}
+
+QString export_help()
+{
+    return QStringLiteral(
+        "Usage: handling-tool export FORMAT INPUT OUTPUT\n"
+        "\n"
+        "Reads INPUT as the editor does and writes OUTPUT with the editor's own export\n"
+        "writer, so the file is the one that the editor's Export As... writes.\n"
+        "FORMAT, in any letter case:\n"
+        "  cfg    the handling file itself (Latin-1), as Save writes it, without a backup\n"
+        "  json   every vehicle record as JSON\n"
+        "  txt    the text report (vehicle, mass, top speed, acceleration, drive, engine)\n"
+        "  html   the fleet page of vehicle cards\n"
+        "  pdf    the PDF listing (needs no display)\n"
+        "OUTPUT \"-\" writes cfg, json, txt or html to standard output. OUTPUT may not be\n"
+        "INPUT itself: use \"handling-tool set\" to change a file in place.\n"
+        "\n"
+        "Options:\n"
+        "  --help     this text\n"
+        "\n"
+        "Exit status: 0 when the file was written, 2 on any error.\n");
+}
+
+int run_export(const QStringList &arguments)
+{
+    QString error;
+    const std::optional<Options> options = parse_options(QStringLiteral("export"), arguments, 0, &error);
+    if (!options)
+        return fail(error);
+    if (options->help) {
+        print(export_help());
+        return EXIT_OK;
+    }
+    if (options->positional.size() != 3)
+        return fail(QStringLiteral("export takes FORMAT, INPUT and OUTPUT (see \"handling-tool export --help\")."));
+    const QString format = options->positional[0].toLower();
+    const QString &input_path = options->positional[1];
+    const QString &output_path = options->positional[2];
+    if (!format_names().contains(format)) {
+        return fail(QStringLiteral("\"%1\" is not an export format: use cfg, json, txt, html or pdf.")
+                        .arg(options->positional[0]));
+    }
+    const bool to_stdout = output_path == QLatin1String("-");
+    if (to_stdout && format == QLatin1String("pdf"))
+        return fail(QStringLiteral("A PDF cannot go to standard output: name an output file."));
+    if (!to_stdout && same_file(input_path, output_path)) {
+        return fail(QStringLiteral("The output %1 is the input file itself; an export never writes over its input "
+                                   "(\"handling-tool set\" changes a file in place, with a backup).")
+                        .arg(shown(output_path)));
+    }
+
+    const std::optional<InputFile> input = read_input(input_path);
+    if (!input)
+        return EXIT_TROUBLE;
+    warn_if_stopped(input_path, *input);
+
+    if (to_stdout) {
+        const std::optional<QByteArray> bytes = export_bytes(format, input->document);
+        if (!bytes)
+            return EXIT_TROUBLE;
+        print_bytes(*bytes);
+        return EXIT_OK;
+    }
+    const Outcome written = write_export(format, input->document, output_path);
+    if (!written)
+        return fail(failure_sentence(output_path, QStringLiteral("Cannot write %1"), written.error()));
+    return EXIT_OK;
+}
+
+} // namespace cli

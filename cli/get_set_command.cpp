@@ -1,0 +1,312 @@
+#include "cli_support.h"
+#include "commands.h"
+#include "editor_fields.h"
+#include "json_output.h"
+
+#include "handling/file_backup.h"
+#include "handling/handling_text.h"
+#include "handling/number_text.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+namespace cli {
+namespace {
+
+QString field_list_help()
+{
+    QString text = QStringLiteral("Fields, in the order of a vehicle line (any letter case):\n ");
+    int column = 1;
+    for (const QString &key : line_order_keys()) {
+        if (column + 1 + key.size() > 79) {
+            text += QStringLiteral("\n ");
+            column = 1;
+        }
+        text += QLatin1Char(' ') + key;
+        column += 1 + int(key.size());
+    }
+    return text + QLatin1Char('\n');
+}
+
+QString no_vehicle(const QString &path, const InputFile &input, const QString &name)
+{
+    QString sentence = QStringLiteral("%1 has no vehicle %2").arg(shown(path), name.toUpper());
+    if (input.report.stopped_at_line >= 0) {
+        sentence += QStringLiteral(" among the vehicles read before line %1, where the editor's reader stopped "
+                                   "(see \"handling-tool check\")")
+                        .arg(input.report.stopped_at_line + 1);
+    }
+    return sentence + QLatin1Char('.');
+}
+
+QString unknown_field(const QString &command, const QString &name)
+{
+    return QStringLiteral("%1 is not a field name (see \"handling-tool %2 --help\").").arg(name, command);
+}
+
+QString missing_field(const QString &path, const VehicleRecord &record, const QString &key)
+{
+    return QStringLiteral("%1: the line of %2 ends before %3, so the vehicle has no %3 value.")
+        .arg(shown(path), record.id, key);
+}
+
+// Writes the record's fields into a copy of its tokens as the writer does, and says
+// whether the line still reads as the same vehicle: same drive-type position.
+bool keeps_its_anchor(const VehicleRecord &record)
+{
+    QStringList tokens = record.parts;
+    for (const QString &key : line_order_keys()) {
+        const QString *value = record.value(key);
+        if (!value)
+            break;
+        const qsizetype position = position_of(key, record.anchor);
+        if (position >= tokens.size())
+            break;
+        tokens[position] = *value;
+    }
+    QList<QStringView> views;
+    views.reserve(tokens.size());
+    for (const QString &token : tokens)
+        views.append(token);
+    return handling_text::find_anchor(views) == record.anchor;
+}
+
+// Why a value cannot go into a field, or nothing when it can.
+QString refusal(const QString &key, const QString &value)
+{
+    if (value.isEmpty())
+        return QStringLiteral("an empty value would take a token out of the vehicle line");
+    for (const QChar c : value) {
+        if (c.unicode() > 0xFF)
+            return QStringLiteral("the handling file is Latin-1, which cannot hold the character %1").arg(c);
+        if (handling_text::is_blank(c.unicode()))
+            return QStringLiteral("a value with a blank character would split into two tokens of the vehicle line");
+    }
+    const editor_fields::Kind *kind = editor_fields::kind_of(key);
+    if (kind && *kind != editor_fields::Kind::Text && !number_text::parse(value))
+        return QStringLiteral("it is not a number");
+    return QString();
+}
+
+struct Assignment {
+    QString key;
+    QString value;
+};
+
+} // namespace
+
+QString get_help()
+{
+    return QStringLiteral(
+               "Usage: handling-tool get [--json] INPUT VEHICLE [FIELD...]\n"
+               "\n"
+               "Prints fields of one vehicle as FIELD=VALUE lines, the text exactly as the file\n"
+               "holds it: the named fields in the order given, or all fields the vehicle has\n"
+               "when none are named. VEHICLE is matched in any letter case.\n"
+               "\n"
+               "Options:\n"
+               "  --json     the same facts as JSON (an absent field is null)\n"
+               "  --help     this text\n"
+               "\n")
+           + field_list_help()
+           + QStringLiteral("\nExit status: 0 on success, 2 on any error.\n");
+}
+
+QString set_help()
+{
+    return QStringLiteral(
+               "Usage: handling-tool set INPUT VEHICLE FIELD=VALUE... [--output OUTPUT]\n"
+               "\n"
+               "Changes fields of one vehicle and writes the file as the editor's Save does:\n"
+               "vehicle lines are rebuilt with TABs between their tokens, other lines keep their\n"
+               "text. Written in place (no --output, or OUTPUT naming INPUT), the file is first\n"
+               "copied to its backup (handling.cfg -> handling.cfg.bak, handling.txt ->\n"
+               "handling.cfg.bak). OUTPUT \"-\" writes the file to standard output.\n"
+               "\n"
+               "A value is refused, and nothing is written, when it is not a number for a\n"
+               "numeric field, holds a character that Latin-1 cannot hold or a blank, is empty,\n"
+               "would move the vehicle line's drive type, or names a field that the vehicle's\n"
+               "line is too short for. Where two fields share a token (drive type at token 10\n"
+               "or 11), both are set.\n"
+               "\n"
+               "Options:\n"
+               "  --output OUTPUT, -o OUTPUT   write there instead of over INPUT\n"
+               "  --help                       this text\n"
+               "\n")
+           + field_list_help()
+           + QStringLiteral("\nExit status: 0 on success, 2 on any error.\n");
+}
+
+int run_get(const QStringList &arguments)
+{
+    QString error;
+    const std::optional<Options> options = parse_options(QStringLiteral("get"), arguments, JsonFlag, &error);
+    if (!options)
+        return fail(error);
+    if (options->help) {
+        print(get_help());
+        return EXIT_OK;
+    }
+    if (options->positional.size() < 2)
+        return fail(QStringLiteral("get takes a file and a vehicle (see \"handling-tool get --help\")."));
+    const QString &path = options->positional[0];
+    const QString &vehicle = options->positional[1];
+
+    QStringList keys;
+    for (qsizetype i = 2; i < options->positional.size(); ++i) {
+        const std::optional<QString> key = field_key(options->positional[i]);
+        if (!key)
+            return fail(unknown_field(QStringLiteral("get"), options->positional[i]));
+        keys.append(*key);
+    }
+
+    const std::optional<InputFile> input = read_input(path);
+    if (!input)
+        return EXIT_TROUBLE;
+    const VehicleRecord *record = find_vehicle(input->document, vehicle);
+    if (!record)
+        return fail(no_vehicle(path, *input, vehicle));
+
+    const bool all = keys.isEmpty();
+    if (all)
+        keys = line_order_keys();
+    else {
+        for (const QString &key : keys) {
+            if (!record->has(key))
+                return fail(missing_field(path, *record, key));
+        }
+    }
+
+    if (options->json) {
+        JsonValue fields = JsonValue::object();
+        for (const QString &key : keys)
+            fields.add(key, JsonValue::text_or_null(record->value(key)));
+        JsonValue root = JsonValue::object();
+        root.add(QStringLiteral("file"), path);
+        root.add(QStringLiteral("id"), record->id);
+        root.add(QStringLiteral("fields"), std::move(fields));
+        print(root.to_text());
+        return EXIT_OK;
+    }
+    QString text;
+    for (const QString &key : keys) {
+        if (const QString *value = record->value(key))
+            text += key + QLatin1Char('=') + *value + QLatin1Char('\n');
+    }
+    print(text);
+    return EXIT_OK;
+}
+
+int run_set(const QStringList &arguments)
+{
+    QString error;
+    const std::optional<Options> options = parse_options(QStringLiteral("set"), arguments, OutputFlag, &error);
+    if (!options)
+        return fail(error);
+    if (options->help) {
+        print(set_help());
+        return EXIT_OK;
+    }
+    if (options->positional.size() < 3) {
+        return fail(QStringLiteral(
+            "set takes a file, a vehicle and at least one FIELD=VALUE (see \"handling-tool set --help\")."));
+    }
+    const QString &path = options->positional[0];
+    const QString &vehicle = options->positional[1];
+
+    // Every assignment is checked before the file is read, and the file is read whole
+    // before anything is written.
+    QList<Assignment> assignments;
+    for (qsizetype i = 2; i < options->positional.size(); ++i) {
+        const QString &argument = options->positional[i];
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            return fail(QStringLiteral("%1 is not of the form FIELD=VALUE.").arg(argument));
+        const std::optional<QString> key = field_key(QStringView(argument).first(equals));
+        if (!key)
+            return fail(unknown_field(QStringLiteral("set"), argument.left(equals)));
+        const QString value = argument.mid(equals + 1);
+        const QString why = refusal(*key, value);
+        if (!why.isEmpty())
+            return fail(QStringLiteral("The value \"%1\" for %2 is refused: %3.").arg(value, *key, why));
+        assignments.append({*key, value});
+    }
+
+    std::optional<InputFile> input = read_input(path);
+    if (!input)
+        return EXIT_TROUBLE;
+    HandlingDocument &document = input->document;
+    VehicleRecord *record = find_vehicle(document, vehicle);
+    if (!record)
+        return fail(no_vehicle(path, *input, vehicle));
+
+    const VehicleRecord before = *record;
+    QHash<qsizetype, Assignment> by_position;  // token position -> the assignment that fills it
+    for (const Assignment &assignment : assignments) {
+        if (!record->has(assignment.key))
+            return fail(missing_field(path, *record, assignment.key));
+        const qsizetype position = position_of(assignment.key, record->anchor);
+        const auto earlier = by_position.constFind(position);
+        if (earlier != by_position.cend() && earlier->key != assignment.key && earlier->value != assignment.value) {
+            return fail(QStringLiteral("%1 and %2 name the same token of the line of %3, so they cannot take "
+                                       "different values.")
+                            .arg(earlier->key, assignment.key, record->id));
+        }
+        by_position.insert(position, assignment);
+        // A field that shares its token with another (drive type at token 10 or 11) is set
+        // together with it: the writer would otherwise write the other one's old text there.
+        for (const QString &key : line_order_keys()) {
+            if (record->has(key) && position_of(key, record->anchor) == position)
+                record->set(key, assignment.value);
+        }
+    }
+    if (!keeps_its_anchor(*record)) {
+        return fail(QStringLiteral("These values would move the drive type of the line of %1, so the file would no "
+                                   "longer read as the same vehicle; nothing was written.")
+                        .arg(record->id));
+    }
+
+    QString text;
+    const Outcome built = HandlingParser::build_text(document, &text);
+    if (!built)
+        return fail(QStringLiteral("Cannot make the changed file, so nothing was written: %1.").arg(cause(built.error())));
+
+    QString report;
+    for (const QString &key : line_order_keys()) {
+        const QString *old_value = before.value(key);
+        const QString *new_value = record->value(key);
+        if (old_value && new_value && *old_value != *new_value)
+            report += QStringLiteral("%1 %2: %3 -> %4\n").arg(record->id, key, *old_value, *new_value);
+    }
+
+    warn_if_stopped(path, *input);
+    const QString target = options->output.value_or(path);
+    if (target == QLatin1String("-")) {
+        print_bytes(text.toLatin1());
+        return EXIT_OK;
+    }
+
+    const bool in_place = !options->output || same_file(path, target);
+    QString backup;
+    if (in_place && QFileInfo::exists(path)) {
+        backup = file_backup::backup_path(path);
+        const Outcome copied = file_backup::copy_with_metadata(path, backup);
+        if (!copied) {
+            return fail(QStringLiteral("Cannot back up %1 to %2, so the file was not written (%3).")
+                            .arg(shown(path), shown(backup), cause(copied.error())));
+        }
+    }
+    const Outcome written = HandlingParser::save_file(target, document);
+    if (!written) {
+        QString sentence = failure_sentence(target, QStringLiteral("Cannot write %1"), written.error());
+        if (!backup.isEmpty()) {
+            sentence.chop(1);
+            sentence += QStringLiteral("; the backup %1 holds the file as it was.").arg(shown(backup));
+        }
+        return fail(sentence);
+    }
+    print(report);
+    return EXIT_OK;
+}
+
+} // namespace cli
