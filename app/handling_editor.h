@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/field_defs.h"
+#include "handling/field_defs.h"
 #include "handling/handling_document.h"
 #include "handling/outcome.h"
 

@@ -40,27 +40,6 @@ Rewrite decide(const QString &stored, QString text, Change value_change)
 
 } // namespace
 
-const QList<Field> &fields()
-{
-    using K = Kind;
-    static const QList<Field> table = {
-        {QStringLiteral("mass"), K::Decimal},          {QStringLiteral("turnMass"), K::Decimal},
-        {QStringLiteral("dragMult"), K::Decimal},      {QStringLiteral("percentSubmerged"), K::Integer},
-        {QStringLiteral("numGears"), K::Integer},      {QStringLiteral("maxVelocity"), K::Decimal},
-        {QStringLiteral("engineAccel"), K::Decimal},   {QStringLiteral("engineInertia"), K::Decimal},
-        {QStringLiteral("driveType"), K::Text},        {QStringLiteral("engineType"), K::Text},
-        {QStringLiteral("brakeDecel"), K::Decimal},    {QStringLiteral("brakeBias"), K::Decimal},
-        {QStringLiteral("abs"), K::Integer},           {QStringLiteral("steeringLock"), K::Decimal},
-        {QStringLiteral("tractionMult"), K::Decimal},  {QStringLiteral("tractionLoss"), K::Decimal},
-        {QStringLiteral("tractionBias"), K::Decimal},  {QStringLiteral("suspForce"), K::Decimal},
-        {QStringLiteral("suspDamp"), K::Decimal},      {QStringLiteral("suspUpper"), K::Decimal},
-        {QStringLiteral("suspLower"), K::Decimal},     {QStringLiteral("suspBias"), K::Decimal},
-        {QStringLiteral("suspAntiDive"), K::Decimal},  {QStringLiteral("seatOffset"), K::Decimal},
-        {QStringLiteral("collisionMult"), K::Decimal}, {QStringLiteral("monetaryValue"), K::Integer},
-    };
-    return table;
-}
-
 bool is_editor_field(QStringView key)
 {
     return std::any_of(fields().begin(), fields().end(), [key](const Field &field) { return field.key == key; });

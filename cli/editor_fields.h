@@ -1,24 +1,19 @@
 #pragma once
 
+#include "handling/field_defs.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
 
-// The editor's 26 fields and what the editor does to a value the first time the user
-// edits a vehicle. The editor's own table lives in the widget library, which this tool
-// must not link (it runs without a display), so the (key, kind) pairs are repeated here;
-// both copies follow the order of the editor's field groups.
+// What the editor does to a value the first time the user edits a vehicle.
 namespace editor_fields {
 
-enum class Kind { Decimal, Integer, Text };
-
-struct Field {
-    QString key;
-    Kind kind;
-};
+using Kind = FieldKind;
+using Field = FieldDef;
 
 // The 26 fields in the editor's order.
-const QList<Field> &fields();
+inline const QList<Field> &fields() { return editor_field_list(); }
 // Whether the editor shows the record field (all 27 but suspHighSpd).
 bool is_editor_field(QStringView key);
 // The kind of one of the 27 record fields: the 26 above, and suspHighSpd, which no window

@@ -1,5 +1,7 @@
 #include "file_backup.h"
 
+#include "file_write.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -14,16 +16,6 @@ const QString backup_suffix = QStringLiteral(".cfg.bak");
 QString shown(const QString &path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-// Permission flags that describe the file's own mode. The "User" flags describe what the
-// running user may do (root may write anything) and would widen the copy's mode.
-QFile::Permissions mode_bits(QFile::Permissions permissions)
-{
-    constexpr QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-        | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-        | QFile::WriteOther | QFile::ExeOther;
-    return permissions & own;
 }
 
 } // namespace
@@ -59,7 +51,7 @@ Outcome copy_with_metadata(const QString &source, const QString &target)
     // Taken before reading, so that the read itself cannot move the access time.
     const QDateTime accessed = source_info.fileTime(QFileDevice::FileAccessTime);
     const QDateTime modified = source_info.fileTime(QFileDevice::FileModificationTime);
-    const QFile::Permissions permissions = mode_bits(source_info.permissions());
+    const QFile::Permissions permissions = file_write::own_mode_bits(source_info.permissions());
 
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))

@@ -14,16 +14,15 @@ QString cannot_write(const QString &path, const QString &reason)
     return QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
-QFile::Permissions mode_bits(QFile::Permissions permissions)
+} // namespace
+
+QFile::Permissions own_mode_bits(QFile::Permissions permissions)
 {
-    // Only the file's own mode: the "User" flags say what the running user may do.
     constexpr QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
         | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
         | QFile::WriteOther | QFile::ExeOther;
     return permissions & own;
 }
-
-} // namespace
 
 QByteArray with_platform_newlines(QByteArray lf_text)
 {
@@ -44,7 +43,7 @@ Outcome replace_contents(const QString &path, const QByteArray &bytes)
     const bool existed = info.exists();
     QFile::Permissions permissions;
     if (existed) {
-        permissions = mode_bits(info.permissions());
+        permissions = own_mode_bits(info.permissions());
         // The new content replaces the file by renaming, and a writable folder allows that
         // whatever the file itself allows. Opening the file for writing first (without
         // emptying it) makes a read-only or locked file refuse, as it refuses any writer.
@@ -75,7 +74,7 @@ Outcome replace_contents(const QString &path, const QByteArray &bytes)
         return Outcome::failure(cannot_write(path, out.errorString()));
 
     // The replacing file is a new one: make sure it has the mode the old one had.
-    if (existed && mode_bits(QFileInfo(path).permissions()) != permissions)
+    if (existed && own_mode_bits(QFileInfo(path).permissions()) != permissions)
         QFile::setPermissions(path, permissions);
     return Outcome::ok();
 }

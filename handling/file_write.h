@@ -3,9 +3,14 @@
 #include "outcome.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 namespace file_write {
+
+// The file's own mode bits of a permission set. Qt's "User" flags say what the running
+// user may do (root may write anything); copying them would widen a file's mode.
+QFile::Permissions own_mode_bits(QFile::Permissions permissions);
 
 // Turns LF line breaks into the platform's line separator (CR LF on Windows).
 QByteArray with_platform_newlines(QByteArray lf_text);

@@ -17,3 +17,6 @@ struct FieldDef {
 using FieldGroup = std::pair<QString, QList<FieldDef>>;  // (category key, fields)
 
 const QList<FieldGroup> &FIELD_DEFS();
+
+// The 26 fields in group order, without their groups.
+const QList<FieldDef> &editor_field_list();
