@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QImageReader>
 #include <QMovie>
 #include <QProcess>
 #include <QStandardPaths>
@@ -87,16 +88,13 @@ void HelpDialogsTest::guide_keeps_its_language()
 
 void HelpDialogsTest::about_with_animation()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("Nuvra.gif"));
-    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
-    if (convert.isEmpty())
-        QSKIP("ImageMagick's convert is needed to make the animated GIF");
-    // Three frames of different colours and sizes unlike 250 x 250, looping forever.
-    QCOMPARE(QProcess::execute(convert, {"-delay", "10", "-size", "40x20", "xc:red", "xc:lime", "xc:blue",
-                                         "-loop", "0", path}),
-             0);
+    // The shipped animation: 300 x 300 frames, so the scaling to 250 x 250 shows.
+    const QString path = QStringLiteral(PROJECT_SOURCE_DIR "/resources/Nuvra.gif");
+    QVERIFY2(QFile::exists(path), qPrintable(path));
+    QImageReader reader(path);
+    const int frames = reader.imageCount();
+    QVERIFY(frames > 1);
+    QVERIFY(reader.size() != QSize(250, 250));
 
     QWidget parent;
     AboutDialog about(&parent, path);
@@ -106,7 +104,7 @@ void HelpDialogsTest::about_with_animation()
     QCOMPARE(about.movie->parent(), &about);
     QCOMPARE(about.gif->movie(), about.movie);
     QCOMPARE(about.movie->state(), QMovie::Running);
-    QCOMPARE(about.movie->frameCount(), 3);
+    QCOMPARE(about.movie->frameCount(), frames);
     QCOMPARE(about.movie->scaledSize(), QSize(250, 250));
     QCOMPARE(about.movie->currentPixmap().size(), QSize(250, 250));
 
