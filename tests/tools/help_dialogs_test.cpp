@@ -5,8 +5,6 @@
 #include <QLabel>
 #include <QImageReader>
 #include <QMovie>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextEdit>
