@@ -85,14 +85,6 @@ int integer_field_value(const QString &text)
     return int(whole);
 }
 
-QString decimal_text(double value)
-{
-    // Whole values are written without a point; negative zero becomes "0".
-    if (std::trunc(value) == value)
-        return QString::number(static_cast<qlonglong>(value));
-    return number_text::shortest(value);
-}
-
 } // namespace
 
 void HandlingEditor::build_field_groups()
@@ -200,7 +192,7 @@ void HandlingEditor::on_field_changed()
     for (const auto &[key, widgets] : std::as_const(field_widgets)) {
         switch (widgets.kind) {
         case FieldKind::Decimal:
-            record->set(key, decimal_text(static_cast<QDoubleSpinBox *>(widgets.editor)->value()));
+            record->set(key, number_text::shortest(static_cast<QDoubleSpinBox *>(widgets.editor)->value()));
             break;
         case FieldKind::Integer:
             record->set(key, QString::number(static_cast<QSpinBox *>(widgets.editor)->value()));

@@ -21,14 +21,6 @@ double spin_box_value(double value)
     return std::clamp(rounded, -LIMIT, LIMIT);
 }
 
-// The editor stores whole decimal values without a point, and "0" for negative zero.
-QString decimal_text(double value)
-{
-    if (std::trunc(value) == value)
-        return QString::number(static_cast<qlonglong>(value));
-    return number_text::shortest(value);
-}
-
 Rewrite decide(const QString &stored, QString text, Change value_change)
 {
     if (text == stored)
@@ -85,7 +77,7 @@ Rewrite rewrite(Kind kind, const QString &stored)
     const Change change = shown != rounded  ? Change::OutOfRange
                           : rounded != *number ? Change::MoreDecimals
                                                : Change::FormOnly;
-    return decide(stored, decimal_text(shown), change);
+    return decide(stored, number_text::shortest(shown), change);
 }
 
 QString change_name(Change change)

@@ -15,7 +15,8 @@ namespace number_text {
 std::optional<double> parse(QStringView text);
 // A record value read as a number: the parsed value, or 0 when it does not read.
 double read_or_zero(QStringView text);
-// Shortest text in plain notation (never exponent form) that reads back as value;
+// Shortest text in plain notation (never exponent form) that reads back as value: whole
+// values come out as plain digits without a point ("850" for 850.0);
 // zero of either sign gives "0".
 QString shortest(double value);
 // Fixed-point text with the given decimals (0 or 1 in use), rounded to nearest with
