@@ -75,6 +75,10 @@ void HandlingEditor::setup_ui()
     search_edit->setPlaceholderText(texts::strict(current_lang, QStringLiteral("search")));
     side_layout->addWidget(search_edit);
     vehicle_list = new QListWidget(side_panel);
+    // Every row is one line of text in one font, so one row's size serves for all: the
+    // view no longer lays out the text of every row after each refill and each filter
+    // keystroke, which cost a text layout per vehicle (tens of ms at 10,000 vehicles).
+    vehicle_list->setUniformItemSizes(true);
     side_layout->addWidget(vehicle_list);
     main_layout->addWidget(side_panel, 0);
 
@@ -124,11 +128,13 @@ void HandlingEditor::setup_ui()
 
 void HandlingEditor::populate_list()
 {
+    // Sorted before the old items go: sorting right after freeing them made the
+    // allocator tidy up all those freed items first, which cost as much as the sort.
+    const QStringList ids = data ? data->cars.sorted_ids() : QStringList();
     // Clearing reports "no current item", which the selection handler ignores, so the
     // editor keeps showing the last vehicle.
     vehicle_list->clear();
-    if (data)
-        vehicle_list->addItems(data->cars.sorted_ids());
+    vehicle_list->addItems(ids);
 }
 
 std::shared_ptr<HandlingDocument> HandlingEditor::read_document(const QString &path, QString *error)

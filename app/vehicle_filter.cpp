@@ -1,6 +1,7 @@
 #include "app/handling_editor.h"
 
 #include "app/vehicle_categories.h"
+#include "handling/handling_text.h"
 
 #include <QHash>
 #include <QLineEdit>
@@ -99,7 +100,7 @@ void HandlingEditor::apply_combined_filter()
     vehicle_list->setUpdatesEnabled(false);
     const int count = vehicle_list->count();
     for (int row = 0; row < count; ++row) {
-        const QString identifier = vehicle_list->item(row)->text().toUpper();
+        const QString identifier = handling_text::upper_case(vehicle_list->item(row)->text());
         const bool match = (needle.isEmpty() || identifier.contains(needle))
                            && (any_category || members.contains(identifier));
         // Touch only rows whose state changes.

@@ -1,6 +1,7 @@
 #include "handling_document.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace field_keys {
 
@@ -47,8 +48,15 @@ const QList<QString> &optional_block()
 
 const QString *VehicleRecord::value(QStringView key) const
 {
+    // Looked up for every member of every record by the writer and the exports: keys
+    // that share the constants' text match on the pointer, and most others differ in
+    // length or first letter, before any call to a full comparison.
     for (const auto &field : fields) {
-        if (field.first == key)
+        const QString &name = field.first;
+        if (name.size() != key.size())
+            continue;
+        if (name.constData() == key.data() || key.isEmpty()
+            || (name.front() == key.front() && name == key))
             return &field.second;
     }
     return nullptr;
@@ -94,14 +102,63 @@ void VehicleMap::insert(VehicleRecord record)
     records_.append(std::move(record));
 }
 
+namespace {
+
+// A record with the first eight UTF-16 units of its identifier packed into two numbers.
+struct SortEntry {
+    quint64 head;
+    quint64 tail;
+    const VehicleRecord *record;
+};
+
+// The records sorted by the identifiers' UTF-16 code units, which is code point order for
+// every identifier a handling file can hold (Latin-1 upper-cased stays in the BMP). The
+// sort compares the packed units and reads the texts only on a tie: comparing the texts
+// themselves reached into every record's memory at each step and made the sort the
+// larger part of filling the list and of the exports.
+std::vector<SortEntry> sorted_entries(const QList<VehicleRecord> &records)
+{
+    const auto pack = [](const char16_t *text, qsizetype size, qsizetype from) {
+        quint64 packed = 0;
+        for (qsizetype i = from; i < from + 4; ++i)
+            packed = (packed << 16) | (i < size ? quint64(text[i]) : 0u);
+        return packed;
+    };
+    std::vector<SortEntry> entries;
+    entries.reserve(std::size_t(records.size()));
+    for (const VehicleRecord &record : records) {
+        const char16_t *text = QStringView(record.id).utf16();
+        const qsizetype size = record.id.size();
+        entries.push_back({pack(text, size, 0), pack(text, size, 4), &record});
+    }
+    // A shorter text packs as zeros, which no longer text can beat at that place, so
+    // unequal packs order like the texts; equal packs fall back to the texts.
+    std::sort(entries.begin(), entries.end(), [](const SortEntry &a, const SortEntry &b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        if (a.tail != b.tail)
+            return a.tail < b.tail;
+        return a.record->id < b.record->id;
+    });
+    return entries;
+}
+
+} // namespace
+
+QList<const VehicleRecord *> VehicleMap::sorted_records() const
+{
+    QList<const VehicleRecord *> sorted;
+    sorted.reserve(records_.size());
+    for (const SortEntry &entry : sorted_entries(records_))
+        sorted.append(entry.record);
+    return sorted;
+}
+
 QStringList VehicleMap::sorted_ids() const
 {
     QStringList ids;
     ids.reserve(records_.size());
-    for (const auto &record : records_)
-        ids.append(record.id);
-    // QString's operator< compares UTF-16 code units, which is code point order for
-    // every identifier a handling file can hold (Latin-1 upper-cased stays in the BMP).
-    std::sort(ids.begin(), ids.end());
+    for (const SortEntry &entry : sorted_entries(records_))
+        ids.append(entry.record->id);
     return ids;
 }

@@ -54,6 +54,8 @@ public:
     const_iterator end() const { return records_.cend(); }
     // Identifiers ascending by code point (the order of the list, the reports and the pages).
     QStringList sorted_ids() const;
+    // The records in the same order, for callers that go on to read each record.
+    QList<const VehicleRecord *> sorted_records() const;
 
     friend bool operator==(const VehicleMap &a, const VehicleMap &b) { return a.records_ == b.records_; }
 

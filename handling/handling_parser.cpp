@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -109,8 +111,8 @@ VehicleRecord make_record(const QList<QStringView> &tokens, int anchor)
     record.parts.reserve(n);
     for (QStringView token : tokens)
         record.parts.append(token.toString());
-    // toUpper hands back the same shared text when nothing changes.
-    record.id = record.parts[0].toUpper();
+    // An identifier already in upper case shares the token's text.
+    record.id = upper_case(record.parts[0]);
     record.anchor = anchor;
 
     const QList<QString> &optional = field_keys::optional_block();
@@ -131,8 +133,8 @@ VehicleRecord make_record(const QList<QStringView> &tokens, int anchor)
 
 Outcome append_record_line(const VehicleRecord &record, QString &out)
 {
-    QStringList line = record.parts;
-    const qsizetype n = line.size();
+    const QStringList &parts = record.parts;
+    const qsizetype n = parts.size();
     const auto misplaced = [&](const QString &key, qsizetype pos) {
         return Outcome::failure(
             QStringLiteral("vehicle %1: %2 belongs at value %3 of its line, which has %4 values")
@@ -140,8 +142,62 @@ Outcome append_record_line(const VehicleRecord &record, QString &out)
                 .arg(pos + 1)
                 .arg(n));
     };
-    for (const Slot &slot : write_order()) {
-        const QString *text = record.value(*slot.key);
+    // The text of each position: the member written there last, or the token as read.
+    // Pointers instead of a copy of the token list, and one copy into the output at the
+    // end: copying and joining a list of texts per line was most of the writer's time.
+    QVarLengthArray<const QString *, 48> line(n);
+    for (qsizetype i = 0; i < n; ++i)
+        line[i] = &parts[i];
+
+    // Each member's text, found in one pass over the record's members (the first of a
+    // key, as VehicleRecord::value finds it). A record from the reader holds its members
+    // in read order with keys that share the constants' text, so the member at index i
+    // is checked against the i-th read-order key by pointer first; a lookup per member,
+    // each scanning the record, was the larger part of the writer's time.
+    const auto &required = write_order();
+    const QList<QString> &optional = field_keys::optional_block();
+    constexpr std::size_t member_count = 27;
+    struct Members {
+        std::array<const QString *, member_count> write_keys;  // write order
+        std::array<const QString *, member_count> read_keys;   // read order
+        std::array<std::size_t, member_count> write_index;     // of each read-order key
+    };
+    static const Members members = [&] {
+        Members m{};
+        for (std::size_t k = 0; k < member_count; ++k) {
+            m.write_keys[k] = k < required.size() ? required[k].key : &optional[qsizetype(k - required.size())];
+            m.read_keys[k] = k < read_order().size() ? read_order()[k].key
+                                                     : &optional[qsizetype(k - read_order().size())];
+        }
+        for (std::size_t r = 0; r < member_count; ++r) {
+            for (std::size_t w = 0; w < member_count; ++w) {
+                if (*m.read_keys[r] == *m.write_keys[w])
+                    m.write_index[r] = w;
+            }
+        }
+        return m;
+    }();
+    const auto same_text = [](const QString &a, const QString &b) {
+        return a.size() == b.size() && a.constData() == b.constData();
+    };
+    std::array<const QString *, member_count> text_of{};
+    for (qsizetype i = 0; i < record.fields.size(); ++i) {
+        const auto &[key, value] = record.fields[i];
+        std::size_t k = member_count;
+        if (std::size_t(i) < member_count && same_text(key, *members.read_keys[std::size_t(i)])) {
+            k = members.write_index[std::size_t(i)];
+        } else {
+            k = 0;
+            while (k < member_count && key != *members.write_keys[k])
+                ++k;
+        }
+        if (k < member_count && !text_of[k])
+            text_of[k] = &value;
+    }
+
+    for (std::size_t r = 0; r < required.size(); ++r) {
+        const Slot &slot = required[r];
+        const QString *text = text_of[r];
         if (!text)
             return Outcome::failure(
                 QStringLiteral("vehicle %1 has no value for %2").arg(record.id, *slot.key));
@@ -149,20 +205,29 @@ Outcome append_record_line(const VehicleRecord &record, QString &out)
                                                : qsizetype(slot.offset);
         if (pos < 0 || pos >= n)
             return misplaced(*slot.key, pos);
-        line[pos] = *text;
+        line[pos] = text;
     }
     // The block ends at the first member the record lacks, even when later ones exist.
-    const QList<QString> &optional = field_keys::optional_block();
     for (qsizetype k = 0; k < optional.size(); ++k) {
-        const QString *text = record.value(optional[k]);
+        const QString *text = text_of[required.size() + std::size_t(k)];
         if (!text)
             break;
         const qsizetype pos = qsizetype(record.anchor) + first_optional_offset + k;
         if (pos < 0 || pos >= n)
             return misplaced(optional[k], pos);
-        line[pos] = *text;
+        line[pos] = text;
     }
-    out += line.join(u'\t');
+    qsizetype size = n > 0 ? n - 1 : 0;
+    for (const QString *token : line)
+        size += token->size();
+    const qsizetype start = out.size();
+    out.resize(start + size);
+    QChar *to = out.data() + start;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0)
+            *to++ = QChar(u'\t');
+        to = std::copy_n(line[i]->constData(), line[i]->size(), to);
+    }
     return Outcome::ok();
 }
 
@@ -265,7 +330,7 @@ Outcome HandlingParser::build_text(const HandlingDocument &document, QString *te
         first = false;
         const QStringView stripped = strip(entry);
         if (is_record_candidate(stripped)) {
-            const QString id = first_token(stripped).toString().toUpper();
+            const QString id = upper_case(first_token(stripped));
             if (const VehicleRecord *record = document.cars.find(id)) {
                 const Outcome made = append_record_line(*record, out);
                 if (!made)

@@ -109,4 +109,55 @@ QStringList split_lines(QStringView text)
     return lines;
 }
 
+namespace {
+
+// The index of the first ASCII lower-case letter, size when there is none, or -1 when
+// the text holds a character outside ASCII.
+qsizetype first_ascii_lower(QStringView text)
+{
+    qsizetype found = text.size();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return -1;
+        if (found == text.size() && c >= u'a' && c <= u'z')
+            found = i;
+    }
+    return found;
+}
+
+QString ascii_upper(QStringView text, qsizetype from)
+{
+    QString upper = text.toString();
+    QChar *to = upper.data();
+    for (qsizetype i = from; i < upper.size(); ++i) {
+        const char16_t c = to[i].unicode();
+        if (c >= u'a' && c <= u'z')
+            to[i] = QChar(char16_t(c - (u'a' - u'A')));
+    }
+    return upper;
+}
+
+} // namespace
+
+QString upper_case(const QString &text)
+{
+    const qsizetype lower = first_ascii_lower(text);
+    if (lower < 0)
+        return text.toUpper();
+    if (lower == text.size())
+        return text;
+    return ascii_upper(text, lower);
+}
+
+QString upper_case(QStringView text)
+{
+    const qsizetype lower = first_ascii_lower(text);
+    if (lower < 0)
+        return text.toString().toUpper();
+    if (lower == text.size())
+        return text.toString();
+    return ascii_upper(text, lower);
+}
+
 } // namespace handling_text

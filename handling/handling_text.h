@@ -26,5 +26,10 @@ int find_anchor(const QList<QStringView> &tokens);
 // Splits Latin-1 decoded text into lines: LF, CR LF and lone CR end a line; each line
 // keeps a single "\n" except a last line without a break.
 QStringList split_lines(QStringView text);
+// The text upper-cased with full Unicode case mapping, exactly as QString::toUpper does;
+// ASCII text, which nearly every identifier is, takes a path without the Unicode tables.
+// Text that needs no change comes back sharing the given text's data.
+QString upper_case(const QString &text);
+QString upper_case(QStringView text);
 
 } // namespace handling_text

@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Turns the JSON output of handling_bench into one table (operation, size, time, floor,
+ratio) and checks the figures against the targets. Usage: bench_table.py RESULTS.json"""
+
+import json
+import sys
+
+# Each operation measured against a floor, with the most it may cost, as a multiple of its
+# floor, at every size from FLOOR_FROM on.
+FLOOR_LIMITS = {
+    "parse_file": 5.0,
+    "save_file": 3.0,
+    "export_json": 3.0,
+    "export_txt": 3.0,
+    "export_html": 3.0,
+    "populate_list": 1.5,
+}
+FLOOR_FROM = 1000
+# Absolute limits at ABSOLUTE_SIZE vehicles, in microseconds.
+ABSOLUTE_SIZE = 10000
+ABSOLUTE_LIMITS = {
+    "apply_combined_filter": (5000.0, "one filter keystroke"),
+    "on_vehicle_selected": (2000.0, "a selection"),
+    "on_field_changed": (1000.0, "a field change"),
+}
+GROWTH_FROM, GROWTH_TO, GROWTH_LIMIT = 10000, 100000, 12.0
+MEMORY_LIMIT = 6000.0  # bytes per vehicle, document and list together
+
+ORDER = ["parse_file", "save_file", "export_json", "export_txt", "export_html", "export_pdf",
+         "populate_list", "apply_combined_filter", "apply_combined_filter.call", "on_vehicle_selected",
+         "on_field_changed"]
+
+UNIT_TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
+
+
+def load(path):
+    with open(path, encoding="utf-8") as f:
+        data = json.load(f)
+    times = {}      # (name, size) -> microseconds
+    counters = {}   # (name, size) -> the run's entry
+    errors = []
+    for run in data.get("benchmarks", []):
+        # With repetitions only the median counts; a single run stands for itself.
+        if run.get("run_type") == "aggregate" and run.get("aggregate_name") != "median":
+            continue
+        if run.get("run_type") == "iteration" and run.get("repetitions", 1) > 1:
+            continue
+        parts = run["run_name"].split("/")
+        name, size = parts[0], int(parts[1])
+        if run.get("error_occurred"):
+            errors.append(f"{run['run_name']}: {run.get('error_message', 'failed')}")
+            continue
+        times[(name, size)] = run["real_time"] * UNIT_TO_US[run["time_unit"]]
+        counters[(name, size)] = run
+        # A floor measured in the same loop as its operation comes as a counter.
+        if "floor_us" in run:
+            times[(name + ".floor", size)] = run["floor_us"]
+    return times, counters, errors
+
+
+def show_time(us):
+    if us is None:
+        return "-"
+    if us >= 1e6:
+        return f"{us / 1e6:.2f} s"
+    if us >= 1e3:
+        return f"{us / 1e3:.2f} ms"
+    return f"{us:.1f} µs"
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    times, counters, errors = load(sys.argv[1])
+
+    rows = []
+    measured = {name for (name, _) in times if not name.endswith(".floor") and name != "memory"}
+    # apply_combined_filter.call is a part of apply_combined_filter, not a floor of it.
+    names = [n for n in ORDER if n in measured] + sorted(measured - set(ORDER))
+    for name in names:
+        for size in sorted(s for (n, s) in times if n == name):
+            time = times[(name, size)]
+            floor = times.get((name + ".floor", size))
+            ratio = f"{time / floor:.2f}" if floor else "-"
+            rows.append((name, f"{size:,}", show_time(time), show_time(floor), ratio))
+    memory = {k: v for k, v in counters.items() if k[0] == "memory"}
+    for (_, size), run in sorted(memory.items()):
+        for label, key in (("memory: document", "document_bytes_per_vehicle"),
+                           ("memory: list", "list_bytes_per_vehicle"),
+                           ("memory: both", "total_bytes_per_vehicle")):
+            rows.append((label, f"{size:,}", f"{run[key]:,.0f} B/vehicle", "-", "-"))
+
+    header = ("operation", "size", "time", "floor", "ratio")
+    widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
+
+    def line(cells):
+        out = []
+        for i, cell in enumerate(cells):
+            out.append(cell.ljust(widths[i]) if i == 0 else cell.rjust(widths[i]))
+        return "| " + " | ".join(out) + " |"
+
+    print(line(header))
+    print("|" + "|".join("-" * (w + 1) + ("-" if i == 0 else ":") for i, w in enumerate(widths)) + "|")
+    for row in rows:
+        print(line(row))
+
+    # ---- targets ----
+    checks = []
+    for name, limit in FLOOR_LIMITS.items():
+        ratios = [(times[(name, s)] / times[(name + ".floor", s)], s)
+                  for (n, s) in times if n == name and s >= FLOOR_FROM and (name + ".floor", s) in times]
+        if ratios:
+            worst, at = max(ratios)
+            checks.append((f"{name} within {limit:g}x its floor from {FLOOR_FROM:,} on",
+                           f"{worst:.2f}x (worst, at {at:,})", worst <= limit))
+    for name, (limit, label) in ABSOLUTE_LIMITS.items():
+        if (name, ABSOLUTE_SIZE) in times:
+            t = times[(name, ABSOLUTE_SIZE)]
+            checks.append((f"{label} at {ABSOLUTE_SIZE:,} under {show_time(limit)}", show_time(t), t < limit))
+    growth = []
+    for name in names:
+        if (name, GROWTH_FROM) in times and (name, GROWTH_TO) in times:
+            growth.append((times[(name, GROWTH_TO)] / times[(name, GROWTH_FROM)], name))
+    if growth:
+        worst, name = max(growth)
+        checks.append((f"{GROWTH_TO:,} at most {GROWTH_LIMIT:g}x {GROWTH_FROM:,}, every operation",
+                       f"{worst:.1f}x (worst, {name})", worst <= GROWTH_LIMIT))
+    for (_, size), run in memory.items():
+        total = run["total_bytes_per_vehicle"]
+        checks.append((f"memory at {size:,}: at most {MEMORY_LIMIT:,.0f} B per vehicle",
+                       f"{total:,.0f} B", total <= MEMORY_LIMIT))
+
+    print()
+    for target, figure, met in checks:
+        print(f"- {target}: {figure} {'(met)' if met else '(MISSED)'}")
+    if growth:
+        print("- growth, 100,000 over 10,000: " + ", ".join(f"{n} {g:.1f}x" for g, n in growth))
+    for error in errors:
+        print(f"- failed: {error}")
+    return 1 if errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

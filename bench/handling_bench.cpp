@@ -1,0 +1,502 @@
+// Measures every operation a user waits for, at 100 to 100,000 vehicles, each beside a
+// floor measured in the same run: the least work that any implementation of the same
+// operation has to do. The ratio of the two holds on a noisy or a slow machine, where
+// the absolute times do not.
+
+#include "handling_generator.h"
+
+#include "app/handling_editor.h"
+#include "app/resource_paths.h"
+#include "export/pdf_export.h"
+#include "export/text_exports.h"
+#include "handling/handling_parser.h"
+#include "handling/handling_text.h"
+
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#define HANDLING_BENCH_MALLINFO 1
+#endif
+
+namespace {
+
+constexpr int kSizes[] = {100, 1000, 10000, 100000};
+constexpr int kPdfSizes[] = {1000, 10000};
+constexpr int kMemorySize = 100000;
+
+[[noreturn]] void fail(const QString &message)
+{
+    std::fprintf(stderr, "handling_bench: %s\n", qPrintable(message));
+    std::exit(2);
+}
+
+// The generated files and their documents, made once for the whole run.
+class Workspace {
+public:
+    Workspace()
+    {
+        if (!dir_.isValid())
+            fail(QStringLiteral("cannot make a temporary folder"));
+    }
+
+    QString path(const QString &name) const { return dir_.filePath(name); }
+
+    QString handling_file(int vehicles)
+    {
+        auto found = files_.find(vehicles);
+        if (found != files_.end())
+            return found->second;
+        const QString file = path(QStringLiteral("handling-%1.cfg").arg(vehicles));
+        const handling_generator::Generated generated = handling_generator::generate(vehicles);
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(generated.bytes) != generated.bytes.size() || !out.flush())
+            fail(QStringLiteral("cannot write %1").arg(file));
+        out.close();
+        // Figures of a file that does not read as intended would measure nothing.
+        const HandlingDocument document = HandlingParser::parse_file(file);
+        if (document.cars.size() != vehicles)
+            fail(QStringLiteral("%1 holds %2 vehicles, expected %3").arg(file).arg(document.cars.size()).arg(vehicles));
+        for (const VehicleRecord &record : document.cars) {
+            if (record.parts.size() != 36 || record.anchor != 15 || record.fields.size() != 27)
+                fail(QStringLiteral("%1: vehicle %2 is not in the layout of the shipped table").arg(file, record.id));
+        }
+        documents_[vehicles] = std::make_shared<const HandlingDocument>(document);
+        files_[vehicles] = file;
+        return file;
+    }
+
+    std::shared_ptr<const HandlingDocument> document(int vehicles)
+    {
+        handling_file(vehicles);
+        return documents_.at(vehicles);
+    }
+
+private:
+    QTemporaryDir dir_;
+    std::map<int, QString> files_;
+    std::map<int, std::shared_ptr<const HandlingDocument>> documents_;
+};
+
+Workspace *workspace = nullptr;
+HandlingEditor *window = nullptr;
+QListWidget *bare_list = nullptr;
+
+// Lets the window do what a change left for the event loop: the list's layout and the
+// repaint. The interactive figures count it, since the user sees the change only then.
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+void skip_on_failure(benchmark::State &state, const Outcome &outcome)
+{
+    if (!outcome)
+        state.SkipWithError(qPrintable(outcome.error()));
+}
+
+// ---- reader ----
+
+// Gives freed memory back as a new process would find it, so that each read starts on
+// a fresh heap (the first read after start-up) instead of paying for tidying up the
+// free lists its predecessor left.
+void release_heap()
+{
+#ifdef HANDLING_BENCH_MALLINFO
+    malloc_trim(0);
+#endif
+}
+
+void parse_file(benchmark::State &state)
+{
+    const QString file = workspace->handling_file(int(state.range(0)));
+    for (auto _ : state) {
+        HandlingDocument document = HandlingParser::parse_file(file);
+        benchmark::DoNotOptimize(document.cars.size());
+        // Freeing the document is not part of reading it.
+        state.PauseTiming();
+        document = HandlingDocument();
+        release_heap();
+        state.ResumeTiming();
+    }
+}
+
+// Read the bytes, decode them, split the lines and every line into token views: the
+// reader's own work without making a single record.
+void parse_file_floor(benchmark::State &state)
+{
+    const QString file = workspace->handling_file(int(state.range(0)));
+    for (auto _ : state) {
+        QStringList lines;
+        {
+            QFile in(file);
+            if (!in.open(QIODevice::ReadOnly))
+                state.SkipWithError("cannot open the handling file");
+            const QByteArray bytes = in.readAll();
+            const QString text = QString::fromLatin1(bytes);
+            lines = handling_text::split_lines(text);
+        }
+        qsizetype tokens = 0;
+        for (const QString &line : std::as_const(lines))
+            tokens += handling_text::split_tokens(line).size();
+        benchmark::DoNotOptimize(tokens);
+        state.PauseTiming();
+        lines = QStringList();
+        release_heap();
+        state.ResumeTiming();
+    }
+}
+
+// ---- writer ----
+
+void save_file(benchmark::State &state)
+{
+    const auto document = workspace->document(int(state.range(0)));
+    const QString target = workspace->path(QStringLiteral("save.cfg"));
+    for (auto _ : state)
+        skip_on_failure(state, HandlingParser::save_file(target, *document));
+}
+
+// Encode the writer's own text as Latin-1 and write it.
+void save_file_floor(benchmark::State &state)
+{
+    const auto document = workspace->document(int(state.range(0)));
+    const QString target = workspace->path(QStringLiteral("save-floor.cfg"));
+    QString text;
+    skip_on_failure(state, HandlingParser::build_text(*document, &text));
+    for (auto _ : state) {
+        const QByteArray bytes = text.toLatin1();
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+            state.SkipWithError("cannot write the floor file");
+        out.close();
+    }
+}
+
+// ---- exports ----
+
+using Export = std::function<Outcome(const HandlingDocument &, const QString &)>;
+
+const std::map<QString, Export> &exports()
+{
+    static const std::map<QString, Export> table = {
+        {QStringLiteral("json"), text_exports::export_json},
+        {QStringLiteral("txt"), text_exports::export_txt},
+        {QStringLiteral("html"), text_exports::export_html},
+        {QStringLiteral("pdf"), pdf_export::export_pdf},
+    };
+    return table;
+}
+
+void export_file(benchmark::State &state, const QString &format)
+{
+    const auto document = workspace->document(int(state.range(0)));
+    const QString target = workspace->path(QStringLiteral("export.") + format);
+    const Export &write = exports().at(format);
+    for (auto _ : state)
+        skip_on_failure(state, write(*document, target));
+    state.counters["bytes"] = double(QFileInfo(target).size());
+}
+
+// Write as many bytes as the export writes.
+void export_file_floor(benchmark::State &state, const QString &format)
+{
+    const auto document = workspace->document(int(state.range(0)));
+    const QString sample = workspace->path(QStringLiteral("export-size.") + format);
+    skip_on_failure(state, exports().at(format)(*document, sample));
+    const QByteArray bytes(QFileInfo(sample).size(), 'x');
+    const QString target = workspace->path(QStringLiteral("export-floor.") + format);
+    for (auto _ : state) {
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+            state.SkipWithError("cannot write the floor file");
+        out.close();
+    }
+    state.counters["bytes"] = double(bytes.size());
+}
+
+// ---- main window ----
+
+// Gives the window its own copy of a document and fills the list, as Load does.
+void load_into_window(int vehicles)
+{
+    window->data = std::make_shared<HandlingDocument>(*workspace->document(vehicles));
+    window->populate_list();
+    {
+        const QSignalBlocker blocker(window->search_edit);
+        window->search_edit->clear();
+    }
+    window->set_filter(QStringLiteral("all"));
+    settle();
+}
+
+// populate_list on the window, and beside it in the same loop its floor: a list widget
+// of the same kind given the identifiers already sorted. The two take turns, so that
+// both meet the same state of the heap and the caches; measured one after the other
+// they differed by a factor of two from one run to the next.
+void populate_list(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    const int vehicles = int(state.range(0));
+    load_into_window(vehicles);
+    const QStringList ids = workspace->document(vehicles)->cars.sorted_ids();
+    bare_list->clear();
+    bare_list->addItems(ids);
+    settle();
+    double floor_seconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        window->populate_list();
+        const auto filled = Clock::now();
+        bare_list->clear();
+        bare_list->addItems(ids);
+        const auto floor_done = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(filled - start).count());
+        floor_seconds += std::chrono::duration<double>(floor_done - filled).count();
+    }
+    bare_list->clear();
+    settle();
+    state.counters["floor_us"] = floor_seconds * 1e6 / double(state.iterations());
+}
+
+// One keystroke in the search box: typing "A" into an empty box, then deleting it.
+// Each reaches apply_combined_filter through the box's text-changed signal, and the
+// window then lays out and paints the list it changed.
+void filter_keystroke(benchmark::State &state)
+{
+    load_into_window(int(state.range(0)));
+    const QString texts[] = {QStringLiteral("A"), QString()};
+    int next = 0;
+    for (auto _ : state) {
+        window->search_edit->setText(texts[next]);
+        settle();
+        next ^= 1;
+    }
+}
+
+// The same keystrokes, timing only apply_combined_filter itself (reached through the
+// signal): the layout and repaint that follow are left out, to show how the figure
+// above divides between the program's own work and Qt's.
+void filter_call(benchmark::State &state)
+{
+    load_into_window(int(state.range(0)));
+    const QString texts[] = {QStringLiteral("A"), QString()};
+    int next = 0;
+    for (auto _ : state) {
+        window->search_edit->setText(texts[next]);
+        state.PauseTiming();
+        settle();
+        state.ResumeTiming();
+        next ^= 1;
+    }
+}
+
+// Clicking between two vehicles shown next to each other in the list: the list's
+// current-item signal reaches on_vehicle_selected, which fills the 26 fields.
+void vehicle_selected(benchmark::State &state)
+{
+    const int vehicles = int(state.range(0));
+    load_into_window(vehicles);
+    const int middle = vehicles / 2;
+    window->vehicle_list->setCurrentRow(middle);
+    window->vehicle_list->scrollToItem(window->vehicle_list->item(middle), QAbstractItemView::PositionAtCenter);
+    settle();
+    QListWidgetItem *items[] = {window->vehicle_list->item(middle + 1), window->vehicle_list->item(middle + 2)};
+    int next = 0;
+    for (auto _ : state) {
+        window->vehicle_list->setCurrentItem(items[next]);
+        settle();
+        next ^= 1;
+    }
+    if (window->current_vehicle != items[next ^ 1]->text())
+        state.SkipWithError("the selection did not reach the editor");
+}
+
+QDoubleSpinBox *mass_box()
+{
+    for (const auto &[key, widgets] : window->field_widgets) {
+        if (key == QLatin1String("mass"))
+            return qobject_cast<QDoubleSpinBox *>(widgets.editor);
+    }
+    fail(QStringLiteral("the window has no mass field"));
+}
+
+// A new mass typed for the shown vehicle: on_field_changed stores all 26 fields.
+void field_changed(benchmark::State &state)
+{
+    const int vehicles = int(state.range(0));
+    load_into_window(vehicles);
+    window->vehicle_list->setCurrentRow(vehicles / 2);
+    settle();
+    QDoubleSpinBox *mass = mass_box();
+    const double values[] = {1234.5, 1250.25};
+    int next = 0;
+    for (auto _ : state) {
+        mass->setValue(values[next]);
+        settle();
+        next ^= 1;
+    }
+    // The figure counts only if the edits reached the record.
+    const QString last = QString::number(values[next ^ 1], 'g', 10);
+    const VehicleRecord *record = window->data->cars.find(*window->current_vehicle);
+    if (!record || record->value_or(QStringLiteral("mass"), QString()) != last)
+        state.SkipWithError("the edit did not reach the record");
+}
+
+// ---- memory ----
+
+std::size_t heap_in_use()
+{
+#ifdef HANDLING_BENCH_MALLINFO
+    // Large blocks (the line and record arrays) come from mmap and count apart.
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#else
+    return 0;
+#endif
+}
+
+// Bytes held per vehicle by a document just read and by the list filled from it.
+void memory(benchmark::State &state)
+{
+    const int vehicles = int(state.range(0));
+    const QString file = workspace->handling_file(vehicles);
+    double document_bytes = 0;
+    double list_bytes = 0;
+    for (auto _ : state) {
+        window->data.reset();
+        window->populate_list();
+        settle();
+        const std::size_t start = heap_in_use();
+        auto document = std::make_shared<HandlingDocument>(HandlingParser::parse_file(file));
+        const std::size_t read = heap_in_use();
+        window->data = document;
+        window->populate_list();
+        settle();
+        const std::size_t filled = heap_in_use();
+        document.reset();
+        document_bytes = double(read) - double(start);
+        list_bytes = double(filled) - double(read);
+    }
+    window->data.reset();
+    window->populate_list();
+#ifndef HANDLING_BENCH_MALLINFO
+    state.SkipWithError("heap figures need glibc's mallinfo2");
+#endif
+    state.counters["document_bytes_per_vehicle"] = document_bytes / vehicles;
+    state.counters["list_bytes_per_vehicle"] = list_bytes / vehicles;
+    state.counters["total_bytes_per_vehicle"] = (document_bytes + list_bytes) / vehicles;
+}
+
+// ---- registration ----
+
+benchmark::internal::Benchmark *add(const std::string &name, void (*function)(benchmark::State &),
+                                    const int *sizes, std::size_t count)
+{
+    auto *bench = benchmark::RegisterBenchmark(name.c_str(), function);
+    for (std::size_t i = 0; i < count; ++i)
+        bench->Arg(sizes[i]);
+    bench->Unit(benchmark::kMicrosecond);
+    return bench;
+}
+
+void add_export(const QString &format, const int *sizes, std::size_t count, bool with_floor)
+{
+    const std::string name = "export_" + format.toStdString();
+    auto *bench = benchmark::RegisterBenchmark(name.c_str(), [format](benchmark::State &state) { export_file(state, format); });
+    for (std::size_t i = 0; i < count; ++i)
+        bench->Arg(sizes[i]);
+    bench->Unit(benchmark::kMicrosecond);
+    if (!with_floor)
+        return;
+    auto *floor = benchmark::RegisterBenchmark((name + ".floor").c_str(),
+                                               [format](benchmark::State &state) { export_file_floor(state, format); });
+    for (std::size_t i = 0; i < count; ++i)
+        floor->Arg(sizes[i]);
+    floor->Unit(benchmark::kMicrosecond);
+}
+
+void register_all()
+{
+    constexpr std::size_t all = std::size(kSizes);
+    add("parse_file", parse_file, kSizes, all);
+    add("parse_file.floor", parse_file_floor, kSizes, all);
+    add("save_file", save_file, kSizes, all);
+    add("save_file.floor", save_file_floor, kSizes, all);
+    for (const char *format : {"json", "txt", "html"})
+        add_export(QString::fromLatin1(format), kSizes, all, true);
+    add_export(QStringLiteral("pdf"), kPdfSizes, std::size(kPdfSizes), false);
+    add("populate_list", populate_list, kSizes, all)->UseManualTime();
+    add("apply_combined_filter", filter_keystroke, kSizes, all);
+    add("apply_combined_filter.call", filter_call, kSizes, all);
+    add("on_vehicle_selected", vehicle_selected, kSizes, all);
+    add("on_field_changed", field_changed, kSizes, all);
+    benchmark::RegisterBenchmark("memory", memory)->Arg(kMemorySize)->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+// The offscreen platform warns on every window it shows that it cannot pass size hints
+// on; that says nothing about the figures.
+void quiet_platform_notes(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("propagateSizeHints")))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qInstallMessageHandler(quiet_platform_notes);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    // The window must read no shipped file and no stored setting of the user.
+    QTemporaryDir config;
+    QTemporaryDir empty_base;
+    if (!config.isValid() || !empty_base.isValid())
+        fail(QStringLiteral("cannot make a temporary folder"));
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    resources::set_base_dir(empty_base.path());
+
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+
+    Workspace files;
+    workspace = &files;
+    HandlingEditor editor;
+    editor.resize(1100, 760);
+    editor.show();
+    window = &editor;
+    // The same kind of list as the window's, without the window around it.
+    QListWidget bare;
+    bare.setUniformItemSizes(editor.vehicle_list->uniformItemSizes());
+    bare.resize(editor.vehicle_list->size());
+    bare.show();
+    bare_list = &bare;
+    settle();
+
+    register_all();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

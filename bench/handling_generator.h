@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <cstdint>
+
+// Makes handling files of any size in the layout of the shipped table: a header of
+// comment lines, then groups of vehicles, each group opened by a blank line, a section
+// line, two notes and a column header. Every vehicle line has 36 tokens with its
+// drive-type pair at tokens 15 and 16; identifiers are unique upper-case names, the
+// first ones being those of the category table so that every filter finds vehicles.
+// The same count and seed always give the same bytes.
+namespace handling_generator {
+
+struct Generated {
+    QByteArray bytes;       // Latin-1, LF line breaks, a final line break
+    QStringList ids;        // identifiers in file order
+};
+
+Generated generate(int vehicles, std::uint32_t seed = 20240601u);
+
+} // namespace handling_generator
