@@ -270,9 +270,24 @@ void populate_list(benchmark::State &state)
         state.SetIterationTime(std::chrono::duration<double>(filled - start).count());
         floor_seconds += std::chrono::duration<double>(floor_done - filled).count();
     }
+    if (window->vehicle_list->count() != vehicles || bare_list->count() != vehicles)
+        state.SkipWithError("a list does not hold every vehicle");
     bare_list->clear();
     settle();
     state.counters["floor_us"] = floor_seconds * 1e6 / double(state.iterations());
+}
+
+// The keystroke figures count only if "A" hides some rows and leaves others.
+void check_filter_works(benchmark::State &state)
+{
+    window->search_edit->setText(QStringLiteral("A"));
+    int hidden = 0;
+    for (int row = 0; row < window->vehicle_list->count(); ++row)
+        hidden += window->vehicle_list->isRowHidden(row) ? 1 : 0;
+    window->search_edit->clear();
+    settle();
+    if (hidden == 0 || hidden == window->vehicle_list->count())
+        state.SkipWithError("the search text hid no rows, or all of them");
 }
 
 // One keystroke in the search box: typing "A" into an empty box, then deleting it.
@@ -288,6 +303,7 @@ void filter_keystroke(benchmark::State &state)
         settle();
         next ^= 1;
     }
+    check_filter_works(state);
 }
 
 // The same keystrokes, timing only apply_combined_filter itself (reached through the
@@ -305,6 +321,7 @@ void filter_call(benchmark::State &state)
         state.ResumeTiming();
         next ^= 1;
     }
+    check_filter_works(state);
 }
 
 // Clicking between two vehicles shown next to each other in the list: the list's
