@@ -135,6 +135,8 @@ void HandlingEditor::populate_list()
     // editor keeps showing the last vehicle.
     vehicle_list->clear();
     vehicle_list->addItems(ids);
+    list_ids_ = ids;
+    list_hidden_.assign(std::size_t(ids.size()), false);
 }
 
 std::shared_ptr<HandlingDocument> HandlingEditor::read_document(const QString &path, QString *error)

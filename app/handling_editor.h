@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QDialog;
 class QGroupBox;
@@ -106,6 +107,12 @@ public:
     QLabel *status_label = nullptr;
 
 private:
+    // The list's identifiers and hidden state, row by row, as populate_list and the filter
+    // left them: asking the list for each row's text and hidden state costs a model lookup
+    // per row, which dominated a filter keystroke on large files.
+    QStringList list_ids_;
+    std::vector<bool> list_hidden_;
+
     // Reads a handling file at start-up or for a command. Returns null when the file
     // exists but could not be read, so that callers keep what they have instead of
     // putting an empty document in place of a file that merely could not be read.

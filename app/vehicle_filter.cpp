@@ -99,13 +99,25 @@ void HandlingEditor::apply_combined_filter()
     const bool updates = vehicle_list->updatesEnabled();
     vehicle_list->setUpdatesEnabled(false);
     const int count = vehicle_list->count();
+    // The mirror of the list is rebuilt from the list itself if anything but
+    // populate_list filled it.
+    if (list_ids_.size() != count || list_hidden_.size() != std::size_t(count)) {
+        list_ids_.clear();
+        list_hidden_.assign(std::size_t(count), false);
+        for (int row = 0; row < count; ++row) {
+            list_ids_.append(vehicle_list->item(row)->text());
+            list_hidden_[std::size_t(row)] = vehicle_list->isRowHidden(row);
+        }
+    }
     for (int row = 0; row < count; ++row) {
-        const QString identifier = handling_text::upper_case(vehicle_list->item(row)->text());
-        const bool match = (needle.isEmpty() || identifier.contains(needle))
-                           && (any_category || members.contains(identifier));
+        const QString identifier = handling_text::upper_case(list_ids_.at(row));
+        const bool hide = !((needle.isEmpty() || identifier.contains(needle))
+                            && (any_category || members.contains(identifier)));
         // Touch only rows whose state changes.
-        if (vehicle_list->isRowHidden(row) != !match)
-            vehicle_list->setRowHidden(row, !match);
+        if (list_hidden_[std::size_t(row)] != hide) {
+            vehicle_list->setRowHidden(row, hide);
+            list_hidden_[std::size_t(row)] = hide;
+        }
     }
     vehicle_list->setUpdatesEnabled(updates);
 }
