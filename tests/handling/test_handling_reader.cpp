@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using support::vehicle_line;
 using support::vehicle_tokens;
 
@@ -256,6 +258,38 @@ private slots:
         QCOMPARE(document.cars.find("STRASSE")->parts[0], QString::fromLatin1("stra\xDF" "e"));
         QCOMPARE(document.cars.sorted_ids(), (QStringList{"INFERNUS", "MESA", "STRASSE", bom_id}));
         QCOMPARE(document.raw_lines.size(), 5);
+    }
+
+    void sorted_ids_by_code_point()
+    {
+        // Identifiers that share long heads, differ only in length, or hold Latin-1
+        // letters: the list order is plain code-point order, the records' order is kept.
+        const QStringList ids{"GREENWOOD2", "GREENWOOD", "GREENWOO", "GREENWOOD10", "BFINJECT",
+                              "BF400", QString::fromLatin1("\xC0RBOL"), "ZR350", "A", "AAAAAAAAB",
+                              "AAAAAAAAA", "AAAAAAAA", "9LIVES", QString::fromLatin1("\xFEORN")};
+        VehicleMap map;
+        for (const QString &id : ids) {
+            VehicleRecord record;
+            record.id = id;
+            map.insert(record);
+        }
+        QStringList expected = ids;
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(map.sorted_ids(), expected);
+        QStringList from_records;
+        for (const VehicleRecord *record : map.sorted_records())
+            from_records.append(record->id);
+        QCOMPARE(from_records, expected);
+        QCOMPARE(map.begin()->id, ids.first());
+    }
+
+    void upper_case_matches_full_case_mapping()
+    {
+        for (const QString &text : {QString("infernus"), QString("ZR350"), QString::fromLatin1("stra\xDF" "e"),
+                                    QString::fromLatin1("\xFF\xB5x"), QString(), QString("mIxEd_9")}) {
+            QCOMPARE(handling_text::upper_case(text), text.toUpper());
+            QCOMPARE(handling_text::upper_case(QStringView(text)), text.toUpper());
+        }
     }
 
     void values_stay_text()
