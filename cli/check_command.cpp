@@ -476,15 +476,11 @@ QString check_help()
 
 int run_check(const QStringList &arguments)
 {
-    QString error;
+    int status = EXIT_OK;
     const std::optional<Options> options =
-        parse_options(QStringLiteral("check"), arguments, JsonFlag | StrictFlag, &error);
+        command_options(QStringLiteral("check"), arguments, JsonFlag | StrictFlag, &check_help, &status);
     if (!options)
-        return fail(error);
-    if (options->help) {
-        print(check_help());
-        return EXIT_OK;
-    }
+        return status;
     if (options->positional.size() != 1)
         return fail(QStringLiteral("check takes one file (see \"handling-tool check --help\")."));
     const QString &path = options->positional.front();

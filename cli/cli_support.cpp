@@ -111,6 +111,23 @@ std::optional<Options> parse_options(const QString &command, const QStringList &
     return options;
 }
 
+std::optional<Options> command_options(const QString &command, const QStringList &arguments, int allowed,
+                                       QString (*help)(), int *status)
+{
+    QString error;
+    std::optional<Options> options = parse_options(command, arguments, allowed, &error);
+    if (!options) {
+        *status = fail(error);
+        return std::nullopt;
+    }
+    if (options->help) {
+        print(help());
+        *status = EXIT_OK;
+        return std::nullopt;
+    }
+    return options;
+}
+
 std::optional<InputFile> read_input(const QString &path)
 {
     InputFile input;

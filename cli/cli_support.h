@@ -49,6 +49,11 @@ struct Options {
 std::optional<Options> parse_options(const QString &command, const QStringList &arguments, int allowed,
                                      QString *error);
 
+// A command's options, parsed; or nullopt when the command is already done: a wrong
+// option reported (status 2) or the help printed (status 0), with *status set.
+std::optional<Options> command_options(const QString &command, const QStringList &arguments, int allowed,
+                                       QString (*help)(), int *status);
+
 struct InputFile {
     HandlingDocument document;
     ReadReport report;

@@ -110,14 +110,11 @@ QString diff_help()
 
 int run_diff(const QStringList &arguments)
 {
-    QString error;
-    const std::optional<Options> options = parse_options(QStringLiteral("diff"), arguments, JsonFlag, &error);
+    int status = EXIT_OK;
+    const std::optional<Options> options =
+        command_options(QStringLiteral("diff"), arguments, JsonFlag, &diff_help, &status);
     if (!options)
-        return fail(error);
-    if (options->help) {
-        print(diff_help());
-        return EXIT_OK;
-    }
+        return status;
     if (options->positional.size() != 2)
         return fail(QStringLiteral("diff takes two files, OLD and NEW (see \"handling-tool diff --help\")."));
     const QString &old_path = options->positional[0];

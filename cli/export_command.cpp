@@ -91,14 +91,11 @@ QString export_help()
 
 int run_export(const QStringList &arguments)
 {
-    QString error;
-    const std::optional<Options> options = parse_options(QStringLiteral("export"), arguments, 0, &error);
+    int status = EXIT_OK;
+    const std::optional<Options> options =
+        command_options(QStringLiteral("export"), arguments, 0, &export_help, &status);
     if (!options)
-        return fail(error);
-    if (options->help) {
-        print(export_help());
-        return EXIT_OK;
-    }
+        return status;
     if (options->positional.size() != 3)
         return fail(QStringLiteral("export takes FORMAT, INPUT and OUTPUT (see \"handling-tool export --help\")."));
     const QString format = options->positional[0].toLower();

@@ -139,14 +139,11 @@ QString set_help()
 
 int run_get(const QStringList &arguments)
 {
-    QString error;
-    const std::optional<Options> options = parse_options(QStringLiteral("get"), arguments, JsonFlag, &error);
+    int status = EXIT_OK;
+    const std::optional<Options> options =
+        command_options(QStringLiteral("get"), arguments, JsonFlag, &get_help, &status);
     if (!options)
-        return fail(error);
-    if (options->help) {
-        print(get_help());
-        return EXIT_OK;
-    }
+        return status;
     if (options->positional.size() < 2)
         return fail(QStringLiteral("get takes a file and a vehicle (see \"handling-tool get --help\")."));
     const QString &path = options->positional[0];
@@ -199,14 +196,11 @@ int run_get(const QStringList &arguments)
 
 int run_set(const QStringList &arguments)
 {
-    QString error;
-    const std::optional<Options> options = parse_options(QStringLiteral("set"), arguments, OutputFlag, &error);
+    int status = EXIT_OK;
+    const std::optional<Options> options =
+        command_options(QStringLiteral("set"), arguments, OutputFlag, &set_help, &status);
     if (!options)
-        return fail(error);
-    if (options->help) {
-        print(set_help());
-        return EXIT_OK;
-    }
+        return status;
     if (options->positional.size() < 3) {
         return fail(QStringLiteral(
             "set takes a file, a vehicle and at least one FIELD=VALUE (see \"handling-tool set --help\")."));
