@@ -55,8 +55,7 @@ void HandlingEditor::select_game_path()
     if (folder.isEmpty())
         return;
 
-    const QString handling_path =
-        QDir(QDir(folder).filePath(QStringLiteral("data"))).filePath(QStringLiteral("handling.cfg"));
+    const QString handling_path = game_handling_file(folder);
     if (!QFileInfo::exists(handling_path)) {
         prompts::message(this, prompts::Kind::Critical, ERROR_TITLE, not_found_text(handling_path));
         return;

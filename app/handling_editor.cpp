@@ -43,8 +43,7 @@ HandlingEditor::HandlingEditor()
     // cannot write an empty document over the game's file.
     const QString game_path = settings->value(QStringLiteral("game_path"), QString()).toString();
     if (!game_path.isEmpty()) {
-        const QString game_file =
-            QDir(QDir(game_path).filePath(QStringLiteral("data"))).filePath(QStringLiteral("handling.cfg"));
+        const QString game_file = game_handling_file(game_path);
         if (QFileInfo::exists(game_file)) {
             if (std::shared_ptr<HandlingDocument> document = read_document(game_file)) {
                 data = document;
@@ -139,16 +138,16 @@ void HandlingEditor::populate_list()
     list_hidden_.assign(std::size_t(ids.size()), false);
 }
 
-std::shared_ptr<HandlingDocument> HandlingEditor::read_document(const QString &path, QString *error)
+std::shared_ptr<HandlingDocument> HandlingEditor::read_document(const QString &path)
 {
     ReadReport report;
     auto document = std::make_shared<HandlingDocument>(HandlingParser::parse_file(path, &report));
-    if (report.status == ReadReport::Status::Unreadable) {
-        if (error)
-            *error = report.error;
+    if (report.status == ReadReport::Status::Unreadable)
         return nullptr;
-    }
-    if (error)
-        error->clear();
     return document;
+}
+
+QString HandlingEditor::game_handling_file(const QString &folder)
+{
+    return QDir(QDir(folder).filePath(QStringLiteral("data"))).filePath(QStringLiteral("handling.cfg"));
 }

@@ -116,5 +116,7 @@ private:
     // Reads a handling file at start-up or for a command. Returns null when the file
     // exists but could not be read, so that callers keep what they have instead of
     // putting an empty document in place of a file that merely could not be read.
-    static std::shared_ptr<HandlingDocument> read_document(const QString &path, QString *error = nullptr);
+    static std::shared_ptr<HandlingDocument> read_document(const QString &path);
+    // The game's handling file inside a game folder: FOLDER/data/handling.cfg.
+    static QString game_handling_file(const QString &folder);
 };
