@@ -368,7 +368,7 @@ private:
                 }
                 break;
             }
-            if (block_start + i >= record.parts.size()) {
+            if (block_start + i >= record.part_count()) {
                 save_fails = true;
                 break;
             }
@@ -404,10 +404,11 @@ private:
     void report_values(const VehicleRecord &record, int line)
     {
         for (const editor_fields::Field &field : editor_fields::fields()) {
-            const QString *stored = record.value(field.key);
-            if (!stored)
+            const std::optional<QStringView> found = record.value(field.key);
+            if (!found)
                 continue;  // reported with the optional block
-            const editor_fields::Rewrite rewrite = editor_fields::rewrite(field.kind, *stored);
+            const QString stored = found->toString();
+            const editor_fields::Rewrite rewrite = editor_fields::rewrite(field.kind, stored);
             if (rewrite.change == editor_fields::Change::None)
                 continue;
             JsonValue json = JsonValue::object();
@@ -415,11 +416,11 @@ private:
             json.add(QStringLiteral("line"), line);
             json.add(QStringLiteral("id"), record.id);
             json.add(QStringLiteral("field"), field.key);
-            json.add(QStringLiteral("text"), *stored);
+            json.add(QStringLiteral("text"), stored);
             json.add(QStringLiteral("change"), editor_fields::change_name(rewrite.change));
             json.add(QStringLiteral("editor_text"), rewrite.text);
             const QString text = QStringLiteral("%1 %2 %3: %4; the first edit in the editor writes %5")
-                                     .arg(record.id, field.key, quoted(*stored),
+                                     .arg(record.id, field.key, quoted(stored),
                                           editor_fields::change_phrase(rewrite.change), quoted(rewrite.text));
             Finding finding{line, text, std::move(json)};
             if (rewrite.change == editor_fields::Change::FormOnly) {

@@ -15,11 +15,17 @@ struct Difference {
     std::optional<QString> new_text;
 };
 
-std::optional<QString> token(const QStringList &parts, qsizetype position)
+std::optional<QString> token(const VehicleRecord &record, qsizetype position)
 {
-    if (position < 0 || position >= parts.size())
+    if (position < 0 || position >= record.part_count())
         return std::nullopt;
-    return parts[position];
+    return record.part(position).toString();
+}
+
+std::optional<QString> member(const VehicleRecord &record, const QString &key)
+{
+    const std::optional<QStringView> text = record.value(key);
+    return text ? std::optional<QString>(text->toString()) : std::nullopt;
 }
 
 void compare_token(QList<Difference> &out, const QString &name, std::optional<QString> old_text,
@@ -36,16 +42,13 @@ void compare_token(QList<Difference> &out, const QString &name, std::optional<QS
 QList<Difference> compare(const VehicleRecord &old_record, const VehicleRecord &new_record)
 {
     QList<Difference> out;
-    compare_token(out, QStringLiteral("token 0"), token(old_record.parts, 0), token(new_record.parts, 0));
+    compare_token(out, QStringLiteral("token 0"), token(old_record, 0), token(new_record, 0));
     if (old_record.anchor != new_record.anchor) {
         out.append({QStringLiteral("drive type position"), QString::number(old_record.anchor),
                     QString::number(new_record.anchor)});
     }
     for (const QString &key : line_order_keys()) {
-        const QString *old_value = old_record.value(key);
-        const QString *new_value = new_record.value(key);
-        compare_token(out, key, old_value ? std::optional<QString>(*old_value) : std::nullopt,
-                      new_value ? std::optional<QString>(*new_value) : std::nullopt);
+        compare_token(out, key, member(old_record, key), member(new_record, key));
     }
 
     // Tokens 4 to anchor - 9 have no member.
@@ -53,7 +56,7 @@ QList<Difference> compare(const VehicleRecord &old_record, const VehicleRecord &
     const qsizetype middle_end = std::max(old_record.anchor, new_record.anchor) - 8;
     for (qsizetype position = first_middle; position < middle_end; ++position) {
         auto side = [position](const VehicleRecord &record) {
-            return position < record.anchor - 8 ? token(record.parts, position) : std::nullopt;
+            return position < record.anchor - 8 ? token(record, position) : std::nullopt;
         };
         compare_token(out, QStringLiteral("token %1").arg(position), side(old_record), side(new_record));
     }
@@ -61,14 +64,14 @@ QList<Difference> compare(const VehicleRecord &old_record, const VehicleRecord &
     // Tokens from anchor + 16 on have no member.
     constexpr qsizetype tail_offset = 16;
     const bool same_anchor = old_record.anchor == new_record.anchor;
-    const qsizetype tail_size = std::max(old_record.parts.size() - old_record.anchor,
-                                         new_record.parts.size() - new_record.anchor) - tail_offset;
+    const qsizetype tail_size = std::max(old_record.part_count() - old_record.anchor,
+                                         new_record.part_count() - new_record.anchor) - tail_offset;
     for (qsizetype i = 0; i < tail_size; ++i) {
         const qsizetype offset = tail_offset + i;
         const QString name = same_anchor ? QStringLiteral("token %1").arg(old_record.anchor + offset)
                                          : QStringLiteral("token a+%1").arg(offset);
-        compare_token(out, name, token(old_record.parts, old_record.anchor + offset),
-                      token(new_record.parts, new_record.anchor + offset));
+        compare_token(out, name, token(old_record, old_record.anchor + offset),
+                      token(new_record, new_record.anchor + offset));
     }
     return out;
 }

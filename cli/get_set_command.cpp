@@ -54,15 +54,15 @@ QString missing_field(const QString &path, const VehicleRecord &record, const QS
 // whether the line still reads as the same vehicle: same drive-type position.
 bool keeps_its_anchor(const VehicleRecord &record)
 {
-    QStringList tokens = record.parts;
+    QStringList tokens = record.parts();
     for (const QString &key : line_order_keys()) {
-        const QString *value = record.value(key);
+        const std::optional<QStringView> value = record.value(key);
         if (!value)
             break;
         const qsizetype position = position_of(key, record.anchor);
         if (position >= tokens.size())
             break;
-        tokens[position] = *value;
+        tokens[position] = value->toString();
     }
     QList<QStringView> views;
     views.reserve(tokens.size());
@@ -187,8 +187,8 @@ int run_get(const QStringList &arguments)
     }
     QString text;
     for (const QString &key : keys) {
-        if (const QString *value = record->value(key))
-            text += key + QLatin1Char('=') + *value + QLatin1Char('\n');
+        if (const std::optional<QStringView> value = record->value(key))
+            text += key + QLatin1Char('=') + value->toString() + QLatin1Char('\n');
     }
     print(text);
     return EXIT_OK;
@@ -267,8 +267,8 @@ int run_set(const QStringList &arguments)
 
     QString report;
     for (const QString &key : line_order_keys()) {
-        const QString *old_value = before.value(key);
-        const QString *new_value = record->value(key);
+        const std::optional<QStringView> old_value = before.value(key);
+        const std::optional<QStringView> new_value = record->value(key);
         if (old_value && new_value && *old_value != *new_value)
             report += QStringLiteral("%1 %2: %3 -> %4\n").arg(record->id, key, *old_value, *new_value);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QList>
 #include <QString>
 
@@ -26,7 +28,10 @@ public:
     static JsonValue object() { JsonValue v; v.value_ = Members(); return v; }
     static JsonValue array() { JsonValue v; v.value_ = Items(); return v; }
     // A text, or null when there is none.
-    static JsonValue text_or_null(const QString *text) { return text ? JsonValue(*text) : JsonValue(); }
+    static JsonValue text_or_null(const std::optional<QStringView> &text)
+    {
+        return text ? JsonValue(text->toString()) : JsonValue();
+    }
 
     // Adds a member to an object; returns the object for chaining.
     JsonValue &add(const QString &name, JsonValue value);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace text_exports {
 namespace {
@@ -44,6 +45,14 @@ public:
     }
     // Only after reserve() has made room.
     void put_unchecked(char c) { *at_++ = c; }
+    // Room for size bytes, written by the caller through the pointer, which then hands
+    // back where it stopped: for pieces too small to copy one call at a time.
+    char *claim(qsizetype size)
+    {
+        reserve(size);
+        return at_;
+    }
+    void commit(char *end) { at_ = end; }
     // Text in UTF-8.
     void put_text(QStringView text)
     {
@@ -67,8 +76,10 @@ public:
         return std::move(bytes_);
     }
 
+    qsizetype size() const { return at_ ? at_ - bytes_.constData() : 0; }
+
 private:
-    qsizetype used() const { return at_ ? at_ - bytes_.constData() : 0; }
+    qsizetype used() const { return size(); }
 
     void grow(qsizetype size)
     {
@@ -134,17 +145,18 @@ void put_member_name(ByteSink &out, int level, QStringView name)
     out.put(": ");
 }
 
-void put_string_array(ByteSink &out, const QStringList &items, int level)
+void put_parts_array(ByteSink &out, const VehicleRecord &record, int level)
 {
-    if (items.isEmpty()) {
+    const qsizetype count = record.part_count();
+    if (count == 0) {
         out.put("[]");
         return;
     }
     out.put("[\n");
-    for (qsizetype i = 0; i < items.size(); ++i) {
+    for (qsizetype i = 0; i < count; ++i) {
         put_indent(out, level + 1);
-        put_json_string(out, items[i]);
-        if (i + 1 < items.size())
+        put_json_string(out, record.part(i));
+        if (i + 1 < count)
             out.put(',');
         out.put('\n');
     }
@@ -161,15 +173,15 @@ void put_record(ByteSink &out, const VehicleRecord &record, int level)
     put_json_string(out, record.id);
     out.put(",\n");
     put_member_name(out, inner, u"_parts");
-    put_string_array(out, record.parts, inner);
+    put_parts_array(out, record, inner);
     out.put(",\n");
     put_member_name(out, inner, u"_anchor");
     const QByteArray anchor = QByteArray::number(record.anchor);
     out.put(anchor.constData(), anchor.size());
-    for (const auto &[key, text] : record.fields) {
+    for (qsizetype i = 0; i < record.field_count(); ++i) {
         out.put(",\n");
-        put_member_name(out, inner, key);
-        put_json_string(out, text);
+        put_member_name(out, inner, record.field_key(i));
+        put_json_string(out, record.field_text(i));
     }
     out.put('\n');
     put_indent(out, level);
@@ -183,7 +195,9 @@ QByteArray json_bytes(const HandlingDocument &document)
     ByteSink out;
     out.put("{\n");
     qsizetype index = 0;
-    for (const VehicleRecord &record : document.cars) {
+    for (qsizetype i = 0; i < document.cars.size(); ++i) {
+        document.cars.prefetch(i + 4);
+        const VehicleRecord &record = document.cars.at(i);
         put_member_name(out, 1, record.id);
         put_record(out, record, 1);
         if (++index < document.cars.size())
@@ -194,28 +208,153 @@ QByteArray json_bytes(const HandlingDocument &document)
     return out.take();
 }
 
+// ---- cells of the sorted exports ----
+
+// Some member texts of every record, copied in the records' own order into one buffer, as
+// UTF-8. The report and the page list the vehicles sorted by identifier: reading the
+// records in that order reached all over the heap for every cell, while the records lie
+// in memory in their own order. Copied once in that order, the cells are then read in
+// sorted order from one buffer that stays in the cache.
+class RecordCells {
+public:
+    explicit RecordCells(qsizetype records, int per_record) : per_record_(per_record)
+    {
+        ends_.reserve(records * per_record);
+        bytes_.reserve(records * per_record * 8);
+    }
+    // The text of the next cell, in UTF-8; with escape, as an HTML page holds it.
+    void add(QStringView text, bool escape = false)
+    {
+        if (escape)
+            put_html_escaped(text);
+        else
+            bytes_.put_text(text);
+        ends_.append(quint32(bytes_.size()));
+    }
+    void finish() { buffer_ = bytes_.take(); }
+    // The bytes of all cells of a record.
+    qsizetype row_size(qsizetype record) const
+    {
+        const qsizetype first = record * per_record_;
+        return ends_[first + per_record_ - 1] - (first == 0 ? 0 : ends_[first - 1]);
+    }
+    QByteArrayView cell(qsizetype record, int k) const
+    {
+        const qsizetype index = record * per_record_ + k;
+        const qsizetype start = index == 0 ? 0 : ends_[index - 1];
+        return QByteArrayView(buffer_.constData() + start, ends_[index] - start);
+    }
+
+private:
+    // The text as QString::toHtmlEscaped gives it (only < > & and " change).
+    void put_html_escaped(QStringView text)
+    {
+        for (const QChar c : text) {
+            if (c == u'<' || c == u'>' || c == u'&' || c == u'"') {
+                bytes_.put_text(text.toString().toHtmlEscaped());
+                return;
+            }
+        }
+        bytes_.put_text(text);
+    }
+
+    int per_record_;
+    ByteSink bytes_;
+    QByteArray buffer_;
+    QList<quint32> ends_;  // the cells of a report stay far below 4 GB
+};
+
+// The text under a key, or fallback.
+QStringView member_or(const VehicleRecord &record, int known_index, QStringView fallback)
+{
+    const std::optional<QStringView> text = record.known_value(known_index);
+    return text ? *text : fallback;
+}
+
+// The members the report and the page show, as indices for VehicleRecord::known_value.
+struct ShownKeys {
+    int mass = VehicleRecord::known_key_index(field_keys::mass);
+    int maxVelocity = VehicleRecord::known_key_index(field_keys::maxVelocity);
+    int engineAccel = VehicleRecord::known_key_index(field_keys::engineAccel);
+    int driveType = VehicleRecord::known_key_index(field_keys::driveType);
+    int engineType = VehicleRecord::known_key_index(field_keys::engineType);
+};
+
+const ShownKeys &shown_keys()
+{
+    static const ShownKeys keys;
+    return keys;
+}
+
 // ---- TXT ----
 
-// Width in characters (code points), so a character outside the BMP counts once.
-qsizetype char_count(QStringView text)
+// Width in characters (code points) of UTF-8 text: every byte that does not continue a
+// character, so that a character outside the BMP counts once.
+qsizetype char_count(QByteArrayView utf8)
 {
     qsizetype count = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        ++count;
-    }
+    for (const char c : utf8)
+        count += (uchar(c) & 0xC0) != 0x80 ? 1 : 0;
     return count;
 }
 
-// Left-aligned, filled with spaces to width; a longer text stays whole. Appended in
-// place: a padded copy of every cell cost an allocation per cell.
-void append_padded(QString &out, const QString &text, qsizetype width)
+// Left-aligned, filled with spaces to width; a longer text stays whole. Writes through
+// to, which has room for the text and width more bytes; returns the end.
+char *put_padded(char *to, QByteArrayView text, qsizetype width)
 {
-    out += text;
+    std::memcpy(to, text.data(), std::size_t(text.size()));
+    to += text.size();
     const qsizetype count = char_count(text);
-    if (count < width)
-        out.resize(out.size() + (width - count), QLatin1Char(' '));
+    if (count < width) {
+        std::memset(to, ' ', std::size_t(width - count));
+        to += width - count;
+    }
+    return to;
+}
+
+QByteArray txt_report_bytes(const HandlingDocument &document, const QDateTime &local_now)
+{
+    const QByteArray doubled(90, '=');
+    ByteSink out;
+    out.put(doubled.constData(), doubled.size());
+    out.put("\n VELMORIA HANDLING REPORT - ");
+    out.put_text(local_now.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    out.put('\n');
+    out.put(doubled.constData(), doubled.size());
+    out.put("\nVEHICLE         | MASS     | TOP SPD  | ACCEL    | DRIVE | ENGINE\n");
+    const QByteArray single(90, '-');
+    out.put(single.constData(), single.size());
+
+    const VehicleMap &cars = document.cars;
+    constexpr int columns = 6;
+    RecordCells cells(cars.size(), columns);
+    const ShownKeys &keys = shown_keys();
+    const QList<qsizetype> sorted = cars.sorted_indices([&](const VehicleRecord &record) {
+        cells.add(record.id);
+        cells.add(member_or(record, keys.mass, u"0"));
+        cells.add(member_or(record, keys.maxVelocity, u"0"));
+        cells.add(member_or(record, keys.engineAccel, u"0"));
+        cells.add(member_or(record, keys.driveType, u"?"));
+        cells.add(member_or(record, keys.engineType, u"?"));
+    });
+    cells.finish();
+
+    static constexpr qsizetype widths[columns - 1] = {15, 8, 8, 8, 5};
+    out.reserve(cars.size() * 64);
+    constexpr qsizetype fixed = 1 + 15 + 8 + 8 + 8 + 5 + 3 * (columns - 1);
+    for (const qsizetype index : sorted) {
+        char *to = out.claim(fixed + cells.row_size(index));
+        *to++ = '\n';
+        for (int k = 0; k < columns - 1; ++k) {
+            to = put_padded(to, cells.cell(index, k), widths[k]);
+            std::memcpy(to, " | ", 3);
+            to += 3;
+        }
+        const QByteArrayView last = cells.cell(index, columns - 1);
+        std::memcpy(to, last.data(), std::size_t(last.size()));
+        out.commit(to + last.size());
+    }
+    return out.take();
 }
 
 } // namespace
@@ -227,51 +366,10 @@ QString json_text(const HandlingDocument &document)
 
 QString txt_report_text(const HandlingDocument &document, const QDateTime &local_now)
 {
-    const QString doubled(90, QLatin1Char('='));
-    QStringList header;
-    header << doubled
-           << QStringLiteral(" VELMORIA HANDLING REPORT - ") + local_now.toString(QStringLiteral("yyyy-MM-dd HH:mm"))
-           << doubled
-           << QStringLiteral("VEHICLE         | MASS     | TOP SPD  | ACCEL    | DRIVE | ENGINE")
-           << QString(90, QLatin1Char('-'));
-    QString out = header.join(QLatin1Char('\n'));
-
-    const QString zero = QStringLiteral("0");
-    const QString unknown = QStringLiteral("?");
-    const QLatin1String sep(" | ");
-    const QList<const VehicleRecord *> records = document.cars.sorted_records();
-    out.reserve(out.size() + records.size() * 64);
-    for (const VehicleRecord *entry : records) {
-        const VehicleRecord &record = *entry;
-        out += QLatin1Char('\n');
-        append_padded(out, record.id, 15);
-        out += sep;
-        append_padded(out, record.value_or(field_keys::mass, zero), 8);
-        out += sep;
-        append_padded(out, record.value_or(field_keys::maxVelocity, zero), 8);
-        out += sep;
-        append_padded(out, record.value_or(field_keys::engineAccel, zero), 8);
-        out += sep;
-        append_padded(out, record.value_or(field_keys::driveType, unknown), 5);
-        out += sep;
-        out += record.value_or(field_keys::engineType, unknown);
-    }
-    return out;
+    return QString::fromUtf8(txt_report_bytes(document, local_now));
 }
 
 namespace {
-
-// The text as QString::toHtmlEscaped gives it (only < > & and " change), in UTF-8.
-void put_html_escaped(ByteSink &out, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c == u'<' || c == u'>' || c == u'&' || c == u'"') {
-            out.put_text(text.toHtmlEscaped());
-            return;
-        }
-    }
-    out.put_text(text);
-}
 
 QByteArray html_bytes(const HandlingDocument &document)
 {
@@ -290,8 +388,6 @@ QByteArray html_bytes(const HandlingDocument &document)
         ".val { color: #64B5F6; font-weight: bold; }",
     };
     static const char indent8[] = "        ";
-    static const char indent12[] = "            ";
-    static const char indent16[] = "                ";
 
     ByteSink out;
     out.put("<html><head><style>\n");
@@ -303,31 +399,52 @@ QByteArray html_bytes(const HandlingDocument &document)
     out.put(indent8);
     out.put("</style></head><body><h1>Velmoria Handling Fleet</h1><div class='grid'>");
 
-    const QString empty;
-    const auto stat = [&](const char *label, const QString *value, const char *unit) {
-        out.put(indent16);
-        out.put("<div class=\"stat\"><span>");
-        out.put(label, qsizetype(std::strlen(label)));
-        out.put("</span><span class=\"val\">");
-        put_html_escaped(out, value ? *value : empty);
-        out.put(unit, qsizetype(std::strlen(unit)));
-        out.put("</span></div>\n");
+    const VehicleMap &cars = document.cars;
+    constexpr int columns = 5;
+    RecordCells cells(cars.size(), columns);
+    const QStringView absent;
+    const ShownKeys &keys = shown_keys();
+    const QList<qsizetype> sorted = cars.sorted_indices([&](const VehicleRecord &record) {
+        cells.add(record.id, true);
+        cells.add(member_or(record, keys.mass, absent), true);
+        cells.add(member_or(record, keys.maxVelocity, absent), true);
+        cells.add(member_or(record, keys.engineAccel, absent), true);
+        cells.add(member_or(record, keys.driveType, absent), true);
+    });
+    cells.finish();
+
+    // A card is its five cells between fixed pieces of text, written at one go.
+#define HANDLING_INDENT12 "            "
+#define HANDLING_INDENT16 "                "
+#define HANDLING_STAT(label) HANDLING_INDENT16 "<div class=\"stat\"><span>" label "</span><span class=\"val\">"
+    static constexpr std::string_view pieces[columns + 1] = {
+        "\n" HANDLING_INDENT12 "<div class=\"card\">\n" HANDLING_INDENT16 "<span class=\"vid\">",
+        "</span>\n" HANDLING_STAT("Mass:"),
+        "kg</span></div>\n" HANDLING_STAT("Max Speed:"),
+        "km/h</span></div>\n" HANDLING_STAT("Acceleration:"),
+        "</span></div>\n" HANDLING_STAT("Traction:"),
+        "</span></div>\n" HANDLING_INDENT12 "</div>\n" HANDLING_INDENT12,
     };
-    for (const VehicleRecord *record : document.cars.sorted_records()) {
-        out.put('\n');
-        out.put(indent12);
-        out.put("<div class=\"card\">\n");
-        out.put(indent16);
-        out.put("<span class=\"vid\">");
-        put_html_escaped(out, record->id);
-        out.put("</span>\n");
-        stat("Mass:", record->value(field_keys::mass), "kg");
-        stat("Max Speed:", record->value(field_keys::maxVelocity), "km/h");
-        stat("Acceleration:", record->value(field_keys::engineAccel), "");
-        stat("Traction:", record->value(field_keys::driveType), "");
-        out.put(indent12);
-        out.put("</div>\n");
-        out.put(indent12);
+#undef HANDLING_STAT
+#undef HANDLING_INDENT16
+#undef HANDLING_INDENT12
+    qsizetype fixed = 0;
+    for (const std::string_view piece : pieces)
+        fixed += qsizetype(piece.size());
+    const auto put_piece = [](char *to, std::string_view piece) {
+        std::memcpy(to, piece.data(), piece.size());
+        return to + piece.size();
+    };
+    out.reserve(cars.size() * 520);
+    for (const qsizetype index : sorted) {
+        char *to = out.claim(fixed + cells.row_size(index));
+        for (int k = 0; k < columns; ++k) {
+            to = put_piece(to, pieces[k]);
+            const QByteArrayView cell = cells.cell(index, k);
+            std::memcpy(to, cell.data(), std::size_t(cell.size()));
+            to += cell.size();
+        }
+        out.commit(put_piece(to, pieces[columns]));
     }
     out.put("</div></body></html>");
     return out.take();
@@ -353,7 +470,8 @@ Outcome export_json(const HandlingDocument &document, const QString &path)
 
 Outcome export_txt(const HandlingDocument &document, const QString &path)
 {
-    return write_utf8_text(path, txt_report_text(document, QDateTime::currentDateTime()));
+    return file_write::replace_contents(
+        path, file_write::with_platform_newlines(txt_report_bytes(document, QDateTime::currentDateTime())));
 }
 
 Outcome export_html(const HandlingDocument &document, const QString &path)

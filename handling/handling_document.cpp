@@ -44,39 +44,235 @@ const QList<QString> &optional_block()
     return block;
 }
 
+const QList<QString> &in_read_order()
+{
+    static const QList<QString> keys = [] {
+        QList<QString> list{driveType,        engineType,   engineInertia, engineAccel, maxVelocity,
+                            numGears,         brakeDecel,   brakeBias,     abs,         steeringLock,
+                            tractionBias,     tractionLoss, tractionMult,  percentSubmerged,
+                            mass,             turnMass,     dragMult};
+        list.append(optional_block());
+        return list;
+    }();
+    return keys;
+}
+
 } // namespace field_keys
 
-const QString *VehicleRecord::value(QStringView key) const
+namespace {
+
+inline void prefetch_address(const void *address)
 {
-    // Looked up for every member of every record by the writer and the exports: keys
-    // that share the constants' text match on the pointer, and most others differ in
-    // length or first letter, before any call to a full comparison.
-    for (const auto &field : fields) {
-        const QString &name = field.first;
-        if (name.size() != key.size())
-            continue;
-        if (name.constData() == key.data() || key.isEmpty()
-            || (name.front() == key.front() && name == key))
-            return &field.second;
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
+} // namespace
+
+void VehicleRecord::prefetch() const
+{
+    prefetch_address(spans_.constData());
+    prefetch_address(members_.constData());
+    // A vehicle line is several cache lines, and its members are spread over it.
+    const qsizetype text_size = std::min<qsizetype>(text_.size(), 256);
+    for (qsizetype at = 0; at < text_size; at += 32)
+        prefetch_address(text_.constData() + at);
+    prefetch_address(id.constData());
+}
+
+int VehicleRecord::known_key_index(QStringView key)
+{
+    // Callers nearly always pass the constants themselves, which match on the pointer.
+    const QList<QString> &known = field_keys::in_read_order();
+    for (qsizetype i = 0; i < known.size(); ++i) {
+        if (known[i].constData() == key.data() && known[i].size() == key.size())
+            return int(i);
     }
-    return nullptr;
+    for (qsizetype i = 0; i < known.size(); ++i) {
+        if (known[i] == key)
+            return int(i);
+    }
+    return -1;
+}
+
+QStringList VehicleRecord::parts() const
+{
+    QStringList list;
+    list.reserve(spans_.size());
+    for (qsizetype i = 0; i < spans_.size(); ++i)
+        list.append(part(i).toString());
+    return list;
+}
+
+void VehicleRecord::set_parts(const QStringList &parts)
+{
+    detach_members_from_parts();
+    QString text;
+    qsizetype size = 0;
+    for (const QString &token : parts)
+        size += token.size();
+    text.reserve(size);
+    QList<Span> spans;
+    spans.reserve(parts.size());
+    for (const QString &token : parts) {
+        spans.append({quint32(text.size()), quint32(token.size())});
+        text += token;
+    }
+    text_ = std::move(text);
+    spans_ = std::move(spans);
+}
+
+void VehicleRecord::set_parts(const QString &line, const QList<QStringView> &tokens)
+{
+    detach_members_from_parts();
+    text_ = line;
+    spans_.clear();
+    spans_.reserve(tokens.size());
+    for (QStringView token : tokens)
+        spans_.append({quint32(token.data() - line.constData()), quint32(token.size())});
+}
+
+void VehicleRecord::detach_members_from_parts()
+{
+    for (Member &member : members_) {
+        if (member.source >= 0) {
+            texts_.append(part(member.source).toString());
+            member.source = qint32(-texts_.size());
+        }
+    }
+}
+
+QStringView VehicleRecord::field_key(qsizetype index) const
+{
+    const qint32 key = members_[index].key;
+    return key >= 0 ? QStringView(field_keys::in_read_order()[key]) : QStringView(extra_keys_[-1 - key]);
+}
+
+QList<std::pair<QString, QString>> VehicleRecord::fields() const
+{
+    QList<std::pair<QString, QString>> list;
+    list.reserve(members_.size());
+    for (qsizetype i = 0; i < members_.size(); ++i)
+        list.append({field_key(i).toString(), field_text(i).toString()});
+    return list;
+}
+
+qsizetype VehicleRecord::member_index_known(int known) const
+{
+    // A record from the reader holds the known keys at their own index, and set() keeps
+    // every member in its place.
+    if (known < members_.size() && members_[known].key == known)
+        return known;
+    for (qsizetype i = 0; i < members_.size(); ++i) {
+        if (members_[i].key == known)
+            return i;
+    }
+    return -1;
+}
+
+qsizetype VehicleRecord::member_index(QStringView key) const
+{
+    const int known = known_key_index(key);
+    if (known >= 0)
+        return member_index_known(known);
+    for (qsizetype i = 0; i < members_.size(); ++i) {
+        if (members_[i].key < 0 && extra_keys_[-1 - members_[i].key] == key)
+            return i;
+    }
+    return -1;
+}
+
+std::optional<QStringView> VehicleRecord::value(QStringView key) const
+{
+    const qsizetype index = member_index(key);
+    if (index < 0)
+        return std::nullopt;
+    return field_text(index);
+}
+
+std::optional<QStringView> VehicleRecord::known_value(int known_index) const
+{
+    const qsizetype index = member_index_known(known_index);
+    if (index < 0)
+        return std::nullopt;
+    return field_text(index);
 }
 
 QString VehicleRecord::value_or(QStringView key, const QString &fallback) const
 {
-    const QString *text = value(key);
-    return text ? *text : fallback;
+    const qsizetype index = member_index(key);
+    if (index < 0)
+        return fallback;
+    const qint32 source = members_[index].source;
+    // A set text is shared rather than copied.
+    return source >= 0 ? part(source).toString() : texts_[-1 - source];
+}
+
+void VehicleRecord::set_source(const QString &key, qint32 source)
+{
+    const qsizetype index = member_index(key);
+    if (index >= 0) {
+        members_[index].source = source;
+        return;
+    }
+    qint32 code = qint32(known_key_index(key));
+    if (code < 0) {
+        extra_keys_.append(key);
+        code = qint32(-extra_keys_.size());
+    }
+    members_.append({code, source});
 }
 
 void VehicleRecord::set(const QString &key, const QString &text)
 {
-    for (auto &field : fields) {
-        if (field.first == key) {
-            field.second = text;
-            return;
-        }
+    const qsizetype index = member_index(key);
+    if (index >= 0 && members_[index].source < 0) {
+        // A member set again reuses its text's place.
+        texts_[-1 - members_[index].source] = text;
+        return;
     }
-    fields.append({key, text});
+    texts_.append(text);
+    set_source(key, qint32(-texts_.size()));
+}
+
+bool VehicleRecord::remove(QStringView key)
+{
+    const qsizetype index = member_index(key);
+    if (index < 0)
+        return false;
+    // A set text or an extra key stays in its list, unused: removing is rare, and the
+    // indices of the other members stay valid.
+    members_.removeAt(index);
+    return true;
+}
+
+void VehicleRecord::add_member_from_part(int known_index, qsizetype part_index)
+{
+    Q_ASSERT(known_index >= 0 && known_index < field_keys::in_read_order().size());
+    Q_ASSERT(part_index >= 0 && part_index < spans_.size());
+    Q_ASSERT(member_index_known(known_index) < 0);
+    if (members_.isEmpty())
+        members_.reserve(field_keys::in_read_order().size());
+    members_.append({qint32(known_index), qint32(part_index)});
+}
+
+bool operator==(const VehicleRecord &a, const VehicleRecord &b)
+{
+    if (a.id != b.id || a.anchor != b.anchor || a.part_count() != b.part_count()
+        || a.field_count() != b.field_count())
+        return false;
+    for (qsizetype i = 0; i < a.part_count(); ++i) {
+        if (a.part(i) != b.part(i))
+            return false;
+    }
+    for (qsizetype i = 0; i < a.field_count(); ++i) {
+        if (a.field_key(i) != b.field_key(i) || a.field_text(i) != b.field_text(i))
+            return false;
+    }
+    return true;
 }
 
 const VehicleRecord *VehicleMap::find(const QString &id) const
@@ -109,6 +305,7 @@ struct SortEntry {
     quint64 head;
     quint64 tail;
     const VehicleRecord *record;
+    qsizetype index;
 };
 
 // The records sorted by the identifiers' UTF-16 code units, which is code point order for
@@ -116,7 +313,8 @@ struct SortEntry {
 // sort compares the packed units and reads the texts only on a tie: comparing the texts
 // themselves reached into every record's memory at each step and made the sort the
 // larger part of filling the list and of the exports.
-std::vector<SortEntry> sorted_entries(const QList<VehicleRecord> &records)
+std::vector<SortEntry> sorted_entries(const QList<VehicleRecord> &records,
+                                      const std::function<void(const VehicleRecord &)> &visit = {})
 {
     const auto pack = [](const char16_t *text, qsizetype size, qsizetype from) {
         quint64 packed = 0;
@@ -126,10 +324,19 @@ std::vector<SortEntry> sorted_entries(const QList<VehicleRecord> &records)
     };
     std::vector<SortEntry> entries;
     entries.reserve(std::size_t(records.size()));
-    for (const VehicleRecord &record : records) {
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (visit) {
+            if (i + 4 < records.size())
+                records[i + 4].prefetch();
+        } else if (i + 8 < records.size()) {
+            prefetch_address(records[i + 8].id.constData());
+        }
+        const VehicleRecord &record = records[i];
+        if (visit)
+            visit(record);
         const char16_t *text = QStringView(record.id).utf16();
         const qsizetype size = record.id.size();
-        entries.push_back({pack(text, size, 0), pack(text, size, 4), &record});
+        entries.push_back({pack(text, size, 0), pack(text, size, 4), &record, i});
     }
     // A shorter text packs as zeros, which no longer text can beat at that place, so
     // unequal packs order like the texts; equal packs fall back to the texts.
@@ -138,7 +345,8 @@ std::vector<SortEntry> sorted_entries(const QList<VehicleRecord> &records)
             return a.head < b.head;
         if (a.tail != b.tail)
             return a.tail < b.tail;
-        return a.record->id < b.record->id;
+        // The sort compares entries with themselves too; only a true tie reads the texts.
+        return a.record != b.record && a.record->id < b.record->id;
     });
     return entries;
 }
@@ -154,11 +362,34 @@ QList<const VehicleRecord *> VehicleMap::sorted_records() const
     return sorted;
 }
 
+QList<qsizetype> VehicleMap::sorted_indices() const
+{
+    return sorted_indices({});
+}
+
+QList<qsizetype> VehicleMap::sorted_indices(const std::function<void(const VehicleRecord &)> &visit) const
+{
+    QList<qsizetype> sorted;
+    sorted.reserve(records_.size());
+    for (const SortEntry &entry : sorted_entries(records_, visit))
+        sorted.append(entry.index);
+    return sorted;
+}
+
 QStringList VehicleMap::sorted_ids() const
 {
+    // Copied in the records' own order, then moved into sorted order: a copy touches the
+    // text's shared data, and touching it in sorted order reached all over the heap.
+    QStringList in_order;
+    in_order.reserve(records_.size());
+    for (qsizetype i = 0; i < records_.size(); ++i) {
+        if (i + 8 < records_.size())
+            prefetch_address(records_[i + 8].id.constData());
+        in_order.append(records_[i].id);
+    }
     QStringList ids;
     ids.reserve(records_.size());
     for (const SortEntry &entry : sorted_entries(records_))
-        ids.append(entry.record->id);
+        ids.append(std::move(in_order[entry.index]));
     return ids;
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -104,37 +105,149 @@ bool is_record_candidate(QStringView stripped)
     return !stripped.isEmpty() && !is_comment_char(stripped[0]);
 }
 
-VehicleRecord make_record(const QList<QStringView> &tokens, int anchor)
+// line: the raw line the tokens are views into.
+VehicleRecord make_record(const QString &line, const QList<QStringView> &tokens, int anchor)
 {
     VehicleRecord record;
     const qsizetype n = tokens.size();
-    record.parts.reserve(n);
-    for (QStringView token : tokens)
-        record.parts.append(token.toString());
-    // An identifier already in upper case shares the token's text.
-    record.id = upper_case(record.parts[0]);
+    record.set_parts(line, tokens);
+    record.id = upper_case(tokens[0]);
     record.anchor = anchor;
 
-    const QList<QString> &optional = field_keys::optional_block();
-    record.fields.reserve(read_order().size() + optional.size());
-    // Field texts share their data with the tokens instead of holding copies.
+    // Members name their tokens: the record holds no text of its own until one is set.
+    // Known-key indices follow field_keys::in_read_order: read_order(), then the block.
+    int known = 0;
     for (const Slot &slot : read_order()) {
         const qsizetype pos = slot.from_anchor ? anchor + slot.offset : slot.offset;
-        record.fields.append({*slot.key, record.parts[pos]});
+        record.add_member_from_part(known++, pos);
     }
-    for (qsizetype k = 0; k < optional.size(); ++k) {
+    for (qsizetype k = 0; k < field_keys::optional_block().size(); ++k) {
         const qsizetype pos = anchor + first_optional_offset + k;
         if (pos >= n)
             break;
-        record.fields.append({optional[k], record.parts[pos]});
+        record.add_member_from_part(known++, pos);
     }
     return record;
 }
 
-Outcome append_record_line(const VehicleRecord &record, QString &out)
+// The writer's output as UTF-16 text.
+class TextSink {
+public:
+    explicit TextSink(qsizetype estimate) { text_.reserve(estimate); }
+    void put(QStringView text) { text_.append(text); }
+    void put(char16_t c) { text_.append(QChar(c)); }
+    // The texts with a tab between each two.
+    void put_tab_joined(const QStringView *texts, qsizetype count)
+    {
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i > 0)
+                text_.append(u'\t');
+            text_.append(texts[i]);
+        }
+    }
+    QString take() { return std::move(text_); }
+
+private:
+    QString text_;
+};
+
+// Copies UTF-16 units to bytes, keeping the low eight bits of each, and returns all the
+// units or'ed together (above 0xFF when one was). Apart from the sink so that the
+// compiler may take it as the vector loop it is: through the sink's own members it had
+// to assume the bytes written could change the units read.
+char16_t narrow(const char16_t *__restrict from, char *__restrict to, qsizetype size)
 {
-    const QStringList &parts = record.parts;
-    const qsizetype n = parts.size();
+    char16_t seen = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        seen |= from[i];
+        to[i] = char(from[i]);
+    }
+    return seen;
+}
+
+// The writer's output as Latin-1 bytes, made in one pass instead of building the text and
+// converting it; a character Latin-1 cannot hold is noted, for the caller to refuse.
+class Latin1Sink {
+public:
+    explicit Latin1Sink(qsizetype estimate) { grow(estimate); }
+    void put(QStringView text)
+    {
+        const qsizetype size = text.size();
+        if (end_ - at_ < size)
+            grow(size);
+        seen_ |= narrow(text.utf16(), at_, size);
+        at_ += size;
+    }
+    void put(char16_t c)
+    {
+        if (at_ == end_)
+            grow(1);
+        seen_ |= c;
+        *at_++ = char(c);
+    }
+    // The texts with a tab between each two, in one reservation and with the pointer and
+    // the check kept in locals: a vehicle line is 36 short texts.
+    void put_tab_joined(const QStringView *texts, qsizetype count)
+    {
+        qsizetype size = count > 0 ? count - 1 : 0;
+        for (qsizetype i = 0; i < count; ++i)
+            size += texts[i].size();
+        if (end_ - at_ < size)
+            grow(size);
+        char *to = at_;
+        char16_t seen = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i > 0)
+                *to++ = '\t';
+            seen |= narrow(texts[i].utf16(), to, texts[i].size());
+            to += texts[i].size();
+        }
+        at_ = to;
+        seen_ |= seen;
+    }
+    bool all_latin1() const { return seen_ <= 0xFF; }
+    QByteArray take()
+    {
+        bytes_.resize(at_ - bytes_.constData());
+        at_ = end_ = nullptr;
+        return std::move(bytes_);
+    }
+
+private:
+    void grow(qsizetype size)
+    {
+        const qsizetype used = at_ ? at_ - bytes_.constData() : 0;
+        bytes_.resize(std::max(used + size, 2 * bytes_.size() + 4096));
+        at_ = bytes_.data() + used;
+        end_ = bytes_.data() + bytes_.size();
+    }
+
+    QByteArray bytes_;
+    char *at_ = nullptr;
+    char *end_ = nullptr;
+    char16_t seen_ = 0;
+};
+
+// For each write-order member, its index among the known keys (the reader's order).
+const std::array<int, 27> &write_to_known()
+{
+    static const std::array<int, 27> map = [] {
+        std::array<int, 27> m{};
+        const auto &required = write_order();
+        const QList<QString> &optional = field_keys::optional_block();
+        for (std::size_t w = 0; w < m.size(); ++w) {
+            const QString &key = w < required.size() ? *required[w].key : optional[qsizetype(w - required.size())];
+            m[w] = VehicleRecord::known_key_index(key);
+        }
+        return m;
+    }();
+    return map;
+}
+
+template <typename Sink>
+Outcome append_record_line(const VehicleRecord &record, Sink &out)
+{
+    const qsizetype n = record.part_count();
     const auto misplaced = [&](const QString &key, qsizetype pos) {
         return Outcome::failure(
             QStringLiteral("vehicle %1: %2 belongs at value %3 of its line, which has %4 values")
@@ -143,90 +256,94 @@ Outcome append_record_line(const VehicleRecord &record, QString &out)
                 .arg(n));
     };
     // The text of each position: the member written there last, or the token as read.
-    // Pointers instead of a copy of the token list, and one copy into the output at the
-    // end: copying and joining a list of texts per line was most of the writer's time.
-    QVarLengthArray<const QString *, 48> line(n);
+    QVarLengthArray<QStringView, 48> line(n);
     for (qsizetype i = 0; i < n; ++i)
-        line[i] = &parts[i];
+        line[i] = record.part(i);
 
-    // Each member's text, found in one pass over the record's members (the first of a
-    // key, as VehicleRecord::value finds it). A record from the reader holds its members
-    // in read order with keys that share the constants' text, so the member at index i
-    // is checked against the i-th read-order key by pointer first; a lookup per member,
-    // each scanning the record, was the larger part of the writer's time.
-    const auto &required = write_order();
-    const QList<QString> &optional = field_keys::optional_block();
+    // Where each known member is among the record's members (-1: absent), in one pass
+    // over them (a key is held once, so the first is the only one).
     constexpr std::size_t member_count = 27;
-    struct Members {
-        std::array<const QString *, member_count> write_keys;  // write order
-        std::array<const QString *, member_count> read_keys;   // read order
-        std::array<std::size_t, member_count> write_index;     // of each read-order key
-    };
-    static const Members members = [&] {
-        Members m{};
-        for (std::size_t k = 0; k < member_count; ++k) {
-            m.write_keys[k] = k < required.size() ? required[k].key : &optional[qsizetype(k - required.size())];
-            m.read_keys[k] = k < read_order().size() ? read_order()[k].key
-                                                     : &optional[qsizetype(k - read_order().size())];
-        }
-        for (std::size_t r = 0; r < member_count; ++r) {
-            for (std::size_t w = 0; w < member_count; ++w) {
-                if (*m.read_keys[r] == *m.write_keys[w])
-                    m.write_index[r] = w;
-            }
-        }
-        return m;
-    }();
-    const auto same_text = [](const QString &a, const QString &b) {
-        return a.size() == b.size() && a.constData() == b.constData();
-    };
-    std::array<const QString *, member_count> text_of{};
-    for (qsizetype i = 0; i < record.fields.size(); ++i) {
-        const auto &[key, value] = record.fields[i];
-        std::size_t k = member_count;
-        if (std::size_t(i) < member_count && same_text(key, *members.read_keys[std::size_t(i)])) {
-            k = members.write_index[std::size_t(i)];
-        } else {
-            k = 0;
-            while (k < member_count && key != *members.write_keys[k])
-                ++k;
-        }
-        if (k < member_count && !text_of[k])
-            text_of[k] = &value;
+    std::array<qint32, member_count> member_of;
+    member_of.fill(-1);
+    for (qsizetype i = 0; i < record.field_count(); ++i) {
+        const int known = record.field_known_index(i);
+        if (known >= 0)
+            member_of[std::size_t(known)] = qint32(i);
     }
 
+    const auto &required = write_order();
+    const QList<QString> &optional = field_keys::optional_block();
+    const auto &known_of = write_to_known();
     for (std::size_t r = 0; r < required.size(); ++r) {
         const Slot &slot = required[r];
-        const QString *text = text_of[r];
-        if (!text)
+        const qint32 member = member_of[std::size_t(known_of[r])];
+        if (member < 0)
             return Outcome::failure(
                 QStringLiteral("vehicle %1 has no value for %2").arg(record.id, *slot.key));
         const qsizetype pos = slot.from_anchor ? qsizetype(record.anchor) + slot.offset
                                                : qsizetype(slot.offset);
         if (pos < 0 || pos >= n)
             return misplaced(*slot.key, pos);
-        line[pos] = text;
+        line[pos] = record.field_text(member);
     }
     // The block ends at the first member the record lacks, even when later ones exist.
     for (qsizetype k = 0; k < optional.size(); ++k) {
-        const QString *text = text_of[required.size() + std::size_t(k)];
-        if (!text)
+        const qint32 member = member_of[std::size_t(known_of[required.size() + std::size_t(k)])];
+        if (member < 0)
             break;
         const qsizetype pos = qsizetype(record.anchor) + first_optional_offset + k;
         if (pos < 0 || pos >= n)
             return misplaced(optional[k], pos);
-        line[pos] = text;
+        line[pos] = record.field_text(member);
     }
-    qsizetype size = n > 0 ? n - 1 : 0;
-    for (const QString *token : line)
-        size += token->size();
-    const qsizetype start = out.size();
-    out.resize(start + size);
-    QChar *to = out.data() + start;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0)
-            *to++ = QChar(u'\t');
-        to = std::copy_n(line[i]->constData(), line[i]->size(), to);
+    out.put_tab_joined(line.constData(), n);
+    return Outcome::ok();
+}
+
+qsizetype text_size(const HandlingDocument &document)
+{
+    qsizetype size = 0;
+    for (const QString &entry : document.raw_lines)
+        size += entry.size();
+    return size + size / 8;
+}
+
+template <typename Sink>
+Outcome write_document(const HandlingDocument &document, Sink &out)
+{
+    QString id;  // reused from line to line
+    // The records are in the order their lines first appear, so the next record in that
+    // order is nearly always the one of the next vehicle line: checked first, it saves a
+    // lookup by identifier per line. Only the identifier decides: a map holds one record
+    // per identifier, so a record with the line's identifier is the one a lookup finds.
+    const VehicleMap &cars = document.cars;
+    qsizetype next = 0;
+    cars.prefetch(0);
+    cars.prefetch(1);
+    cars.prefetch(2);
+    bool first = true;
+    for (const QString &entry : document.raw_lines) {
+        if (!first)
+            out.put(u'\n');
+        first = false;
+        const QStringView stripped = strip(entry);
+        if (is_record_candidate(stripped)) {
+            upper_case_into(first_token(stripped), id);
+            const VehicleRecord *record = nullptr;
+            if (next < cars.size() && cars.at(next).id == id) {
+                record = &cars.at(next++);
+                cars.prefetch(next + 2);
+            } else {
+                record = cars.find(id);
+            }
+            if (record) {
+                const Outcome made = append_record_line(*record, out);
+                if (!made)
+                    return made;
+                continue;
+            }
+        }
+        out.put(strip_trailing(entry));
     }
     return Outcome::ok();
 }
@@ -240,6 +357,20 @@ qsizetype find_non_latin1(const QString &text)
             return i;
     }
     return -1;
+}
+
+Outcome refuse_non_latin1(const QString &text, qsizetype bad)
+{
+    char32_t code = text[bad].unicode();
+    if (text[bad].isHighSurrogate() && bad + 1 < text.size() && text[bad + 1].isLowSurrogate())
+        code = QChar::surrogateToUcs4(text[bad], text[bad + 1]);
+    const qsizetype line = text.first(bad).count(u'\n') + 1;
+    const QString hex = QStringLiteral("%1").arg(uint(code), 4, 16, QChar(u'0')).toUpper();
+    return Outcome::failure(
+        QStringLiteral("line %1 holds the character U+%2, which a Latin-1 handling file "
+                       "cannot hold")
+            .arg(line)
+            .arg(hex));
 }
 
 } // namespace
@@ -311,62 +442,31 @@ HandlingDocument HandlingParser::parse_file(const QString &path, ReadReport *rep
             stopped = true;
             continue;
         }
-        document.cars.insert(make_record(tokens, anchor));
+        document.cars.insert(make_record(lines[index], tokens, anchor));
     }
     return document;
 }
 
 Outcome HandlingParser::build_text(const HandlingDocument &document, QString *text)
 {
-    QString out;
-    qsizetype estimate = 0;
-    for (const QString &entry : document.raw_lines)
-        estimate += entry.size();
-    out.reserve(estimate + estimate / 8);
-    bool first = true;
-    for (const QString &entry : document.raw_lines) {
-        if (!first)
-            out += u'\n';
-        first = false;
-        const QStringView stripped = strip(entry);
-        if (is_record_candidate(stripped)) {
-            const QString id = upper_case(first_token(stripped));
-            if (const VehicleRecord *record = document.cars.find(id)) {
-                const Outcome made = append_record_line(*record, out);
-                if (!made)
-                    return made;
-                continue;
-            }
-        }
-        out += strip_trailing(entry);
-    }
-    if (text)
-        *text = std::move(out);
-    return Outcome::ok();
+    TextSink out(text_size(document));
+    const Outcome built = write_document(document, out);
+    if (built && text)
+        *text = out.take();
+    return built;
 }
 
 Outcome HandlingParser::save_file(const QString &path, const HandlingDocument &document)
 {
-    QString text;
-    const Outcome built = build_text(document, &text);
+    Latin1Sink out(text_size(document));
+    const Outcome built = write_document(document, out);
     if (!built)
         return built;
-
-    // toLatin1 would quietly write "?" for these, so they are refused first.
-    const qsizetype bad = find_non_latin1(text);
-    if (bad >= 0) {
-        char32_t code = text[bad].unicode();
-        if (text[bad].isHighSurrogate() && bad + 1 < text.size() && text[bad + 1].isLowSurrogate())
-            code = QChar::surrogateToUcs4(text[bad], text[bad + 1]);
-        const qsizetype line = text.first(bad).count(u'\n') + 1;
-        const QString hex = QStringLiteral("%1").arg(uint(code), 4, 16, QChar(u'0')).toUpper();
-        return Outcome::failure(
-            QStringLiteral("line %1 holds the character U+%2, which a Latin-1 handling file "
-                           "cannot hold")
-                .arg(line)
-                .arg(hex));
+    // Latin-1 cannot hold it; the text is made again only to say where it is.
+    if (!out.all_latin1()) {
+        QString text;
+        (void)build_text(document, &text);
+        return refuse_non_latin1(text, find_non_latin1(text));
     }
-    QByteArray bytes = text.toLatin1();
-    text = QString();
-    return file_write::replace_contents(path, file_write::with_platform_newlines(std::move(bytes)));
+    return file_write::replace_contents(path, file_write::with_platform_newlines(out.take()));
 }

@@ -161,3 +161,22 @@ QString upper_case(QStringView text)
 }
 
 } // namespace handling_text
+
+namespace handling_text {
+
+void upper_case_into(QStringView text, QString &out)
+{
+    if (first_ascii_lower(text) < 0) {
+        out = text.toString().toUpper();
+        return;
+    }
+    // Kept in out's own buffer, which a caller reuses from one text to the next.
+    out.resize(text.size());
+    QChar *to = out.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        to[i] = QChar(c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c);
+    }
+}
+
+} // namespace handling_text

@@ -31,5 +31,8 @@ QStringList split_lines(QStringView text);
 // Text that needs no change comes back sharing the given text's data.
 QString upper_case(const QString &text);
 QString upper_case(QStringView text);
+// The same, into out, reusing its buffer: for callers that upper-case one text after
+// another and need each only until the next.
+void upper_case_into(QStringView text, QString &out);
 
 } // namespace handling_text

@@ -33,8 +33,8 @@ QFrame *vehicle_box(const QString &title, QComboBox *chooser, QWidget *parent)
 
 double record_number(const VehicleRecord &car, QStringView key)
 {
-    const QString *text = car.value(key);
-    return text ? number_text::read_or_zero(*text) : 0.0;
+    const std::optional<QStringView> text = car.value(key);
+    return text ? number_text::read_or_zero(text->toString()) : 0.0;
 }
 
 QLabel *value_label(double value, Qt::Alignment alignment, QWidget *parent)

@@ -19,8 +19,8 @@ const QString LABEL_STYLE = QStringLiteral("font-weight: bold; border: none; bac
 
 double record_number(const VehicleRecord &car, QStringView key)
 {
-    const QString *text = car.value(key);
-    return text ? number_text::read_or_zero(*text) : 0.0;
+    const std::optional<QStringView> text = car.value(key);
+    return text ? number_text::read_or_zero(text->toString()) : 0.0;
 }
 
 } // namespace

@@ -147,7 +147,7 @@ bool is_number_field(const QString &key) { return key != "driveType" && key != "
 QStringList record_keys(const VehicleRecord &record)
 {
     QStringList keys;
-    for (const auto &entry : record.fields)
+    for (const auto &entry : record.fields())
         keys << entry.first;
     return keys;
 }
@@ -663,7 +663,7 @@ private slots:
             QCOMPARE(*record->value(key), QString("0"));
         QVERIFY(!record->has(u"suspHighSpd"));
         QCOMPARE(*record->value(u"engineType"), QString("D"));
-        QCOMPARE(record->parts, w->original_data->cars.find("SHORTY")->parts);
+        QCOMPARE(record->parts(), w->original_data->cars.find("SHORTY")->parts());
     }
 
     void up_key_stores_the_exact_sum()

@@ -35,7 +35,7 @@ HandlingDocument numbered_fleet(int n)
     for (int i = n; i >= 1; --i) {
         VehicleRecord record;
         record.id = QStringLiteral("V%1").arg(i, 3, 10, QLatin1Char('0'));
-        record.parts = QStringList{record.id};
+        record.set_parts(QStringList{record.id});
         record.anchor = 14;
         record.set(field_keys::mass, QStringLiteral("%1.0").arg(1000 + i));
         record.set(field_keys::maxVelocity, QStringLiteral("%1.0").arg(200 + i));
@@ -241,7 +241,7 @@ void TestExportCommand::pdf_row_geometry()
     HandlingDocument document = numbered_fleet(58);
     VehicleRecord odd;
     odd.id = QStringLiteral("ZZ_VERY_LONG_IDENTIFIER");
-    odd.parts = QStringList{odd.id};
+    odd.set_parts(QStringList{odd.id});
     odd.anchor = 14;
     odd.set(field_keys::maxVelocity, QStringLiteral("2.50e2"));  // and no mass at all
     document.cars.insert(odd);

@@ -32,7 +32,7 @@ HandlingDocument small_document()
 {
     VehicleRecord record;
     record.id = QStringLiteral("BANSHEE");
-    record.parts = QStringList{QStringLiteral("BANSHEE")};
+    record.set_parts(QStringList{QStringLiteral("BANSHEE")});
     record.anchor = 14;
     record.set(field_keys::mass, QStringLiteral("1400.0"));
     HandlingDocument document;
@@ -233,7 +233,7 @@ void TestTextExports::json_escapes()
 
     VehicleRecord record;
     record.id = text;
-    record.parts = QStringList{text};
+    record.set_parts(QStringList{text});
     record.anchor = 10;
     record.set(field_keys::engineType, text);
     HandlingDocument document;
@@ -266,7 +266,7 @@ void TestTextExports::missing_keys_take_their_fallbacks()
 {
     VehicleRecord record;
     record.id = QStringLiteral("NOKEYS");
-    record.parts = QStringList{QStringLiteral("NOKEYS")};
+    record.set_parts(QStringList{QStringLiteral("NOKEYS")});
     record.anchor = 14;
     record.set(field_keys::turnMass, QStringLiteral("9.0"));
     HandlingDocument document;
@@ -289,7 +289,7 @@ void TestTextExports::report_pads_by_characters()
 {
     VehicleRecord record;
     record.id = QStringLiteral("\u00c0\u00c9");
-    record.parts = QStringList{record.id};
+    record.set_parts(QStringList{record.id});
     record.anchor = 14;
     record.set(field_keys::mass, QStringLiteral("12345678"));
     record.set(field_keys::maxVelocity, QStringLiteral("123456789"));

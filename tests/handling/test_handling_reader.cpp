@@ -31,7 +31,7 @@ const QList<QString> &all_keys_in_read_order()
 QStringList keys_of(const VehicleRecord &record)
 {
     QStringList keys;
-    for (const auto &field : record.fields)
+    for (const auto &field : record.fields())
         keys.append(field.first);
     return keys;
 }
@@ -141,7 +141,7 @@ private slots:
         for (const VehicleRecord &record : document.cars) {
             got_ids.append(record.id);
             got_anchors.append(record.anchor);
-            got_counts.append(int(record.fields.size()));
+            got_counts.append(int(record.field_count()));
         }
         QCOMPARE(got_ids, ids);
         QCOMPARE(got_anchors, anchors);
@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(document.cars.size(), 1);
         const VehicleRecord &record = *document.cars.begin();
         QCOMPARE(record.id, QString("MESA"));
-        QCOMPARE(record.parts, tokens);
+        QCOMPARE(record.parts(), tokens);
         QCOMPARE(record.anchor, 15);
         QCOMPARE(keys_of(record), QStringList(all_keys_in_read_order()));
 
@@ -182,12 +182,67 @@ private slots:
         for (const auto &[key, pos] : positions) {
             QVERIFY2(record.value(key), qPrintable(key));
             QCOMPARE(*record.value(key), tokens[pos]);
-            named.insert(*record.value(key));
+            named.insert(record.value(key)->toString());
         }
         for (int pos : {4, 5, 6, 31, 32, 33, 34, 35})
             QVERIFY2(!named.contains(tokens[pos]), qPrintable(tokens[pos]));
         // Field texts share the token data, so a large file is not held twice.
-        QCOMPARE(record.value(field_keys::mass)->constData(), record.parts[1].constData());
+        QCOMPARE(record.value(field_keys::mass)->data(), record.part(1).data());
+    }
+
+    // A record read from a line: members read their tokens until set; set texts are the
+    // record's own, and a copy is independent of its original.
+    void record_members_and_tokens()
+    {
+        const QStringList tokens = vehicle_tokens("Mesa", 36, 15);
+        const HandlingDocument document = read(tokens.join(' ').toLatin1() + "\n");
+        VehicleRecord record = *document.cars.begin();
+        const VehicleRecord original = record;
+
+        record.set(field_keys::mass, "1234");
+        record.set(field_keys::mass, "1250");
+        record.set("extra", "x");
+        QCOMPARE(record.value(field_keys::mass)->toString(), QString("1250"));
+        QCOMPARE(record.part(1).toString(), tokens[1]);  // the token as read stays
+        QCOMPARE(record.field_count(), 28);
+        QCOMPARE(record.field_key(0).toString(), field_keys::driveType);  // places kept
+        QCOMPARE(record.field_key(27).toString(), QString("extra"));
+        QCOMPARE(record.value(u"extra")->toString(), QString("x"));
+        QCOMPARE(original.value(field_keys::mass)->toString(), tokens[1]);
+        QVERIFY(record != original);
+
+        // New tokens leave the members' texts as they were.
+        record.set_parts(QStringList{"MESA", "t1"});
+        QCOMPARE(record.parts(), (QStringList{"MESA", "t1"}));
+        QCOMPARE(record.value(field_keys::turnMass)->toString(), tokens[2]);
+        QCOMPARE(record.value(field_keys::steeringLock)->toString(), tokens[20]);
+
+        QVERIFY(record.remove(field_keys::turnMass));
+        QVERIFY(!record.remove(field_keys::turnMass));
+        QVERIFY(!record.has(field_keys::turnMass));
+        QCOMPARE(record.value_or(field_keys::turnMass, "none"), QString("none"));
+        QCOMPARE(record.value(field_keys::mass)->toString(), QString("1250"));
+        QCOMPARE(record.field_count(), 27);
+    }
+
+    // Records compare by what they hold, however each was made.
+    void records_compare_by_content()
+    {
+        const QStringList tokens = vehicle_tokens("A", 36, 15);
+        const VehicleRecord read_in = *read(tokens.join(' ').toLatin1()).cars.begin();
+        VehicleRecord made;
+        made.id = "A";
+        made.anchor = 15;
+        made.set_parts(tokens);
+        for (const auto &[key, text] : read_in.fields())
+            made.set(key, text);
+        QCOMPARE(made, read_in);
+        made.set(field_keys::abs, "9");
+        QVERIFY(made != read_in);
+        made.set(field_keys::abs, read_in.value(field_keys::abs)->toString());
+        QCOMPARE(made, read_in);
+        made.set_parts(QStringList(tokens.mid(0, 35)));
+        QVERIFY(made != read_in);
     }
 
     // A short line keeps a leading run of the optional block.
@@ -254,8 +309,8 @@ private slots:
         const QString bom_id = QString::fromLatin1("\xEF\xBB\xBF").toUpper() + "BOM";
         QCOMPARE(order, (QStringList{"MESA", "INFERNUS", "STRASSE", bom_id}));
         QCOMPARE(*document.cars.find("MESA")->value(field_keys::mass), QString("later"));
-        QCOMPARE(document.cars.find("INFERNUS")->parts[0], QString("infernus"));
-        QCOMPARE(document.cars.find("STRASSE")->parts[0], QString::fromLatin1("stra\xDF" "e"));
+        QCOMPARE(document.cars.find("INFERNUS")->part(0), QString("infernus"));
+        QCOMPARE(document.cars.find("STRASSE")->part(0), QString::fromLatin1("stra\xDF" "e"));
         QCOMPARE(document.cars.sorted_ids(), (QStringList{"INFERNUS", "MESA", "STRASSE", bom_id}));
         QCOMPARE(document.raw_lines.size(), 5);
     }
@@ -329,7 +384,7 @@ private slots:
         const HandlingDocument document = read(tokens.join(' ').toLatin1().replace(" ", separator));
         if (splits) {
             QCOMPARE(document.cars.size(), 1);
-            QCOMPARE(document.cars.begin()->parts, tokens);
+            QCOMPARE(document.cars.begin()->parts(), tokens);
         } else {
             QCOMPARE(document.cars.size(), 0);
         }
@@ -365,7 +420,7 @@ private slots:
         const HandlingDocument document =
             read(vehicle_line("A", 36, 15) + "\r" + vehicle_line("B", 36, 15) + "\r");
         QCOMPARE(document.cars.sorted_ids(), (QStringList{"A", "B"}));
-        QCOMPARE(document.cars.find("A")->parts.size(), 36);
+        QCOMPARE(document.cars.find("A")->part_count(), 36);
         QCOMPARE(document.raw_lines.size(), 2);
     }
 
@@ -388,7 +443,7 @@ private slots:
         QCOMPARE(report.stopped_at_line, 2);
         QVERIFY(!report.error.isEmpty());
         QCOMPARE(document.cars.sorted_ids(), QStringList{"A"});
-        QCOMPARE(document.cars.find("A")->parts, vehicle_tokens("A", 36, 15));
+        QCOMPARE(document.cars.find("A")->parts(), vehicle_tokens("A", 36, 15));
         QCOMPARE(document.raw_lines.size(), 6);
         QCOMPARE(document.raw_lines.join(QString()), QString::fromLatin1(content));
 
@@ -470,8 +525,8 @@ private slots:
         QCOMPARE(document.raw_lines.join(QString()), expected);
         for (const VehicleRecord &record : document.cars) {
             QVERIFY(record.anchor >= 10 && record.anchor <= 24);
-            QVERIFY(record.parts.size() > record.anchor + 5);
-            QVERIFY(record.fields.size() >= 17);
+            QVERIFY(record.part_count() > record.anchor + 5);
+            QVERIFY(record.field_count() >= 17);
         }
     }
 
@@ -484,8 +539,8 @@ private slots:
         const HandlingDocument document =
             read("; before\n" + tokens.join(' ').toLatin1() + "\n; after\n");
         QCOMPARE(document.cars.size(), 1);
-        QCOMPARE(document.cars.begin()->parts.size(), 1'000'000);
-        QCOMPARE(document.cars.begin()->fields.size(), 27);
+        QCOMPARE(document.cars.begin()->part_count(), 1'000'000);
+        QCOMPARE(document.cars.begin()->field_count(), 27);
         QCOMPARE(document.raw_lines.size(), 3);
     }
 

@@ -209,6 +209,32 @@ private slots:
         QVERIFY2(saved, qPrintable(saved.error()));
         QCOMPARE(read_bytes(target), platform_lines(expected));
         QCOMPARE(document, before);
+        // The text the command-line tool prints is the one the file gets.
+        QString text;
+        QVERIFY(HandlingParser::build_text(document, &text));
+        QCOMPARE(platform_lines(text.toLatin1()), read_bytes(target));
+    }
+
+    // Lines are matched to records by identifier, whatever order the records are in.
+    void records_in_another_order_than_their_lines()
+    {
+        QStringList edited = vehicle_tokens("B", 36, 15);
+        edited[1] = "42";
+        const HandlingDocument read_in = read(vehicle_line("A", 36, 15) + "\n; between\n"
+                                              + vehicle_line("B", 36, 15) + "\n"
+                                              + vehicle_line("C", 36, 15) + "\nb 1 2\n");
+        HandlingDocument reordered;
+        reordered.raw_lines = read_in.raw_lines;
+        for (const char *id : {"C", "B", "A"})
+            reordered.cars.insert(*read_in.cars.find(id));
+        reordered.cars.find("B")->set(field_keys::mass, "42");
+
+        const QString target = fresh_path();
+        QVERIFY(HandlingParser::save_file(target, reordered));
+        const QByteArray b = edited.join('\t').toLatin1();
+        QCOMPARE(read_bytes(target),
+                 platform_lines(vehicle_tokens("A", 36, 15).join('\t').toLatin1() + "\n; between\n" + b
+                                + "\n" + vehicle_tokens("C", 36, 15).join('\t').toLatin1() + "\n" + b));
     }
 
     void record_without_entry_is_not_written()
@@ -250,7 +276,7 @@ private slots:
         QCOMPARE(report.stopped_at_line, n == 20 ? 1 : -1);
         QCOMPARE(document.cars.size(), n >= 21 ? 1 : 0);
         if (n >= 21)
-            QCOMPARE(document.cars.begin()->fields.size(), 17 + qBound(0, n - 21, 10));
+            QCOMPARE(document.cars.begin()->field_count(), 17 + qBound(0, n - 21, 10));
 
         const QString target = fresh_path();
         QVERIFY(HandlingParser::save_file(target, document));
@@ -305,8 +331,7 @@ private slots:
         HandlingDocument document = read("; head\n" + input + "\n; tail\n");
         apply_edits(document, edits);
         if (!remove_key.isEmpty())
-            document.cars.find("A")->fields.removeIf(
-                [&](const auto &field) { return field.first == remove_key; });
+            document.cars.find("A")->remove(remove_key);
         const HandlingDocument before = document;
 
         const QByteArray previous("previous\r\ncontent \xFF\n");
