@@ -22,6 +22,10 @@
 
 #include <benchmark/benchmark.h>
 
+#if defined(__unix__)
+#include <unistd.h>
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -73,7 +77,7 @@ public:
         if (document.cars.size() != vehicles)
             fail(QStringLiteral("%1 holds %2 vehicles, expected %3").arg(file).arg(document.cars.size()).arg(vehicles));
         for (const VehicleRecord &record : document.cars) {
-            if (record.parts.size() != 36 || record.anchor != 15 || record.fields.size() != 27)
+            if (record.part_count() != 36 || record.anchor != 15 || record.field_count() != 27)
                 fail(QStringLiteral("%1: vehicle %2 is not in the layout of the shipped table").arg(file, record.id));
         }
         documents_[vehicles] = std::make_shared<const HandlingDocument>(document);
@@ -111,6 +115,49 @@ void skip_on_failure(benchmark::State &state, const Outcome &outcome)
         state.SkipWithError(qPrintable(outcome.error()));
 }
 
+// An operation and its floor, measured in the same loop, turn about: both meet the same
+// state of the machine, the heap and the caches. Measured one after the other, a floor
+// and its operation met different moments of a shared machine, and their ratio moved by
+// a factor of two from one run to the next. Each of the two returns the time it took,
+// leaving out what it does not count (freeing what it made, say).
+using Clock = std::chrono::steady_clock;
+using Timed = std::function<double()>;
+
+//
+// Writers: the floor leaves its file's data for the system to write out later, while the
+// operation syncs its file before it replaces the old one; on ext4 that sync also writes
+// out what the floor left. So the disk is brought to rest (untimed) after each floor, and
+// each operation meets the idle disk a user's save meets.
+enum class Disk { Untouched, Written };
+
+void settle_disk()
+{
+#if defined(__unix__)
+    ::sync();
+#endif
+}
+
+void paired(benchmark::State &state, const Timed &operation, const Timed &floor, Disk disk = Disk::Untouched)
+{
+    double floor_seconds = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(operation());
+        floor_seconds += floor();
+        if (disk == Disk::Written)
+            settle_disk();
+    }
+    state.counters["floor_us"] = floor_seconds * 1e6 / double(state.iterations());
+}
+
+// The seconds that work takes.
+template <typename Work>
+double seconds(Work &&work)
+{
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 // ---- reader ----
 
 // Gives freed memory back as a new process would find it, so that each read starts on
@@ -123,70 +170,63 @@ void release_heap()
 #endif
 }
 
+// The floor: read the bytes, decode them, split the lines and every line into token
+// views, the reader's own work without making a single record.
 void parse_file(benchmark::State &state)
 {
     const QString file = workspace->handling_file(int(state.range(0)));
-    for (auto _ : state) {
-        HandlingDocument document = HandlingParser::parse_file(file);
+    const Timed read = [&] {
+        HandlingDocument document;
+        const double taken = seconds([&] { document = HandlingParser::parse_file(file); });
         benchmark::DoNotOptimize(document.cars.size());
-        // Freeing the document is not part of reading it.
-        state.PauseTiming();
         document = HandlingDocument();
         release_heap();
-        state.ResumeTiming();
-    }
-}
-
-// Read the bytes, decode them, split the lines and every line into token views: the
-// reader's own work without making a single record.
-void parse_file_floor(benchmark::State &state)
-{
-    const QString file = workspace->handling_file(int(state.range(0)));
-    for (auto _ : state) {
+        return taken;
+    };
+    const Timed floor = [&] {
         QStringList lines;
-        {
+        const double taken = seconds([&] {
             QFile in(file);
             if (!in.open(QIODevice::ReadOnly))
                 state.SkipWithError("cannot open the handling file");
             const QByteArray bytes = in.readAll();
             const QString text = QString::fromLatin1(bytes);
             lines = handling_text::split_lines(text);
-        }
-        qsizetype tokens = 0;
-        for (const QString &line : std::as_const(lines))
-            tokens += handling_text::split_tokens(line).size();
-        benchmark::DoNotOptimize(tokens);
-        state.PauseTiming();
+            qsizetype tokens = 0;
+            for (const QString &line : std::as_const(lines))
+                tokens += handling_text::split_tokens(line).size();
+            benchmark::DoNotOptimize(tokens);
+        });
         lines = QStringList();
         release_heap();
-        state.ResumeTiming();
-    }
+        return taken;
+    };
+    paired(state, read, floor);
+}
+
+// Writes bytes to target with a plain QFile.
+void write_plainly(benchmark::State &state, const QString &target, const QByteArray &bytes)
+{
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+        state.SkipWithError("cannot write the floor file");
+    out.close();
 }
 
 // ---- writer ----
 
+// The floor: encode the writer's own text as Latin-1 and write it.
 void save_file(benchmark::State &state)
 {
     const auto document = workspace->document(int(state.range(0)));
     const QString target = workspace->path(QStringLiteral("save.cfg"));
-    for (auto _ : state)
-        skip_on_failure(state, HandlingParser::save_file(target, *document));
-}
-
-// Encode the writer's own text as Latin-1 and write it.
-void save_file_floor(benchmark::State &state)
-{
-    const auto document = workspace->document(int(state.range(0)));
-    const QString target = workspace->path(QStringLiteral("save-floor.cfg"));
+    const QString floor_target = workspace->path(QStringLiteral("save-floor.cfg"));
     QString text;
     skip_on_failure(state, HandlingParser::build_text(*document, &text));
-    for (auto _ : state) {
-        const QByteArray bytes = text.toLatin1();
-        QFile out(target);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
-            state.SkipWithError("cannot write the floor file");
-        out.close();
-    }
+    paired(
+        state,
+        [&] { return seconds([&] { skip_on_failure(state, HandlingParser::save_file(target, *document)); }); },
+        [&] { return seconds([&] { write_plainly(state, floor_target, text.toLatin1()); }); }, Disk::Written);
 }
 
 // ---- exports ----
@@ -204,31 +244,24 @@ const std::map<QString, Export> &exports()
     return table;
 }
 
-void export_file(benchmark::State &state, const QString &format)
+// With a floor: write as many bytes as the export writes.
+void export_file(benchmark::State &state, const QString &format, bool with_floor)
 {
     const auto document = workspace->document(int(state.range(0)));
     const QString target = workspace->path(QStringLiteral("export.") + format);
     const Export &write = exports().at(format);
-    for (auto _ : state)
+    const Timed operation = [&] { return seconds([&] { skip_on_failure(state, write(*document, target)); }); };
+    if (!with_floor) {
+        for (auto _ : state)
+            state.SetIterationTime(operation());
+    } else {
         skip_on_failure(state, write(*document, target));
-    state.counters["bytes"] = double(QFileInfo(target).size());
-}
-
-// Write as many bytes as the export writes.
-void export_file_floor(benchmark::State &state, const QString &format)
-{
-    const auto document = workspace->document(int(state.range(0)));
-    const QString sample = workspace->path(QStringLiteral("export-size.") + format);
-    skip_on_failure(state, exports().at(format)(*document, sample));
-    const QByteArray bytes(QFileInfo(sample).size(), 'x');
-    const QString target = workspace->path(QStringLiteral("export-floor.") + format);
-    for (auto _ : state) {
-        QFile out(target);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
-            state.SkipWithError("cannot write the floor file");
-        out.close();
+        const QByteArray bytes(QFileInfo(target).size(), 'x');
+        const QString floor_target = workspace->path(QStringLiteral("export-floor.") + format);
+        paired(state, operation, [&] { return seconds([&] { write_plainly(state, floor_target, bytes); }); },
+               Disk::Written);
     }
-    state.counters["bytes"] = double(bytes.size());
+    state.counters["bytes"] = double(QFileInfo(target).size());
 }
 
 // ---- main window ----
@@ -252,7 +285,6 @@ void load_into_window(int vehicles)
 // they differed by a factor of two from one run to the next.
 void populate_list(benchmark::State &state)
 {
-    using Clock = std::chrono::steady_clock;
     const int vehicles = int(state.range(0));
     load_into_window(vehicles);
     const QStringList ids = workspace->document(vehicles)->cars.sorted_ids();
@@ -436,26 +468,18 @@ benchmark::internal::Benchmark *add(const std::string &name, void (*function)(be
 void add_export(const QString &format, const int *sizes, std::size_t count, bool with_floor)
 {
     const std::string name = "export_" + format.toStdString();
-    auto *bench = benchmark::RegisterBenchmark(name.c_str(), [format](benchmark::State &state) { export_file(state, format); });
+    auto *bench = benchmark::RegisterBenchmark(
+        name.c_str(), [format, with_floor](benchmark::State &state) { export_file(state, format, with_floor); });
     for (std::size_t i = 0; i < count; ++i)
         bench->Arg(sizes[i]);
-    bench->Unit(benchmark::kMicrosecond);
-    if (!with_floor)
-        return;
-    auto *floor = benchmark::RegisterBenchmark((name + ".floor").c_str(),
-                                               [format](benchmark::State &state) { export_file_floor(state, format); });
-    for (std::size_t i = 0; i < count; ++i)
-        floor->Arg(sizes[i]);
-    floor->Unit(benchmark::kMicrosecond);
+    bench->Unit(benchmark::kMicrosecond)->UseManualTime();
 }
 
 void register_all()
 {
     constexpr std::size_t all = std::size(kSizes);
-    add("parse_file", parse_file, kSizes, all);
-    add("parse_file.floor", parse_file_floor, kSizes, all);
-    add("save_file", save_file, kSizes, all);
-    add("save_file.floor", save_file_floor, kSizes, all);
+    add("parse_file", parse_file, kSizes, all)->UseManualTime();
+    add("save_file", save_file, kSizes, all)->UseManualTime();
     for (const char *format : {"json", "txt", "html"})
         add_export(QString::fromLatin1(format), kSizes, all, true);
     add_export(QStringLiteral("pdf"), kPdfSizes, std::size(kPdfSizes), false);
