@@ -1,6 +1,7 @@
 #include "handling_document.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace field_keys {
@@ -302,19 +303,61 @@ namespace {
 
 // A record with the first eight UTF-16 units of its identifier packed into two numbers.
 struct SortEntry {
-    quint64 head;
-    quint64 tail;
+    std::array<quint64, 3> key;
     const VehicleRecord *record;
     qsizetype index;
 };
 
+// Sorts by the first packed number with a radix sort, a byte at a time from the lowest
+// (skipping bytes every entry shares, such as the high byte of every ASCII unit), then
+// each run of entries that share that number with before. Comparison sorting alone
+// took most of the time of filling the list.
+template <typename Before>
+std::vector<SortEntry> sort_entries(std::vector<SortEntry> entries, const Before &before)
+{
+    struct Slot {
+        quint64 key;
+        quint32 entry;
+    };
+    const std::size_t n = entries.size();
+    std::vector<Slot> order(n), spare(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = {entries[i].key[0], quint32(i)};
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::array<std::size_t, 257> start{};
+        for (const Slot &slot : order)
+            ++start[((slot.key >> shift) & 0xFF) + 1];
+        if (std::find(start.begin() + 1, start.end(), n) != start.end())
+            continue;  // every entry has the same byte here
+        for (std::size_t b = 1; b < start.size(); ++b)
+            start[b] += start[b - 1];
+        for (const Slot &slot : order)
+            spare[start[(slot.key >> shift) & 0xFF]++] = slot;
+        order.swap(spare);
+    }
+    std::vector<SortEntry> sorted;
+    sorted.reserve(n);
+    for (const Slot &slot : order)
+        sorted.push_back(entries[slot.entry]);
+    for (std::size_t first = 0; first < n;) {
+        std::size_t last = first + 1;
+        while (last < n && sorted[last].key[0] == sorted[first].key[0])
+            ++last;
+        if (last - first > 1)
+            std::sort(sorted.begin() + std::ptrdiff_t(first), sorted.begin() + std::ptrdiff_t(last), before);
+        first = last;
+    }
+    return sorted;
+}
+
 // The records sorted by the identifiers' UTF-16 code units, which is code point order for
 // every identifier a handling file can hold (Latin-1 upper-cased stays in the BMP). The
-// sort compares the packed units and reads the texts only on a tie: comparing the texts
-// themselves reached into every record's memory at each step and made the sort the
-// larger part of filling the list and of the exports.
+// sort compares the first twelve units packed into three numbers and reads the texts
+// only on a tie: comparing the texts themselves reached into every record's memory at
+// each step and made the sort the larger part of filling the list and of the exports.
 std::vector<SortEntry> sorted_entries(const QList<VehicleRecord> &records,
-                                      const std::function<void(const VehicleRecord &)> &visit = {})
+                                      const std::function<void(const VehicleRecord &)> &visit = {},
+                                      VehicleMap::Reach reach = VehicleMap::Reach::Identifier)
 {
     const auto pack = [](const char16_t *text, qsizetype size, qsizetype from) {
         quint64 packed = 0;
@@ -325,7 +368,7 @@ std::vector<SortEntry> sorted_entries(const QList<VehicleRecord> &records,
     std::vector<SortEntry> entries;
     entries.reserve(std::size_t(records.size()));
     for (qsizetype i = 0; i < records.size(); ++i) {
-        if (visit) {
+        if (reach == VehicleMap::Reach::Record) {
             if (i + 4 < records.size())
                 records[i + 4].prefetch();
         } else if (i + 8 < records.size()) {
@@ -336,19 +379,19 @@ std::vector<SortEntry> sorted_entries(const QList<VehicleRecord> &records,
             visit(record);
         const char16_t *text = QStringView(record.id).utf16();
         const qsizetype size = record.id.size();
-        entries.push_back({pack(text, size, 0), pack(text, size, 4), &record, i});
+        entries.push_back({{pack(text, size, 0), pack(text, size, 4), pack(text, size, 8)}, &record, i});
     }
     // A shorter text packs as zeros, which no longer text can beat at that place, so
     // unequal packs order like the texts; equal packs fall back to the texts.
-    std::sort(entries.begin(), entries.end(), [](const SortEntry &a, const SortEntry &b) {
-        if (a.head != b.head)
-            return a.head < b.head;
-        if (a.tail != b.tail)
-            return a.tail < b.tail;
-        // The sort compares entries with themselves too; only a true tie reads the texts.
+    const auto before = [](const SortEntry &a, const SortEntry &b) {
+        for (std::size_t k = 0; k < a.key.size(); ++k) {
+            if (a.key[k] != b.key[k])
+                return a.key[k] < b.key[k];
+        }
+        // A sort compares entries with themselves too; only a true tie reads the texts.
         return a.record != b.record && a.record->id < b.record->id;
-    });
-    return entries;
+    };
+    return sort_entries(std::move(entries), before);
 }
 
 } // namespace
@@ -364,14 +407,15 @@ QList<const VehicleRecord *> VehicleMap::sorted_records() const
 
 QList<qsizetype> VehicleMap::sorted_indices() const
 {
-    return sorted_indices({});
+    return sorted_indices({}, Reach::Identifier);
 }
 
-QList<qsizetype> VehicleMap::sorted_indices(const std::function<void(const VehicleRecord &)> &visit) const
+QList<qsizetype> VehicleMap::sorted_indices(const std::function<void(const VehicleRecord &)> &visit,
+                                            Reach reach) const
 {
     QList<qsizetype> sorted;
     sorted.reserve(records_.size());
-    for (const SortEntry &entry : sorted_entries(records_, visit))
+    for (const SortEntry &entry : sorted_entries(records_, visit, reach))
         sorted.append(entry.index);
     return sorted;
 }
@@ -382,14 +426,10 @@ QStringList VehicleMap::sorted_ids() const
     // text's shared data, and touching it in sorted order reached all over the heap.
     QStringList in_order;
     in_order.reserve(records_.size());
-    for (qsizetype i = 0; i < records_.size(); ++i) {
-        if (i + 8 < records_.size())
-            prefetch_address(records_[i + 8].id.constData());
-        in_order.append(records_[i].id);
-    }
+    const auto entries = sorted_entries(records_, [&](const VehicleRecord &record) { in_order.append(record.id); });
     QStringList ids;
     ids.reserve(records_.size());
-    for (const SortEntry &entry : sorted_entries(records_))
+    for (const SortEntry &entry : entries)
         ids.append(std::move(in_order[entry.index]));
     return ids;
 }

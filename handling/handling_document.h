@@ -151,10 +151,12 @@ public:
     // only then arrange what it made in this order, as the exports do.
     QList<qsizetype> sorted_indices() const;
     // The same, after giving visit every record in the records' own order (a few records
-    // ahead of each, the processor is asked to load the next ones): for a caller that makes
-    // something of every record and then arranges it in sorted order, in one pass over
-    // the records instead of two.
-    QList<qsizetype> sorted_indices(const std::function<void(const VehicleRecord &)> &visit) const;
+    // ahead of each, the processor is asked to load what the visit reads: the identifier
+    // or the whole record): for a caller that makes something of every record and then
+    // arranges it in sorted order, in one pass over the records instead of two.
+    enum class Reach { Identifier, Record };
+    QList<qsizetype> sorted_indices(const std::function<void(const VehicleRecord &)> &visit,
+                                    Reach reach = Reach::Record) const;
 
     friend bool operator==(const VehicleMap &a, const VehicleMap &b) { return a.records_ == b.records_; }
 
