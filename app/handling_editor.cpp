@@ -2,6 +2,7 @@
 
 #include "app/resource_paths.h"
 #include "handling/handling_parser.h"
+#include "handling/handling_text.h"
 #include "ui/themes.h"
 #include "ui/translations.h"
 
@@ -129,12 +130,41 @@ void HandlingEditor::populate_list()
 {
     // Sorted before the old items go: sorting right after freeing them made the
     // allocator tidy up all those freed items first, which cost as much as the sort.
-    const QStringList ids = data ? data->cars.sorted_ids() : QStringList();
+    // The identifiers are taken in the records' own order, where their memory lies, and
+    // only then put in sorted order (see VehicleMap::sorted_indices).
+    QStringList ids;
+    QString text;
+    QList<qsizetype> ends;
+    if (data) {
+        const VehicleMap &cars = data->cars;
+        QStringList in_order;
+        in_order.reserve(cars.size());
+        QString texts;
+        QList<qsizetype> text_ends;
+        text_ends.reserve(cars.size());
+        const QList<qsizetype> order = cars.sorted_indices(
+            [&](const VehicleRecord &record) {
+                in_order.append(record.id);
+                texts += handling_text::upper_case(record.id);
+                text_ends.append(texts.size());
+            },
+            VehicleMap::Reach::Identifier);
+        ids.reserve(cars.size());
+        text.reserve(texts.size());
+        ends.reserve(cars.size());
+        for (const qsizetype index : order) {
+            ids.append(std::move(in_order[index]));
+            const qsizetype start = index == 0 ? 0 : text_ends[index - 1];
+            text += QStringView(texts).sliced(start, text_ends[index] - start);
+            ends.append(text.size());
+        }
+    }
     // Clearing reports "no current item", which the selection handler ignores, so the
     // editor keeps showing the last vehicle.
     vehicle_list->clear();
     vehicle_list->addItems(ids);
-    list_ids_ = ids;
+    list_text_ = std::move(text);
+    list_ends_ = std::move(ends);
     list_hidden_.assign(std::size_t(ids.size()), false);
 }
 

@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QSet>
 
+#include <algorithm>
+
 const QList<std::pair<QString, QStringList>> &VEHICLE_CATEGORIES()
 {
     static const QList<std::pair<QString, QStringList>> table = {
@@ -83,6 +85,20 @@ const QSet<QString> &member_set(const QString &key)
 
 } // namespace
 
+void HandlingEditor::mirror_list()
+{
+    const int count = vehicle_list->count();
+    list_text_.clear();
+    list_ends_.clear();
+    list_ends_.reserve(count);
+    list_hidden_.assign(std::size_t(count), false);
+    for (int row = 0; row < count; ++row) {
+        list_text_ += handling_text::upper_case(vehicle_list->item(row)->text());
+        list_ends_.append(list_text_.size());
+        list_hidden_[std::size_t(row)] = vehicle_list->isRowHidden(row);
+    }
+}
+
 void HandlingEditor::set_filter(const QString &key)
 {
     current_filter = key;
@@ -101,18 +117,19 @@ void HandlingEditor::apply_combined_filter()
     const int count = vehicle_list->count();
     // The mirror of the list is rebuilt from the list itself if anything but
     // populate_list filled it.
-    if (list_ids_.size() != count || list_hidden_.size() != std::size_t(count)) {
-        list_ids_.clear();
-        list_hidden_.assign(std::size_t(count), false);
-        for (int row = 0; row < count; ++row) {
-            list_ids_.append(vehicle_list->item(row)->text());
-            list_hidden_[std::size_t(row)] = vehicle_list->isRowHidden(row);
-        }
-    }
+    if (list_ends_.size() != count || list_hidden_.size() != std::size_t(count))
+        mirror_list();
+    QString probe;  // the identifier for the category's set, in one reused buffer
     for (int row = 0; row < count; ++row) {
-        const QString identifier = handling_text::upper_case(list_ids_.at(row));
-        const bool hide = !((needle.isEmpty() || identifier.contains(needle))
-                            && (any_category || members.contains(identifier)));
+        const qsizetype start = row == 0 ? 0 : list_ends_[row - 1];
+        const QStringView identifier = QStringView(list_text_).sliced(start, list_ends_[row] - start);
+        bool show = needle.isEmpty() || identifier.contains(needle);
+        if (show && !any_category) {
+            probe.resize(identifier.size());
+            std::copy(identifier.begin(), identifier.end(), probe.begin());
+            show = members.contains(probe);
+        }
+        const bool hide = !show;
         // Touch only rows whose state changes.
         if (list_hidden_[std::size_t(row)] != hide) {
             vehicle_list->setRowHidden(row, hide);
