@@ -94,9 +94,38 @@ private:
     char *end_ = nullptr;
 };
 
+// Whether every unit of the text stands for itself in a JSON string: printable ASCII
+// other than the quote and the backslash. Without an early exit, so that the compiler
+// may check many units at a time.
+bool json_plain(const char16_t *text, qsizetype size)
+{
+    bool plain = true;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i];
+        plain &= c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\';
+    }
+    return plain;
+}
+
+void copy_narrow(const char16_t *__restrict from, char *__restrict to, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i)
+        to[i] = char(from[i]);
+}
+
 void put_json_string(ByteSink &out, QStringView text)
 {
     static const char digits[] = "0123456789abcdef";
+    // Nearly every text of a handling file is a plain number or name: copied at one go.
+    if (json_plain(text.utf16(), text.size())) {
+        char *to = out.claim(text.size() + 2);
+        *to++ = '"';
+        copy_narrow(text.utf16(), to, text.size());
+        to += text.size();
+        *to++ = '"';
+        out.commit(to);
+        return;
+    }
     // The longest form of a character is \uXXXX.
     out.reserve(6 * text.size() + 2);
     out.put_unchecked('"');
