@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace field_keys {
@@ -302,46 +303,46 @@ void VehicleMap::insert(VehicleRecord record)
 namespace {
 
 // A record with the first eight UTF-16 units of its identifier packed into two numbers.
-struct SortEntry {
-    std::array<quint64, 3> key;
-    const VehicleRecord *record;
-    qsizetype index;
-};
+using SortKey = std::array<quint64, 3>;
 
-// Sorts by the first packed number with a radix sort, a byte at a time from the lowest
-// (skipping bytes every entry shares, such as the high byte of every ASCII unit), then
-// each run of entries that share that number with before. Comparison sorting alone
-// took most of the time of filling the list.
+// The order of the keys (indices into keys): a radix sort on the first packed number, a
+// byte at a time from the lowest (bytes every key shares, such as the high byte of every
+// ASCII unit, are skipped), then each run of keys sharing that number sorted with before.
+// Comparison sorting alone took most of the time of filling the list.
 template <typename Before>
-std::vector<SortEntry> sort_entries(std::vector<SortEntry> entries, const Before &before)
+std::vector<quint32> sort_keys(const std::vector<SortKey> &keys, const Before &before)
 {
     struct Slot {
         quint64 key;
-        quint32 entry;
+        quint32 index;
     };
-    const std::size_t n = entries.size();
+    const std::size_t n = keys.size();
     std::vector<Slot> order(n), spare(n);
     for (std::size_t i = 0; i < n; ++i)
-        order[i] = {entries[i].key[0], quint32(i)};
-    for (int shift = 0; shift < 64; shift += 8) {
-        std::array<std::size_t, 257> start{};
+        order[i] = {keys[i][0], quint32(i)};
+    // The counts of every byte position, taken in one pass.
+    std::vector<std::array<std::size_t, 256>> counts(8);
+    for (const Slot &slot : order) {
+        for (int b = 0; b < 8; ++b)
+            ++counts[std::size_t(b)][(slot.key >> (8 * b)) & 0xFF];
+    }
+    for (int b = 0; b < 8; ++b) {
+        std::array<std::size_t, 256> &start = counts[std::size_t(b)];
+        if (std::find(start.begin(), start.end(), n) != start.end())
+            continue;  // every key has the same byte here
+        std::size_t at = 0;
+        for (std::size_t &count : start)
+            at += std::exchange(count, at);
         for (const Slot &slot : order)
-            ++start[((slot.key >> shift) & 0xFF) + 1];
-        if (std::find(start.begin() + 1, start.end(), n) != start.end())
-            continue;  // every entry has the same byte here
-        for (std::size_t b = 1; b < start.size(); ++b)
-            start[b] += start[b - 1];
-        for (const Slot &slot : order)
-            spare[start[(slot.key >> shift) & 0xFF]++] = slot;
+            spare[start[(slot.key >> (8 * b)) & 0xFF]++] = slot;
         order.swap(spare);
     }
-    std::vector<SortEntry> sorted;
-    sorted.reserve(n);
-    for (const Slot &slot : order)
-        sorted.push_back(entries[slot.entry]);
+    std::vector<quint32> sorted(n);
+    for (std::size_t i = 0; i < n; ++i)
+        sorted[i] = order[i].index;
     for (std::size_t first = 0; first < n;) {
         std::size_t last = first + 1;
-        while (last < n && sorted[last].key[0] == sorted[first].key[0])
+        while (last < n && order[last].key == order[first].key)
             ++last;
         if (last - first > 1)
             std::sort(sorted.begin() + std::ptrdiff_t(first), sorted.begin() + std::ptrdiff_t(last), before);
@@ -350,14 +351,15 @@ std::vector<SortEntry> sort_entries(std::vector<SortEntry> entries, const Before
     return sorted;
 }
 
-// The records sorted by the identifiers' UTF-16 code units, which is code point order for
-// every identifier a handling file can hold (Latin-1 upper-cased stays in the BMP). The
-// sort compares the first twelve units packed into three numbers and reads the texts
-// only on a tie: comparing the texts themselves reached into every record's memory at
-// each step and made the sort the larger part of filling the list and of the exports.
-std::vector<SortEntry> sorted_entries(const QList<VehicleRecord> &records,
-                                      const std::function<void(const VehicleRecord &)> &visit = {},
-                                      VehicleMap::Reach reach = VehicleMap::Reach::Identifier)
+// The indices of the records sorted by the identifiers' UTF-16 code units, which is code
+// point order for every identifier a handling file can hold (Latin-1 upper-cased stays in
+// the BMP). The sort compares the first twelve units packed into three numbers and reads
+// the texts only on a tie: comparing the texts themselves reached into every record's
+// memory at each step and made the sort the larger part of filling the list and of the
+// exports. Each record is given to visit first, in the records' own order.
+std::vector<quint32> sorted_order(const QList<VehicleRecord> &records,
+                                  const std::function<void(const VehicleRecord &)> &visit = {},
+                                  VehicleMap::Reach reach = VehicleMap::Reach::Identifier)
 {
     const auto pack = [](const char16_t *text, qsizetype size, qsizetype from) {
         quint64 packed = 0;
@@ -365,8 +367,7 @@ std::vector<SortEntry> sorted_entries(const QList<VehicleRecord> &records,
             packed = (packed << 16) | (i < size ? quint64(text[i]) : 0u);
         return packed;
     };
-    std::vector<SortEntry> entries;
-    entries.reserve(std::size_t(records.size()));
+    std::vector<SortKey> keys(std::size_t(records.size()));
     for (qsizetype i = 0; i < records.size(); ++i) {
         if (reach == VehicleMap::Reach::Record) {
             if (i + 4 < records.size())
@@ -379,19 +380,21 @@ std::vector<SortEntry> sorted_entries(const QList<VehicleRecord> &records,
             visit(record);
         const char16_t *text = QStringView(record.id).utf16();
         const qsizetype size = record.id.size();
-        entries.push_back({{pack(text, size, 0), pack(text, size, 4), pack(text, size, 8)}, &record, i});
+        keys[std::size_t(i)] = {pack(text, size, 0), pack(text, size, 4), pack(text, size, 8)};
     }
     // A shorter text packs as zeros, which no longer text can beat at that place, so
     // unequal packs order like the texts; equal packs fall back to the texts.
-    const auto before = [](const SortEntry &a, const SortEntry &b) {
-        for (std::size_t k = 0; k < a.key.size(); ++k) {
-            if (a.key[k] != b.key[k])
-                return a.key[k] < b.key[k];
+    const auto before = [&](quint32 a, quint32 b) {
+        const SortKey &x = keys[a];
+        const SortKey &y = keys[b];
+        for (std::size_t k = 0; k < x.size(); ++k) {
+            if (x[k] != y[k])
+                return x[k] < y[k];
         }
-        // A sort compares entries with themselves too; only a true tie reads the texts.
-        return a.record != b.record && a.record->id < b.record->id;
+        // A sort compares a key with itself too; only a true tie reads the texts.
+        return a != b && records[a].id < records[b].id;
     };
-    return sort_entries(std::move(entries), before);
+    return sort_keys(keys, before);
 }
 
 } // namespace
@@ -400,8 +403,8 @@ QList<const VehicleRecord *> VehicleMap::sorted_records() const
 {
     QList<const VehicleRecord *> sorted;
     sorted.reserve(records_.size());
-    for (const SortEntry &entry : sorted_entries(records_))
-        sorted.append(entry.record);
+    for (const quint32 index : sorted_order(records_))
+        sorted.append(&records_[index]);
     return sorted;
 }
 
@@ -415,8 +418,8 @@ QList<qsizetype> VehicleMap::sorted_indices(const std::function<void(const Vehic
 {
     QList<qsizetype> sorted;
     sorted.reserve(records_.size());
-    for (const SortEntry &entry : sorted_entries(records_, visit, reach))
-        sorted.append(entry.index);
+    for (const quint32 index : sorted_order(records_, visit, reach))
+        sorted.append(index);
     return sorted;
 }
 
@@ -426,10 +429,11 @@ QStringList VehicleMap::sorted_ids() const
     // text's shared data, and touching it in sorted order reached all over the heap.
     QStringList in_order;
     in_order.reserve(records_.size());
-    const auto entries = sorted_entries(records_, [&](const VehicleRecord &record) { in_order.append(record.id); });
+    const std::vector<quint32> order =
+        sorted_order(records_, [&](const VehicleRecord &record) { in_order.append(record.id); });
     QStringList ids;
     ids.reserve(records_.size());
-    for (const SortEntry &entry : entries)
-        ids.append(std::move(in_order[entry.index]));
+    for (const quint32 index : order)
+        ids.append(std::move(in_order[index]));
     return ids;
 }
