@@ -130,42 +130,17 @@ void HandlingEditor::populate_list()
 {
     // Sorted before the old items go: sorting right after freeing them made the
     // allocator tidy up all those freed items first, which cost as much as the sort.
-    // The identifiers are taken in the records' own order, where their memory lies, and
-    // only then put in sorted order (see VehicleMap::sorted_indices).
-    QStringList ids;
-    QString text;
-    QList<qsizetype> ends;
-    if (data) {
-        const VehicleMap &cars = data->cars;
-        QStringList in_order;
-        in_order.reserve(cars.size());
-        QString texts;
-        QList<qsizetype> text_ends;
-        text_ends.reserve(cars.size());
-        const QList<qsizetype> order = cars.sorted_indices(
-            [&](const VehicleRecord &record) {
-                in_order.append(record.id);
-                texts += handling_text::upper_case(record.id);
-                text_ends.append(texts.size());
-            },
-            VehicleMap::Reach::Identifier);
-        ids.reserve(cars.size());
-        text.reserve(texts.size());
-        ends.reserve(cars.size());
-        for (const qsizetype index : order) {
-            ids.append(std::move(in_order[index]));
-            const qsizetype start = index == 0 ? 0 : text_ends[index - 1];
-            text += QStringView(texts).sliced(start, text_ends[index] - start);
-            ends.append(text.size());
-        }
-    }
+    const QStringList ids = data ? data->cars.sorted_ids() : QStringList();
     // Clearing reports "no current item", which the selection handler ignores, so the
     // editor keeps showing the last vehicle.
     vehicle_list->clear();
     vehicle_list->addItems(ids);
-    list_text_ = std::move(text);
-    list_ends_ = std::move(ends);
-    list_hidden_.assign(std::size_t(ids.size()), false);
+    // The filter's copy of the identifiers is made from the items by the first keystroke:
+    // a refill that is never filtered does not pay for it. Keeping a list of the texts
+    // here cost as much again, since dropping it at the next refill touched every text.
+    list_text_.clear();
+    list_ends_.clear();
+    list_hidden_.clear();
 }
 
 std::shared_ptr<HandlingDocument> HandlingEditor::read_document(const QString &path)

@@ -27,7 +27,8 @@ GROWTH_FROM, GROWTH_TO, GROWTH_LIMIT = 10000, 100000, 12.0
 MEMORY_LIMIT = 6000.0  # bytes per vehicle, document and list together
 
 ORDER = ["parse_file", "save_file", "export_json", "export_txt", "export_html", "export_pdf",
-         "populate_list", "apply_combined_filter", "apply_combined_filter.call", "on_vehicle_selected",
+         "populate_list", "apply_combined_filter", "apply_combined_filter.call",
+         "apply_combined_filter.first", "on_vehicle_selected",
          "on_field_changed"]
 
 UNIT_TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
@@ -76,7 +77,7 @@ def main():
 
     rows = []
     measured = {name for (name, _) in times if not name.endswith(".floor") and name != "memory"}
-    # apply_combined_filter.call is a part of apply_combined_filter, not a floor of it.
+    # apply_combined_filter.call and .first are views of apply_combined_filter, not floors.
     names = [n for n in ORDER if n in measured] + sorted(measured - set(ORDER))
     for name in names:
         for size in sorted(s for (n, s) in times if n == name):

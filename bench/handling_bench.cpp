@@ -356,6 +356,26 @@ void filter_call(benchmark::State &state)
     check_filter_works(state);
 }
 
+// The first keystroke after the list was filled, which also makes the filter's copy of
+// the identifiers.
+void filter_first(benchmark::State &state)
+{
+    load_into_window(int(state.range(0)));
+    for (auto _ : state) {
+        window->populate_list();
+        settle();
+        state.SetIterationTime(seconds([] {
+            window->search_edit->setText(QStringLiteral("A"));
+            settle();
+        }));
+        const QSignalBlocker blocker(window->search_edit);
+        window->search_edit->clear();
+    }
+    window->search_edit->clear();
+    settle();
+    check_filter_works(state);
+}
+
 // Clicking between two vehicles shown next to each other in the list: the list's
 // current-item signal reaches on_vehicle_selected, which fills the 26 fields.
 void vehicle_selected(benchmark::State &state)
@@ -486,6 +506,7 @@ void register_all()
     add("populate_list", populate_list, kSizes, all)->UseManualTime();
     add("apply_combined_filter", filter_keystroke, kSizes, all);
     add("apply_combined_filter.call", filter_call, kSizes, all);
+    add("apply_combined_filter.first", filter_first, kSizes, all)->UseManualTime();
     add("on_vehicle_selected", vehicle_selected, kSizes, all);
     add("on_field_changed", field_changed, kSizes, all);
     benchmark::RegisterBenchmark("memory", memory)->Arg(kMemorySize)->Iterations(1)->Unit(benchmark::kMillisecond);
