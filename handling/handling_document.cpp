@@ -74,14 +74,26 @@ inline void prefetch_address(const void *address)
 
 } // namespace
 
+namespace {
+
+// Every cache line of the first bytes of a block (of at most limit bytes).
+void prefetch_block(const void *start, qsizetype bytes, qsizetype limit = 640)
+{
+    const char *at = static_cast<const char *>(start);
+    const qsizetype end = std::min(bytes, limit);
+    for (qsizetype offset = 0; offset < end; offset += 64)
+        prefetch_address(at + offset);
+}
+
+} // namespace
+
 void VehicleRecord::prefetch() const
 {
-    prefetch_address(spans_.constData());
-    prefetch_address(members_.constData());
-    // A vehicle line is several cache lines, and its members are spread over it.
-    const qsizetype text_size = std::min<qsizetype>(text_.size(), 256);
-    for (qsizetype at = 0; at < text_size; at += 32)
-        prefetch_address(text_.constData() + at);
+    // A vehicle line is several cache lines, and its members are spread over it; its
+    // token spans and members are several lines too.
+    prefetch_block(spans_.constData(), spans_.size() * qsizetype(sizeof(Span)));
+    prefetch_block(members_.constData(), members_.size() * qsizetype(sizeof(Member)));
+    prefetch_block(text_.constData(), text_.size() * 2);
     prefetch_address(id.constData());
 }
 

@@ -318,9 +318,8 @@ Outcome write_document(const HandlingDocument &document, Sink &out)
     // per identifier, so a record with the line's identifier is the one a lookup finds.
     const VehicleMap &cars = document.cars;
     qsizetype next = 0;
-    cars.prefetch(0);
-    cars.prefetch(1);
-    cars.prefetch(2);
+    for (qsizetype i = 0; i < 4; ++i)
+        cars.prefetch(i);
     bool first = true;
     for (const QString &entry : document.raw_lines) {
         if (!first)
@@ -332,7 +331,7 @@ Outcome write_document(const HandlingDocument &document, Sink &out)
             const VehicleRecord *record = nullptr;
             if (next < cars.size() && cars.at(next).id == id) {
                 record = &cars.at(next++);
-                cars.prefetch(next + 2);
+                cars.prefetch(next + 3);
             } else {
                 record = cars.find(id);
             }
