@@ -53,9 +53,12 @@ def load(path):
             continue
         times[(name, size)] = run["real_time"] * UNIT_TO_US[run["time_unit"]]
         counters[(name, size)] = run
-        # A floor measured in the same loop as its operation comes as a counter.
+        # A floor measured in the same loop as its operation comes as a counter, and so
+        # does a writer's safe replacement of the same bytes.
         if "floor_us" in run:
             times[(name + ".floor", size)] = run["floor_us"]
+        if "safe_write_us" in run:
+            times[(name + ".safe_write", size)] = run["safe_write_us"]
     return times, counters, errors
 
 
@@ -76,7 +79,8 @@ def main():
     times, counters, errors = load(sys.argv[1])
 
     rows = []
-    measured = {name for (name, _) in times if not name.endswith(".floor") and name != "memory"}
+    measured = {name for (name, _) in times
+                if not name.endswith((".floor", ".safe_write")) and name != "memory"}
     # apply_combined_filter.call and .first are views of apply_combined_filter, not floors.
     names = [n for n in ORDER if n in measured] + sorted(measured - set(ORDER))
     for name in names:
@@ -131,6 +135,30 @@ def main():
         total = run["total_bytes_per_vehicle"]
         checks.append((f"memory at {size:,}: at most {MEMORY_LIMIT:,.0f} B per vehicle",
                        f"{total:,.0f} B", total <= MEMORY_LIMIT))
+
+    safe = sorted((n[: -len(".safe_write")], s) for (n, s) in times if n.endswith(".safe_write"))
+    if safe:
+        print()
+        print("Of each writer's time, its safe replacement of the file alone (temporary file, sync,")
+        print("rename; the floor writes in place without a sync), and the rest against the floor:")
+        print()
+        srows = []
+        for name, size in safe:
+            total, part = times[(name, size)], times[(name + ".safe_write", size)]
+            floor = times.get((name + ".floor", size))
+            rest = f"{max(total - part, 0) / floor:.2f}" if floor else "-"
+            srows.append((name, f"{size:,}", show_time(total), show_time(part), show_time(floor), rest))
+        sheader = ("operation", "size", "time", "safe replace", "floor", "rest / floor")
+        swidths = [max(len(r[i]) for r in srows + [sheader]) for i in range(len(sheader))]
+
+        def sline(cells):
+            return "| " + " | ".join(c.ljust(swidths[i]) if i == 0 else c.rjust(swidths[i])
+                                     for i, c in enumerate(cells)) + " |"
+
+        print(sline(sheader))
+        print("|" + "|".join("-" * (w + 1) + ("-" if i == 0 else ":") for i, w in enumerate(swidths)) + "|")
+        for row in srows:
+            print(sline(row))
 
     print()
     for target, figure, met in checks:

@@ -9,6 +9,7 @@
 #include "app/resource_paths.h"
 #include "export/pdf_export.h"
 #include "export/text_exports.h"
+#include "handling/file_write.h"
 #include "handling/handling_parser.h"
 #include "handling/handling_text.h"
 
@@ -115,14 +116,23 @@ void skip_on_failure(benchmark::State &state, const Outcome &outcome)
         state.SkipWithError(qPrintable(outcome.error()));
 }
 
+using Clock = std::chrono::steady_clock;
+using Timed = std::function<double()>;
+
+// The seconds that work takes.
+template <typename Work>
+double seconds(Work &&work)
+{
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 // An operation and its floor, measured in the same loop, turn about: both meet the same
 // state of the machine, the heap and the caches. Measured one after the other, a floor
 // and its operation met different moments of a shared machine, and their ratio moved by
 // a factor of two from one run to the next. Each of the two returns the time it took,
 // leaving out what it does not count (freeing what it made, say).
-using Clock = std::chrono::steady_clock;
-using Timed = std::function<double()>;
-
 //
 // Writers: the floor leaves its file's data for the system to write out later, while the
 // operation syncs its file before it replaces the old one; on ext4 that sync also writes
@@ -137,25 +147,36 @@ void settle_disk()
 #endif
 }
 
-void paired(benchmark::State &state, const Timed &operation, const Timed &floor, Disk disk = Disk::Untouched)
+// A writer may also give the time of its safe replacement alone (file_write::
+// replace_contents of the same bytes), measured in the same loop: the part of its time
+// that keeps the old file whole until the new one is complete and on disk, which the
+// floor does not do.
+void paired(benchmark::State &state, const Timed &operation, const Timed &floor, Disk disk = Disk::Untouched,
+            const Timed &safe_write = {})
 {
     double floor_seconds = 0;
+    double safe_seconds = 0;
     for (auto _ : state) {
         state.SetIterationTime(operation());
         floor_seconds += floor();
         if (disk == Disk::Written)
             settle_disk();
+        if (safe_write) {
+            safe_seconds += safe_write();
+            settle_disk();
+        }
     }
     state.counters["floor_us"] = floor_seconds * 1e6 / double(state.iterations());
+    if (safe_write)
+        state.counters["safe_write_us"] = safe_seconds * 1e6 / double(state.iterations());
 }
 
-// The seconds that work takes.
-template <typename Work>
-double seconds(Work &&work)
+// Writes bytes to target through the writers' own safe replacement.
+Timed safe_write_of(benchmark::State &state, const QString &target, const QByteArray &bytes)
 {
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return [&state, target, bytes] {
+        return seconds([&] { skip_on_failure(state, file_write::replace_contents(target, bytes)); });
+    };
 }
 
 // ---- reader ----
@@ -226,7 +247,8 @@ void save_file(benchmark::State &state)
     paired(
         state,
         [&] { return seconds([&] { skip_on_failure(state, HandlingParser::save_file(target, *document)); }); },
-        [&] { return seconds([&] { write_plainly(state, floor_target, text.toLatin1()); }); }, Disk::Written);
+        [&] { return seconds([&] { write_plainly(state, floor_target, text.toLatin1()); }); }, Disk::Written,
+        safe_write_of(state, workspace->path(QStringLiteral("save-safe.cfg")), text.toLatin1()));
 }
 
 // ---- exports ----
@@ -258,8 +280,11 @@ void export_file(benchmark::State &state, const QString &format, bool with_floor
         skip_on_failure(state, write(*document, target));
         const QByteArray bytes(QFileInfo(target).size(), 'x');
         const QString floor_target = workspace->path(QStringLiteral("export-floor.") + format);
+        QFile written(target);
+        if (!written.open(QIODevice::ReadOnly))
+            state.SkipWithError("cannot read the export back");
         paired(state, operation, [&] { return seconds([&] { write_plainly(state, floor_target, bytes); }); },
-               Disk::Written);
+               Disk::Written, safe_write_of(state, workspace->path(QStringLiteral("export-safe.") + format), written.readAll()));
     }
     state.counters["bytes"] = double(QFileInfo(target).size());
 }
