@@ -135,12 +135,14 @@ void HandlingEditor::populate_list()
     // editor keeps showing the last vehicle.
     vehicle_list->clear();
     vehicle_list->addItems(ids);
-    // The filter's copy of the identifiers is made from the items by the first keystroke:
-    // a refill that is never filtered does not pay for it. Keeping a list of the texts
-    // here cost as much again, since dropping it at the next refill touched every text.
+    // The filter's copy of the identifiers is made from these by the first keystroke,
+    // while they are still in the cache: made here, it cost a third as much again as
+    // filling the list; made from the list's items, it cost the first keystroke a
+    // model lookup per row.
+    list_ids_ = ids;
     list_text_.clear();
     list_ends_.clear();
-    list_hidden_.clear();
+    list_hidden_.assign(std::size_t(ids.size()), false);
 }
 
 std::shared_ptr<HandlingDocument> HandlingEditor::read_document(const QString &path)

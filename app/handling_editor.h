@@ -107,15 +107,18 @@ public:
     QLabel *status_label = nullptr;
 
 private:
-    // The list's identifiers (upper-cased) and hidden state, row by row, as the filter
-    // last left them: asking the list for each row's text and hidden state costs a model
-    // lookup per row, which dominated a filter keystroke on large files. The identifiers
-    // lie one after the other in one text, with where each ends, so that a keystroke
-    // reads them in one sweep instead of reaching into memory all over the heap.
+    // The list's identifiers and hidden state, row by row, as populate_list and the filter
+    // left them: asking the list for each row's text and hidden state costs a model lookup
+    // per row, which dominated a filter keystroke on large files. For the filter, the
+    // identifiers are also upper-cased one after the other in one text, with where each
+    // ends, so that a keystroke reads them in one sweep instead of reaching into memory
+    // all over the heap.
+    QStringList list_ids_;
     QString list_text_;
     QList<qsizetype> list_ends_;
     std::vector<bool> list_hidden_;
-    // Makes the three from the list's items.
+    // Makes the filter's text from list_ids_, or from the list's items when anything but
+    // populate_list filled the list.
     void mirror_list();
 
     // Reads a handling file at start-up or for a command. Returns null when the file

@@ -88,14 +88,20 @@ const QSet<QString> &member_set(const QString &key)
 void HandlingEditor::mirror_list()
 {
     const int count = vehicle_list->count();
+    if (list_ids_.size() != count || list_hidden_.size() != std::size_t(count)) {
+        list_ids_.clear();
+        list_hidden_.assign(std::size_t(count), false);
+        for (int row = 0; row < count; ++row) {
+            list_ids_.append(vehicle_list->item(row)->text());
+            list_hidden_[std::size_t(row)] = vehicle_list->isRowHidden(row);
+        }
+    }
     list_text_.clear();
     list_ends_.clear();
     list_ends_.reserve(count);
-    list_hidden_.assign(std::size_t(count), false);
-    for (int row = 0; row < count; ++row) {
-        list_text_ += handling_text::upper_case(vehicle_list->item(row)->text());
+    for (const QString &id : std::as_const(list_ids_)) {
+        list_text_ += handling_text::upper_case(id);
         list_ends_.append(list_text_.size());
-        list_hidden_[std::size_t(row)] = vehicle_list->isRowHidden(row);
     }
 }
 
@@ -117,7 +123,7 @@ void HandlingEditor::apply_combined_filter()
     const int count = vehicle_list->count();
     // The mirror of the list is rebuilt from the list itself if anything but
     // populate_list filled it.
-    if (list_ends_.size() != count || list_hidden_.size() != std::size_t(count))
+    if (list_ids_.size() != count || list_ends_.size() != count || list_hidden_.size() != std::size_t(count))
         mirror_list();
     QString probe;  // the identifier for the category's set, in one reused buffer
     for (int row = 0; row < count; ++row) {
