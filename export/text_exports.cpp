@@ -1,5 +1,6 @@
 #include "text_exports.h"
 
+#include "handling/byte_sink.h"
 #include "handling/file_write.h"
 
 #include <QDir>
@@ -15,84 +16,10 @@ namespace {
 // ---- JSON ----
 
 // The JSON text is pure ASCII (every other character is written as \uXXXX) and the HTML
-// page is nearly so, so both are made as UTF-8 bytes straight away, with appends that
-// only copy: building them as UTF-16 with one QString append per piece and converting
-// afterwards took several times as long as writing the file.
-class ByteSink {
-public:
-    void reserve(qsizetype size)
-    {
-        if (end_ - at_ < size)
-            grow(size);
-    }
-    void put(char c)
-    {
-        reserve(1);
-        *at_++ = c;
-    }
-    void put(const char *text, qsizetype size)
-    {
-        if (size <= 0)
-            return;
-        reserve(size);
-        std::memcpy(at_, text, std::size_t(size));
-        at_ += size;
-    }
-    template <std::size_t N>
-    void put(const char (&text)[N])
-    {
-        put(text, qsizetype(N - 1));
-    }
-    // Only after reserve() has made room.
-    void put_unchecked(char c) { *at_++ = c; }
-    // Room for size bytes, written by the caller through the pointer, which then hands
-    // back where it stopped: for pieces too small to copy one call at a time.
-    char *claim(qsizetype size)
-    {
-        reserve(size);
-        return at_;
-    }
-    void commit(char *end) { at_ = end; }
-    // Text in UTF-8.
-    void put_text(QStringView text)
-    {
-        reserve(text.size());
-        char *start = at_;
-        for (const QChar ch : text) {
-            if (ch.unicode() >= 0x80) {
-                at_ = start;
-                const QByteArray utf8 = text.toUtf8();
-                put(utf8.constData(), utf8.size());
-                return;
-            }
-            *at_++ = char(ch.unicode());
-        }
-    }
+// page is nearly so, so both are made as UTF-8 bytes straight away (ByteSink): building
+// them as UTF-16 with one QString append per piece and converting afterwards took several
+// times as long as writing the file.
 
-    QByteArray take()
-    {
-        bytes_.resize(used());
-        at_ = end_ = nullptr;
-        return std::move(bytes_);
-    }
-
-    qsizetype size() const { return at_ ? at_ - bytes_.constData() : 0; }
-
-private:
-    qsizetype used() const { return size(); }
-
-    void grow(qsizetype size)
-    {
-        const qsizetype used = this->used();
-        bytes_.resize(std::max(used + size, 2 * bytes_.size() + 4096));
-        at_ = bytes_.data() + used;
-        end_ = bytes_.data() + bytes_.size();
-    }
-
-    QByteArray bytes_;
-    char *at_ = nullptr;
-    char *end_ = nullptr;
-};
 
 // Whether every unit of the text stands for itself in a JSON string: printable ASCII
 // other than the quote and the backslash. Without an early exit, so that the compiler

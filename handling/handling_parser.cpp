@@ -1,5 +1,6 @@
 #include "handling_parser.h"
 
+#include "byte_sink.h"
 #include "file_write.h"
 #include "handling_text.h"
 
@@ -169,21 +170,17 @@ char16_t narrow(const char16_t *__restrict from, char *__restrict to, qsizetype 
 // converting it; a character Latin-1 cannot hold is noted, for the caller to refuse.
 class Latin1Sink {
 public:
-    explicit Latin1Sink(qsizetype estimate) { grow(estimate); }
+    explicit Latin1Sink(qsizetype estimate) { bytes_.reserve(estimate); }
     void put(QStringView text)
     {
-        const qsizetype size = text.size();
-        if (end_ - at_ < size)
-            grow(size);
-        seen_ |= narrow(text.utf16(), at_, size);
-        at_ += size;
+        char *to = bytes_.claim(text.size());
+        seen_ |= narrow(text.utf16(), to, text.size());
+        bytes_.commit(to + text.size());
     }
     void put(char16_t c)
     {
-        if (at_ == end_)
-            grow(1);
         seen_ |= c;
-        *at_++ = char(c);
+        bytes_.put(char(c));
     }
     // The texts with a tab between each two, in one reservation and with the pointer and
     // the check kept in locals: a vehicle line is 36 short texts.
@@ -192,9 +189,7 @@ public:
         qsizetype size = count > 0 ? count - 1 : 0;
         for (qsizetype i = 0; i < count; ++i)
             size += texts[i].size();
-        if (end_ - at_ < size)
-            grow(size);
-        char *to = at_;
+        char *to = bytes_.claim(size);
         char16_t seen = 0;
         for (qsizetype i = 0; i < count; ++i) {
             if (i > 0)
@@ -202,29 +197,14 @@ public:
             seen |= narrow(texts[i].utf16(), to, texts[i].size());
             to += texts[i].size();
         }
-        at_ = to;
+        bytes_.commit(to);
         seen_ |= seen;
     }
     bool all_latin1() const { return seen_ <= 0xFF; }
-    QByteArray take()
-    {
-        bytes_.resize(at_ - bytes_.constData());
-        at_ = end_ = nullptr;
-        return std::move(bytes_);
-    }
+    QByteArray take() { return bytes_.take(); }
 
 private:
-    void grow(qsizetype size)
-    {
-        const qsizetype used = at_ ? at_ - bytes_.constData() : 0;
-        bytes_.resize(std::max(used + size, 2 * bytes_.size() + 4096));
-        at_ = bytes_.data() + used;
-        end_ = bytes_.data() + bytes_.size();
-    }
-
-    QByteArray bytes_;
-    char *at_ = nullptr;
-    char *end_ = nullptr;
+    ByteSink bytes_;
     char16_t seen_ = 0;
 };
 
