@@ -7,6 +7,7 @@
 #include <QStringBuilder>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <string_view>
 
@@ -82,15 +83,30 @@ void put_json_string(ByteSink &out, QStringView text)
     out.put_unchecked('"');
 }
 
+char *put_spaces(char *to, int level)
+{
+    const std::size_t count = std::size_t(level) * 4;
+    std::memset(to, ' ', count);
+    return to + count;
+}
+
 void put_indent(ByteSink &out, int level)
 {
-    static const char spaces[] = "                                                                ";
-    qsizetype wanted = qsizetype(level) * 4;
-    while (wanted > 0) {
-        const qsizetype part = std::min<qsizetype>(wanted, sizeof spaces - 1);
-        out.put(spaces, part);
-        wanted -= part;
-    }
+    out.commit(put_spaces(out.claim(qsizetype(level) * 4), level));
+}
+
+char *put_plain_string(char *to, QStringView text)
+{
+    *to++ = '"';
+    copy_narrow(text.utf16(), to, text.size());
+    to += text.size();
+    *to++ = '"';
+    return to;
+}
+
+bool is_plain(QStringView text)
+{
+    return json_plain(text.utf16(), text.size());
 }
 
 // Writes "name": at the start of a member line (indent included).
@@ -101,6 +117,39 @@ void put_member_name(ByteSink &out, int level, QStringView name)
     out.put(": ");
 }
 
+// A line of a member: before (the end of the line before), the indent, "name": value.
+// Each piece through its own call cost more than copying it; a plain line (nearly every
+// line of a handling file) is written at one go.
+void put_member(ByteSink &out, std::string_view before, int level, QStringView name, QStringView value)
+{
+    if (is_plain(name) && is_plain(value)) {
+        char *to = out.claim(qsizetype(before.size()) + level * 4 + name.size() + value.size() + 6);
+        to = std::copy(before.begin(), before.end(), to);
+        to = put_plain_string(put_spaces(to, level), name);
+        *to++ = ':';
+        *to++ = ' ';
+        out.commit(put_plain_string(to, value));
+        return;
+    }
+    out.put(before.data(), qsizetype(before.size()));
+    put_member_name(out, level, name);
+    put_json_string(out, value);
+}
+
+// A line of an array: the indent, the value, then after.
+void put_item(ByteSink &out, int level, QStringView value, std::string_view after)
+{
+    if (is_plain(value)) {
+        char *to = out.claim(level * 4 + value.size() + 2 + qsizetype(after.size()));
+        to = put_plain_string(put_spaces(to, level), value);
+        out.commit(std::copy(after.begin(), after.end(), to));
+        return;
+    }
+    put_indent(out, level);
+    put_json_string(out, value);
+    out.put(after.data(), qsizetype(after.size()));
+}
+
 void put_parts_array(ByteSink &out, const VehicleRecord &record, int level)
 {
     const qsizetype count = record.part_count();
@@ -109,13 +158,8 @@ void put_parts_array(ByteSink &out, const VehicleRecord &record, int level)
         return;
     }
     out.put("[\n");
-    for (qsizetype i = 0; i < count; ++i) {
-        put_indent(out, level + 1);
-        put_json_string(out, record.part(i));
-        if (i + 1 < count)
-            out.put(',');
-        out.put('\n');
-    }
+    for (qsizetype i = 0; i < count; ++i)
+        put_item(out, level + 1, record.part(i), i + 1 < count ? ",\n" : "\n");
     put_indent(out, level);
     out.put(']');
 }
@@ -124,21 +168,17 @@ void put_parts_array(ByteSink &out, const VehicleRecord &record, int level)
 void put_record(ByteSink &out, const VehicleRecord &record, int level)
 {
     const int inner = level + 1;
-    out.put("{\n");
-    put_member_name(out, inner, u"id");
-    put_json_string(out, record.id);
+    put_member(out, "{\n", inner, u"id", record.id);
     out.put(",\n");
     put_member_name(out, inner, u"_parts");
     put_parts_array(out, record, inner);
     out.put(",\n");
     put_member_name(out, inner, u"_anchor");
-    const QByteArray anchor = QByteArray::number(record.anchor);
-    out.put(anchor.constData(), anchor.size());
-    for (qsizetype i = 0; i < record.field_count(); ++i) {
-        out.put(",\n");
-        put_member_name(out, inner, record.field_key(i));
-        put_json_string(out, record.field_text(i));
-    }
+    char anchor[16];
+    const auto written = std::to_chars(anchor, anchor + sizeof anchor, record.anchor);
+    out.put(anchor, written.ptr - anchor);
+    for (qsizetype i = 0; i < record.field_count(); ++i)
+        put_member(out, ",\n", inner, record.field_key(i), record.field_text(i));
     out.put('\n');
     put_indent(out, level);
     out.put('}');
