@@ -411,15 +411,6 @@ std::vector<quint32> sorted_order(const QList<VehicleRecord> &records,
 
 } // namespace
 
-QList<const VehicleRecord *> VehicleMap::sorted_records() const
-{
-    QList<const VehicleRecord *> sorted;
-    sorted.reserve(records_.size());
-    for (const quint32 index : sorted_order(records_))
-        sorted.append(&records_[index]);
-    return sorted;
-}
-
 QList<qsizetype> VehicleMap::sorted_indices() const
 {
     return sorted_indices({}, Reach::Identifier);

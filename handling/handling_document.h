@@ -144,8 +144,6 @@ public:
     const_iterator end() const { return records_.cend(); }
     // Identifiers ascending by code point (the order of the list, the reports and the pages).
     QStringList sorted_ids() const;
-    // The records in the same order, for callers that go on to read each record.
-    QList<const VehicleRecord *> sorted_records() const;
     // The same order as indices for at(). A caller that reads much of every record does
     // best to read the records in their own order (their memory lies in that order) and
     // only then arrange what it made in this order, as the exports do.

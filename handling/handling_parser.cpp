@@ -116,17 +116,26 @@ VehicleRecord make_record(const QString &line, const QList<QStringView> &tokens,
     record.anchor = anchor;
 
     // Members name their tokens: the record holds no text of its own until one is set.
-    // Known-key indices follow field_keys::in_read_order: read_order(), then the block.
-    int known = 0;
+    const QList<QString> &optional = field_keys::optional_block();
+    static const std::array<int, 27> known = [&] {
+        std::array<int, 27> keys{};
+        std::size_t k = 0;
+        for (const Slot &slot : read_order())
+            keys[k++] = VehicleRecord::known_key_index(*slot.key);
+        for (const QString &key : optional)
+            keys[k++] = VehicleRecord::known_key_index(key);
+        return keys;
+    }();
+    std::size_t member = 0;
     for (const Slot &slot : read_order()) {
         const qsizetype pos = slot.from_anchor ? anchor + slot.offset : slot.offset;
-        record.add_member_from_part(known++, pos);
+        record.add_member_from_part(known[member++], pos);
     }
-    for (qsizetype k = 0; k < field_keys::optional_block().size(); ++k) {
+    for (qsizetype k = 0; k < optional.size(); ++k) {
         const qsizetype pos = anchor + first_optional_offset + k;
         if (pos >= n)
             break;
-        record.add_member_from_part(known++, pos);
+        record.add_member_from_part(known[member++], pos);
     }
     return record;
 }

@@ -319,11 +319,23 @@ private slots:
     {
         // Identifiers that share long heads, differ only in length, or hold Latin-1
         // letters: the list order is plain code-point order, the records' order is kept.
-        const QStringList ids{"GREENWOOD2", "GREENWOOD", "GREENWOO", "GREENWOOD10", "BFINJECT",
-                              "BF400", QString::fromLatin1("\xC0RBOL"), "ZR350", "A", "AAAAAAAAB",
-                              "AAAAAAAAA", "AAAAAAAA", "9LIVES", QString::fromLatin1("\xFEORN")};
+        QStringList ids{"GREENWOOD2", "GREENWOOD", "GREENWOO", "GREENWOOD10", "BFINJECT",
+                        "BF400", QString::fromLatin1("\xC0RBOL"), "ZR350", "A", "AAAAAAAAB",
+                        "AAAAAAAAA", "AAAAAAAA", "9LIVES", QString::fromLatin1("\xFEORN"),
+                        "AAAAAAAAAAAAAB", "AAAAAAAAAAAAAA", "AAAAAAAAAAAA", "AAAAAAAAAAAAA",
+                        QString::fromUtf16(u"\u0178V"), QString::fromUtf16(u"A\u039CX"), "A\u00FFX", ""};
+        // And many that share heads of every length, drawn from a few letters.
+        quint32 state = 12345;
+        const QString letters = QString::fromUtf16(u"ABZ9\u00C9\u0178");
+        for (int i = 0; i < 3000; ++i) {
+            QString id;
+            for (int length = 1 + int((state = state * 1103515245u + 12345u) >> 16) % 16; length > 0; --length)
+                id += letters[int((state = state * 1103515245u + 12345u) >> 16) % letters.size()];
+            if (!ids.contains(id))
+                ids.append(id);
+        }
         VehicleMap map;
-        for (const QString &id : ids) {
+        for (const QString &id : std::as_const(ids)) {
             VehicleRecord record;
             record.id = id;
             map.insert(record);
@@ -331,10 +343,10 @@ private slots:
         QStringList expected = ids;
         std::sort(expected.begin(), expected.end());
         QCOMPARE(map.sorted_ids(), expected);
-        QStringList from_records;
-        for (const VehicleRecord *record : map.sorted_records())
-            from_records.append(record->id);
-        QCOMPARE(from_records, expected);
+        QStringList from_indices;
+        for (const qsizetype index : map.sorted_indices())
+            from_indices.append(map.at(index).id);
+        QCOMPARE(from_indices, expected);
         QCOMPARE(map.begin()->id, ids.first());
     }
 
