@@ -72,10 +72,6 @@ inline void prefetch_address(const void *address)
 #endif
 }
 
-} // namespace
-
-namespace {
-
 // Every cache line of the first bytes of a block (of at most limit bytes).
 void prefetch_block(const void *start, qsizetype bytes, qsizetype limit = 640)
 {
