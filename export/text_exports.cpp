@@ -453,11 +453,6 @@ QString html_page_text(const HandlingDocument &document)
     return QString::fromUtf8(html_bytes(document));
 }
 
-Outcome write_utf8_text(const QString &path, const QString &text)
-{
-    return file_write::replace_contents(path, file_write::with_platform_newlines(text.toUtf8()));
-}
-
 Outcome export_json(const HandlingDocument &document, const QString &path)
 {
     // ASCII is its own UTF-8.

@@ -18,7 +18,4 @@ Outcome export_json(const HandlingDocument &document, const QString &path);
 Outcome export_txt(const HandlingDocument &document, const QString &path);  // uses the local time now
 Outcome export_html(const HandlingDocument &document, const QString &path);
 
-// Writes text (LF breaks) to path as UTF-8 with the platform's line separator.
-Outcome write_utf8_text(const QString &path, const QString &text);
-
 } // namespace text_exports
