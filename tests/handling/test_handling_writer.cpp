@@ -11,6 +11,7 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 using support::platform_lines;
@@ -469,6 +470,26 @@ private slots:
             QCOMPARE(read_bytes(target), vehicle_line("A", 36, 15, "\t"));
             QCOMPARE(own_bits(target), mode);
         }
+    }
+
+    // A file the writer makes takes the mode any new file of this process takes.
+    void new_file_takes_the_usual_mode()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("file modes are a POSIX matter");
+#else
+        const HandlingDocument document = read(vehicle_line("A", 36, 15));
+        for (const mode_t mask : {mode_t(022), mode_t(077)}) {
+            const mode_t saved = ::umask(mask);
+            const QString target = fresh_path();
+            const Outcome written = HandlingParser::save_file(target, document);
+            ::umask(saved);
+            QVERIFY2(written, qPrintable(written.error()));
+            struct stat info {};
+            QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+            QCOMPARE(info.st_mode & 0777, 0666 & ~mask);
+        }
+#endif
     }
 
     void symbolic_link_is_written_through()
