@@ -96,13 +96,28 @@ void HandlingEditor::mirror_list()
             list_hidden_[std::size_t(row)] = vehicle_list->isRowHidden(row);
         }
     }
-    list_text_.clear();
+    // Written straight into the text: an ASCII identifier (nearly every one) is
+    // upper-cased on the way, any other goes through the full case mapping.
+    qsizetype total = 0;
+    for (const QString &id : std::as_const(list_ids_))
+        total += id.size();
+    list_text_.resize(total);
     list_ends_.clear();
     list_ends_.reserve(count);
+    qsizetype at = 0;
     for (const QString &id : std::as_const(list_ids_)) {
-        list_text_ += handling_text::upper_case(id);
-        list_ends_.append(list_text_.size());
+        const bool ascii = std::all_of(id.cbegin(), id.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        const QString mapped = ascii ? QString() : handling_text::upper_case(id);
+        const QStringView upper = ascii ? QStringView(id) : QStringView(mapped);
+        if (at + upper.size() > list_text_.size())
+            list_text_.resize(at + upper.size() + (total - at));
+        QChar *to = list_text_.data() + at;
+        for (const QChar c : upper)
+            *to++ = ascii && c >= u'a' && c <= u'z' ? QChar(char16_t(c.unicode() - (u'a' - u'A'))) : c;
+        at += upper.size();
+        list_ends_.append(at);
     }
+    list_text_.resize(at);
 }
 
 void HandlingEditor::set_filter(const QString &key)
