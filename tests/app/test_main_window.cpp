@@ -912,6 +912,26 @@ private slots:
         QCOMPARE(w->vehicle_list->count(), 13);
     }
 
+    // Rows that populate_list did not make are matched by their own texts, upper-cased with
+    // the full case mapping (which can make a text longer).
+    void filter_of_rows_added_otherwise()
+    {
+        auto w = window_with({vehicle_line("MESA")});
+        const QString longer = QString::fromUtf8("zßßßßßßßßßßßß");  // twice as long upper-cased
+        w->vehicle_list->addItems({QString::fromUtf8("straße"), QString::fromUtf8("café"), "quad", longer});
+        w->search_edit->setText("SS");
+        QCOMPARE(item_texts(w->vehicle_list, true), (QStringList{QString::fromUtf8("straße"), longer}));
+        w->search_edit->setText("ZSSSSSSSSSSSSSSSSSSSSSSSS");
+        QCOMPARE(item_texts(w->vehicle_list, true), QStringList{longer});
+        w->search_edit->setText(QString::fromUtf8("É"));
+        QCOMPARE(item_texts(w->vehicle_list, true), QStringList{QString::fromUtf8("café")});
+        w->search_edit->setText("A");
+        QCOMPARE(item_texts(w->vehicle_list, true),
+                 (QStringList{"MESA", QString::fromUtf8("straße"), QString::fromUtf8("café"), "quad"}));
+        w->set_filter("bikes");
+        QCOMPARE(item_texts(w->vehicle_list, true), QStringList{"quad"});
+    }
+
     void hiding_the_current_item_keeps_the_selection()
     {
         auto w = window_with({vehicle_line("INFERNUS"), vehicle_line("SQUALO")});
