@@ -365,9 +365,11 @@ std::vector<quint32> sort_keys(const std::vector<SortKey> &keys, const Before &b
 // the texts only on a tie: comparing the texts themselves reached into every record's
 // memory at each step and made the sort the larger part of filling the list and of the
 // exports. Each record is given to visit first, in the records' own order.
+// What a visit reads of each record, for the processor to load ahead.
+enum class Reach { Identifier, Record };
+
 std::vector<quint32> sorted_order(const QList<VehicleRecord> &records,
-                                  const std::function<void(const VehicleRecord &)> &visit = {},
-                                  VehicleMap::Reach reach = VehicleMap::Reach::Identifier)
+                                  const std::function<void(const VehicleRecord &)> &visit, Reach reach)
 {
     const auto pack = [](const char16_t *text, qsizetype size, qsizetype from) {
         quint64 packed = 0;
@@ -377,7 +379,7 @@ std::vector<quint32> sorted_order(const QList<VehicleRecord> &records,
     };
     std::vector<SortKey> keys(std::size_t(records.size()));
     for (qsizetype i = 0; i < records.size(); ++i) {
-        if (reach == VehicleMap::Reach::Record) {
+        if (reach == Reach::Record) {
             if (i + 4 < records.size())
                 records[i + 4].prefetch();
         } else if (i + 8 < records.size()) {
@@ -407,17 +409,11 @@ std::vector<quint32> sorted_order(const QList<VehicleRecord> &records,
 
 } // namespace
 
-QList<qsizetype> VehicleMap::sorted_indices() const
-{
-    return sorted_indices({}, Reach::Identifier);
-}
-
-QList<qsizetype> VehicleMap::sorted_indices(const std::function<void(const VehicleRecord &)> &visit,
-                                            Reach reach) const
+QList<qsizetype> VehicleMap::sorted_indices(const std::function<void(const VehicleRecord &)> &visit) const
 {
     QList<qsizetype> sorted;
     sorted.reserve(records_.size());
-    for (const quint32 index : sorted_order(records_, visit, reach))
+    for (const quint32 index : sorted_order(records_, visit, Reach::Record))
         sorted.append(index);
     return sorted;
 }
@@ -429,7 +425,7 @@ QStringList VehicleMap::sorted_ids() const
     QStringList in_order;
     in_order.reserve(records_.size());
     const std::vector<quint32> order =
-        sorted_order(records_, [&](const VehicleRecord &record) { in_order.append(record.id); });
+        sorted_order(records_, [&](const VehicleRecord &record) { in_order.append(record.id); }, Reach::Identifier);
     QStringList ids;
     ids.reserve(records_.size());
     for (const quint32 index : order)

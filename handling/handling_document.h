@@ -144,17 +144,12 @@ public:
     const_iterator end() const { return records_.cend(); }
     // Identifiers ascending by code point (the order of the list, the reports and the pages).
     QStringList sorted_ids() const;
-    // The same order as indices for at(). A caller that reads much of every record does
-    // best to read the records in their own order (their memory lies in that order) and
-    // only then arrange what it made in this order, as the exports do.
-    QList<qsizetype> sorted_indices() const;
-    // The same, after giving visit every record in the records' own order (a few records
-    // ahead of each, the processor is asked to load what the visit reads: the identifier
-    // or the whole record): for a caller that makes something of every record and then
-    // arranges it in sorted order, in one pass over the records instead of two.
-    enum class Reach { Identifier, Record };
-    QList<qsizetype> sorted_indices(const std::function<void(const VehicleRecord &)> &visit,
-                                    Reach reach = Reach::Record) const;
+    // The same order as indices for at(), after giving visit every record in the records'
+    // own order (the processor is asked to load each a few records ahead). A caller that
+    // reads much of every record does best to read the records in their own order (their
+    // memory lies in that order) and only then arrange what it made in sorted order, as
+    // the exports do; this does both in one pass over the records.
+    QList<qsizetype> sorted_indices(const std::function<void(const VehicleRecord &)> &visit) const;
 
     friend bool operator==(const VehicleMap &a, const VehicleMap &b) { return a.records_ == b.records_; }
 

@@ -344,7 +344,7 @@ private slots:
         std::sort(expected.begin(), expected.end());
         QCOMPARE(map.sorted_ids(), expected);
         QStringList from_indices;
-        for (const qsizetype index : map.sorted_indices())
+        for (const qsizetype index : map.sorted_indices([](const VehicleRecord &) {}))
             from_indices.append(map.at(index).id);
         QCOMPARE(from_indices, expected);
         QCOMPARE(map.begin()->id, ids.first());
