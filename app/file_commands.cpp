@@ -83,11 +83,11 @@ void HandlingEditor::select_game_path()
     status_label->setText(QStringLiteral("Loaded: ") + QFileInfo(handling_path).fileName());
 }
 
-void HandlingEditor::save_current_file()
+bool HandlingEditor::save_current_file()
 {
     if (!current_filepath || !data) {
         prompts::message(this, prompts::Kind::Warning, ERROR_TITLE, QStringLiteral("No file loaded."));
-        return;
+        return false;
     }
     const QString target = *current_filepath;
     auto fail = [this](const QString &description) {
@@ -101,19 +101,20 @@ void HandlingEditor::save_current_file()
         const Outcome copied = file_backup::copy_with_metadata(target, file_backup::backup_path(target));
         if (!copied) {
             fail(copied.error());
-            return;
+            return false;
         }
     }
 
     const Outcome written = HandlingParser::save_file(target, *data);
     if (!written) {
         fail(written.error());
-        return;
+        return false;
     }
 
     status_label->setText(texts::strict(current_lang, QStringLiteral("status_saved")));
     prompts::message(this, prompts::Kind::Information, QStringLiteral("OK"),
                      QStringLiteral("Saved successfully."));
+    return true;
 }
 
 void HandlingEditor::reset_vehicle()

@@ -70,7 +70,9 @@ public:
     // ---- file commands: app/file_commands.cpp ----
     void load_file();
     void select_game_path();
-    void save_current_file();
+    // True when the file was saved; false when there was nothing to save or it failed
+    // (the user has been told why).
+    bool save_current_file();
     void reset_vehicle();
 
     // ---- theme and language: app/theme_language.cpp ----

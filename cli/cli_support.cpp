@@ -1,6 +1,5 @@
 #include "cli_support.h"
 
-#include "quiet_stdout.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -131,13 +130,9 @@ std::optional<Options> command_options(const QString &command, const QStringList
 std::optional<InputFile> read_input(const QString &path)
 {
     InputFile input;
-    {
-        // The reader reports an unreadable file and a line that stops record making on
-        // standard output, where this tool writes its reports and exports; the same
-        // facts come from the read report instead.
-        const QuietStdout quiet;
-        input.document = HandlingParser::parse_file(path, &input.report);
-    }
+    ReadResult read = HandlingParser::read(path);
+    input.document = std::move(read.document);
+    input.report = std::move(read.report);
     switch (input.report.status) {
     case ReadReport::Status::Read:
         return input;
