@@ -148,10 +148,10 @@ public:
 
     int print_text() const
     {
-        print(summary_line() + QLatin1Char('\n'));
+        print(printable(summary_line()) + QLatin1Char('\n'));
         for (const Finding &finding : findings_) {
             const QString where = finding.line > 0 ? QStringLiteral("line %1: ").arg(finding.line) : QString();
-            print(where + finding.text + QLatin1Char('\n'));
+            print(printable(where + finding.text) + QLatin1Char('\n'));
         }
         if (!form_only_.isEmpty() && !strict_) {
             print(QStringLiteral("%1 %2 another form of the same number (as \"850.0\" for 850) and would be "
@@ -471,8 +471,10 @@ QString check_help()
         "  --strict   also report values that change only their form\n"
         "  --help     this text\n"
         "\n"
+        "INPUT \"-\" reads the file from standard input.\n"
+        "\n"
         "Exit status: 0 when nothing was found, 1 when the report holds findings,\n"
-        "2 when the file cannot be read.\n");
+        "2 when the file cannot be read or the report cannot be written.\n");
 }
 
 int run_check(const QStringList &arguments)
