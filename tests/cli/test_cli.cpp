@@ -368,7 +368,7 @@ void TestCli::check_clean_file()
     QCOMPARE(strict.status, 1);
     const QStringList strict_lines = lines_of(strict.out);
     QVERIFY(strict_lines.contains(QStringLiteral(
-        "line 7: MESA mass \"1300.0\": other form of the same number; the first edit in the editor writes \"1300\"")));
+        "line 7: MESA mass \"1300.0\": other form of the same number; editing this value in the editor writes \"1300\"")));
     QCOMPARE(strict_lines.back(), QStringLiteral("1 finding"));
 }
 
@@ -384,21 +384,21 @@ void TestCli::check_reports_each_finding_data()
         << 4 << QStringLiteral("not a vehicle line: no drive-type pair (F, R or 4 followed by P, D or E) starting at "
                                "tokens 10 to 23");
     QTest::newRow("out of range")
-        << 6 << QStringLiteral("BANSHEE mass \"12000000\": out of range; the first edit in the editor writes \"9999999\"");
+        << 6 << QStringLiteral("BANSHEE mass \"12000000\": out of range; editing this value in the editor writes \"9999999\"");
     QTest::newRow("more than two decimals")
-        << 6 << QStringLiteral("BANSHEE dragMult \"0.775\": more than two decimals; the first edit in the editor writes \"0.78\"");
+        << 6 << QStringLiteral("BANSHEE dragMult \"0.775\": more than two decimals; editing this value in the editor writes \"0.78\"");
     QTest::newRow("fraction in an integer field")
-        << 6 << QStringLiteral("BANSHEE numGears \"5.9\": fraction in an integer field; the first edit in the editor writes \"5\"");
+        << 6 << QStringLiteral("BANSHEE numGears \"5.9\": fraction in an integer field; editing this value in the editor writes \"5\"");
     QTest::newRow("comma")
-        << 6 << QStringLiteral("BANSHEE tractionLoss \"0,8\": decimal comma; the first edit in the editor writes \"0.8\"");
+        << 6 << QStringLiteral("BANSHEE tractionLoss \"0,8\": decimal comma; editing this value in the editor writes \"0.8\"");
     QTest::newRow("not a number")
-        << 6 << QStringLiteral("BANSHEE monetaryValue \"abc\": not a number; the first edit in the editor writes \"0\"");
-    QTest::newRow("no optional block: Save fails after an edit")
-        << 7 << QStringLiteral("CHEETAH: the line ends after steeringLock, without suspForce to monetaryValue: once the "
-                               "vehicle is edited in the editor, Save fails");
-    QTest::newRow("block ends at suspDamp: edits are lost")
-        << 8 << QStringLiteral("PATRIOT: the line ends after suspDamp, without suspHighSpd to monetaryValue: edits of "
-                               "suspUpper to monetaryValue in the editor are not saved");
+        << 6 << QStringLiteral("BANSHEE monetaryValue \"abc\": not a number; editing this value in the editor writes \"0\"");
+    QTest::newRow("no optional block: those fields disabled")
+        << 7 << QStringLiteral("CHEETAH: the line ends after steeringLock, without suspForce to monetaryValue: the "
+                               "editor shows suspForce to monetaryValue without a value and takes no edit of them");
+    QTest::newRow("block ends at suspDamp: the rest disabled")
+        << 8 << QStringLiteral("PATRIOT: the line ends after suspDamp, without suspHighSpd to monetaryValue: the "
+                               "editor shows suspUpper to monetaryValue without a value and takes no edit of them");
     QTest::newRow("identifier met twice")
         << 9 << QStringLiteral("MESA is on lines 5 and 9: the record comes from line 9, and Save writes that line at "
                                "each of them");
@@ -453,9 +453,9 @@ void TestCli::check_json_holds_the_same_facts()
     const QJsonObject duplicate = findings.at(10).toObject();
     QCOMPARE(duplicate.value(QLatin1String("lines")).toArray(), QJsonArray({5, 9}));
     const QJsonObject cheetah = findings.at(8).toObject();
-    QCOMPARE(cheetah.value(QLatin1String("after_edit")).toString(), QStringLiteral("save_fails"));
+    QCOMPARE(cheetah.value(QLatin1String("after_edit")).toString(), QStringLiteral("fields_disabled"));
     const QJsonObject patriot = findings.at(9).toObject();
-    QCOMPARE(patriot.value(QLatin1String("after_edit")).toString(), QStringLiteral("edits_not_saved"));
+    QCOMPARE(patriot.value(QLatin1String("after_edit")).toString(), QStringLiteral("fields_disabled"));
     QCOMPARE(patriot.value(QLatin1String("unsaved_fields")).toArray().size(), 7);
 
     // The one value that only changes its form is listed apart, and counts with --strict.
