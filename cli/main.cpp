@@ -23,6 +23,7 @@ const Command COMMANDS[] = {
     {"diff", cli::run_diff, cli::diff_help},
     {"get", cli::run_get, cli::get_help},
     {"set", cli::run_set, cli::set_help},
+    {"merge", cli::run_merge, cli::merge_help},
 };
 
 QString program_help()
@@ -38,6 +39,7 @@ QString program_help()
         "  diff OLD NEW                        compare the vehicles of two files\n"
         "  get INPUT VEHICLE [FIELD...]        print fields of one vehicle\n"
         "  set INPUT VEHICLE FIELD=VALUE...    change fields and save (backup first)\n"
+        "  merge BASE OURS THEIRS              three-way merge of two mods of one file\n"
         "\n"
         "Options:\n"
         "  --help       this text; \"handling-tool COMMAND --help\" explains a command\n"
