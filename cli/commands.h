@@ -13,6 +13,7 @@ int run_diff(const QStringList &arguments);
 int run_get(const QStringList &arguments);
 int run_set(const QStringList &arguments);
 int run_merge(const QStringList &arguments);
+int run_import(const QStringList &arguments);
 
 // Whether the arguments of export ask for a PDF, which needs a graphical application object.
 bool export_needs_gui(const QStringList &arguments);
@@ -23,5 +24,6 @@ QString diff_help();
 QString get_help();
 QString set_help();
 QString merge_help();
+QString import_help();
 
 } // namespace cli
