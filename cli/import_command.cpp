@@ -54,16 +54,16 @@ int run_import(const QStringList &arguments)
     if (!csv_file.open(QIODevice::ReadOnly))
         return fail(failure_sentence(csv_path, QStringLiteral("Cannot read %1"), csv_file.errorString()));
     const QByteArray bytes = csv_file.readAll();
-    QList<QStringList> rows;
+    csv_table::Table table;
     QString error;
-    if (!csv_table::parse(bytes, &rows, &error))
+    if (!csv_table::parse(bytes, &table, &error))
         return fail(QStringLiteral("%1: %2; nothing was written.").arg(shown(csv_path), error));
 
     std::optional<InputFile> input = read_input(path);
     if (!input)
         return EXIT_TROUBLE;
     QList<csv_table::Change> changes;
-    if (!csv_table::apply(input->document, rows, &value_refusal, &changes, &error))
+    if (!csv_table::apply(input->document, table, &value_refusal, &changes, &error))
         return fail(QStringLiteral("%1, %2; nothing was written.").arg(shown(csv_path), error));
 
     QString report;

@@ -91,6 +91,11 @@ int run_merge(const QStringList &arguments)
 
     const handling_merge::Result merged = handling_merge::merge(base->document, ours->document, theirs->document,
                                                                 settle.value_or(handling_merge::Side::Ours));
+    // Freeing a document of 100,000 vehicles takes about as long as merging three: base
+    // and theirs are freed on other threads while the result is written.
+    std::thread release_base([document = std::move(base->document)]() mutable { document = HandlingDocument(); });
+    std::thread release_theirs([document = std::move(theirs->document)]() mutable { document = HandlingDocument(); });
+
     QString report;
     for (const handling_merge::Conflict &conflict : merged.conflicts)
         report += handling_merge::describe(conflict) + QLatin1Char('\n');
@@ -102,6 +107,8 @@ int run_merge(const QStringList &arguments)
         for (const handling_merge::Conflict &conflict : merged.conflicts)
             warn(handling_merge::describe(conflict));
     }
+    release_base.join();
+    release_theirs.join();
     return result;
 }
 

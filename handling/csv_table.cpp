@@ -44,7 +44,7 @@ bool is_text_field(const QString &key)
 
 // A spreadsheet writes numbers in its own form ("850.0" comes back as "850"): that is
 // no edit.
-bool unchanged(const QString &key, const QString &cell, QStringView stored)
+bool unchanged(const QString &key, QStringView cell, QStringView stored)
 {
     if (cell == stored)
         return true;
@@ -89,30 +89,32 @@ QByteArray document_csv(const HandlingDocument &document)
     return out.toUtf8();
 }
 
-bool parse(const QByteArray &bytes, QList<QStringList> *rows, QString *error)
+bool parse(const QByteArray &bytes, Table *table, QString *error)
 {
     QByteArrayView view(bytes);
     if (view.startsWith("\xEF\xBB\xBF"))
         view = view.sliced(3);
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(view);
+    table->text = decoder.decode(view);
     if (decoder.hasError()) {
         *error = QStringLiteral("the file is not UTF-8 text");
         return false;
     }
+    table->unquoted.clear();
+    table->rows.clear();
 
-    rows->clear();
-    QStringList row;
-    QString cell;
+    const QString &text = table->text;
+    const qsizetype n = text.size();
+    QList<QStringView> row;
     int line = 1;
     qsizetype i = 0;
-    const qsizetype n = text.size();
-    bool row_open = false;
     while (i < n) {
-        const QChar c = text[i];
-        if (c == u'"' && cell.isEmpty()) {
+        // One cell, then the comma or row end after it.
+        QStringView cell;
+        if (text[i] == u'"') {
             const int quote_line = line;
-            ++i;
+            const qsizetype start = ++i;
+            bool doubled = false;
             for (;;) {
                 if (i >= n) {
                     *error = QStringLiteral("line %1: a quoted cell is never closed").arg(quote_line);
@@ -120,59 +122,65 @@ bool parse(const QByteArray &bytes, QList<QStringList> *rows, QString *error)
                 }
                 if (text[i] == u'"') {
                     if (i + 1 < n && text[i + 1] == u'"') {
-                        cell += QLatin1Char('"');
+                        doubled = true;
                         i += 2;
                         continue;
                     }
-                    ++i;
                     break;
                 }
                 if (text[i] == u'\n')
                     ++line;
-                cell += text[i++];
+                ++i;
+            }
+            cell = QStringView(text).sliced(start, i - start);
+            ++i;  // the closing quote
+            if (doubled) {
+                table->unquoted.append(cell.toString().replace(QStringLiteral("\"\""), QStringLiteral("\"")));
+                cell = table->unquoted.back();
             }
             if (i < n && text[i] != u',' && text[i] != u'\r' && text[i] != u'\n') {
                 *error = QStringLiteral("line %1: text follows a quoted cell").arg(line);
                 return false;
             }
-            row_open = true;
+        } else {
+            const qsizetype start = i;
+            while (i < n && text[i] != u',' && text[i] != u'\r' && text[i] != u'\n')
+                ++i;
+            cell = QStringView(text).sliced(start, i - start);
+        }
+        row.append(cell);
+        if (i >= n)
+            break;
+        if (text[i] == u',') {
+            ++i;
+            if (i == n)
+                row.append(QStringView());  // a last row ending in a comma
             continue;
         }
-        if (c == u',') {
-            row.append(std::exchange(cell, QString()));
-            row_open = true;
-            ++i;
-        } else if (c == u'\r' || c == u'\n') {
-            i += c == u'\r' && i + 1 < n && text[i + 1] == u'\n' ? 2 : 1;
-            row.append(std::exchange(cell, QString()));
-            rows->append(std::exchange(row, QStringList()));
-            row_open = false;
-            ++line;
-        } else {
-            cell += c;
-            row_open = true;
-            ++i;
-        }
+        i += text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n' ? 2 : 1;
+        ++line;
+        table->rows.append(std::exchange(row, QList<QStringView>()));
+        row.reserve(table->rows.front().size());
     }
-    if (row_open || !cell.isEmpty()) {
-        row.append(cell);
-        rows->append(row);
-    }
+    if (!row.isEmpty())
+        table->rows.append(row);
     return true;
 }
 
-bool apply(HandlingDocument &document, const QList<QStringList> &rows, const Check &check, QList<Change> *changes,
+bool apply(HandlingDocument &document, const Table &table, const Check &check, QList<Change> *changes,
            QString *error)
 {
+    const QList<QList<QStringView>> &rows = table.rows;
     if (rows.isEmpty()) {
         *error = QStringLiteral("the table is empty: it needs a header row with an id column");
         return false;
     }
-    const QStringList &head = rows.front();
+    const QList<QStringView> &head = rows.front();
     qsizetype id_column = -1;
     QList<QString> keys(head.size());  // the member of each column; empty for id
+    QList<int> known(head.size(), -1);
     for (qsizetype c = 0; c < head.size(); ++c) {
-        const QString name = head[c];
+        const QString name = head[c].toString();
         const auto where = [&] { return QStringLiteral("row 1, column %1 (%2)").arg(c + 1).arg(name); };
         if (name == QLatin1String("id")) {
             if (id_column >= 0) {
@@ -191,18 +199,21 @@ bool apply(HandlingDocument &document, const QList<QStringList> &rows, const Che
             *error = where() + QStringLiteral(": the column stands twice");
             return false;
         }
-        keys[c] = name;
+        keys[c] = handling_merge::line_order_keys()[index];
+        known[c] = VehicleRecord::known_key_index(keys[c]);
     }
     if (id_column < 0) {
         *error = QStringLiteral("row 1: the header has no id column");
         return false;
     }
 
-    HandlingDocument changed = document;
+    // Every row is checked before the document takes any change: the changed records
+    // wait here.
+    QList<VehicleRecord> edited;
     QList<Change> made;
     QHash<QString, qsizetype> seen;  // identifier -> row number
     for (qsizetype r = 1; r < rows.size(); ++r) {
-        const QStringList &row = rows[r];
+        const QList<QStringView> &row = rows[r];
         const qsizetype number = r + 1;
         if (row.size() == 1 && row.front().isEmpty())
             continue;  // an empty line
@@ -211,8 +222,8 @@ bool apply(HandlingDocument &document, const QList<QStringList> &rows, const Che
             return false;
         }
         const QString id = handling_text::upper_case(row[id_column]);
-        VehicleRecord *record = changed.cars.find(id);
-        if (!record) {
+        const VehicleRecord *original = document.cars.find(id);
+        if (!original) {
             *error = QStringLiteral("row %1, column %2 (id): the file has no vehicle %3")
                          .arg(number)
                          .arg(id_column + 1)
@@ -229,15 +240,15 @@ bool apply(HandlingDocument &document, const QList<QStringList> &rows, const Che
         }
         seen.insert(id, number);
 
-        const VehicleRecord original = *record;
+        std::optional<VehicleRecord> record;  // made on the row's first change
         QHash<qsizetype, qsizetype> position_column;  // token -> the column that set it
         for (qsizetype c = 0; c < row.size(); ++c) {
-            const QString &key = keys[c];
-            if (key.isEmpty())
+            if (known[c] < 0)
                 continue;
-            const QString &cell = row[c];
+            const QString &key = keys[c];
+            const QStringView cell = row[c];
             const auto where = [&] { return QStringLiteral("row %1, column %2 (%3)").arg(number).arg(c + 1).arg(key); };
-            const std::optional<QStringView> stored = original.value(key);
+            const std::optional<QStringView> stored = original->known_value(known[c]);
             if (!stored) {
                 if (cell.isEmpty())
                     continue;
@@ -247,13 +258,14 @@ bool apply(HandlingDocument &document, const QList<QStringList> &rows, const Che
             }
             if (unchanged(key, cell, *stored))
                 continue;
-            const QString refused = check(key, cell);
+            const QString value = cell.toString();
+            const QString refused = check(key, value);
             if (!refused.isEmpty()) {
-                *error = where() + QStringLiteral(": the value \"%1\" is refused: %2").arg(cell, refused);
+                *error = where() + QStringLiteral(": the value \"%1\" is refused: %2").arg(value, refused);
                 return false;
             }
             // Two members on one token (drive type at token 10 or 11) are set together.
-            const qsizetype position = handling_merge::position_of(key, record->anchor);
+            const qsizetype position = handling_merge::position_of(key, original->anchor);
             if (const auto other = position_column.constFind(position); other != position_column.cend()) {
                 if (row[*other] != cell) {
                     *error = where() + QStringLiteral(": %1 and %2 name the same token of the line of %3")
@@ -263,18 +275,23 @@ bool apply(HandlingDocument &document, const QList<QStringList> &rows, const Che
                 continue;
             }
             position_column.insert(position, c);
+            if (!record)
+                record = *original;
             for (const QString &shared : handling_merge::line_order_keys()) {
-                if (handling_merge::position_of(shared, record->anchor) != position)
+                if (handling_merge::position_of(shared, original->anchor) != position)
                     continue;
-                const std::optional<QStringView> before = original.value(shared);
+                const std::optional<QStringView> before = original->value(shared);
                 if (!before)
                     continue;
-                made.append({id, shared, before->toString(), cell});
-                record->set(shared, cell);
+                made.append({id, shared, before->toString(), value});
+                record->set(shared, value);
             }
         }
+        if (record)
+            edited.append(std::move(*record));
     }
-    document = std::move(changed);
+    for (VehicleRecord &record : edited)
+        document.cars.insert(std::move(record));
     *changes = std::move(made);
     return true;
 }

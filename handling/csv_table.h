@@ -20,9 +20,17 @@ const QStringList &header();
 // Rows end in CR LF; a cell with a comma, a quote or a line break is quoted.
 QByteArray document_csv(const HandlingDocument &document);
 
+// A parsed table: its cells are views into its own texts, which it keeps.
+struct Table {
+    QString text;           // the decoded file
+    QStringList unquoted;   // cells that held "" for a quote, with single quotes
+    QList<QList<QStringView>> rows;
+};
+
 // The rows of RFC 4180 text (CR LF or LF rows, quoted cells with "" for a quote, a
 // UTF-8 byte-order mark ignored). False with a description when the text is malformed.
-bool parse(const QByteArray &bytes, QList<QStringList> *rows, QString *error);
+// Tables of 100,000 rows are common, so cells are not copied.
+bool parse(const QByteArray &bytes, Table *table, QString *error);
 
 struct Change {
     QString id, key, before, after;
@@ -36,7 +44,7 @@ using Check = std::function<QString(const QString &key, const QString &text)>;
 // other cell is checked and stored as written. Any error (a vehicle the document lacks,
 // an unknown or repeated column, a refused value) names the row (1 is the header) and the
 // column, and leaves the document as it was.
-bool apply(HandlingDocument &document, const QList<QStringList> &rows, const Check &check, QList<Change> *changes,
+bool apply(HandlingDocument &document, const Table &table, const Check &check, QList<Change> *changes,
            QString *error);
 
 } // namespace csv_table

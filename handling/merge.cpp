@@ -207,25 +207,38 @@ Result merge(const HandlingDocument &base, const HandlingDocument &ours, const H
 {
     Merger merger{prefer, {}};
     Result result;
+    // The merged records start as ours's (shared, not copied); only a vehicle whose merged
+    // line differs from ours's is stored again.
+    result.document.cars = ours.cars;
     QSet<QString> removed;
 
     for (const VehicleRecord &mine : ours.cars) {
         const VehicleRecord *original = base.cars.find(mine.id);
         const VehicleRecord *other = theirs.cars.find(mine.id);
         if (other) {
-            result.document.cars.insert(merger.merge_vehicle(original, mine, *other));
+            if (!same_line(mine, *other)) {
+                VehicleRecord merged = merger.merge_vehicle(original, mine, *other);
+                if (!same_line(merged, mine))
+                    result.document.cars.insert(std::move(merged));
+            }
         } else if (!original) {
-            result.document.cars.insert(mine);  // added by ours
+            // added by ours
         } else if (same_line(mine, *original)) {
             removed.insert(mine.id);  // removed by theirs, unchanged by ours
         } else {
             merger.conflicts.append({Conflict::Kind::RemovedByTheirs, mine.id, QString(), std::nullopt,
                                      std::nullopt, std::nullopt});
-            if (prefer == Side::Ours)
-                result.document.cars.insert(mine);
-            else
+            if (prefer == Side::Theirs)
                 removed.insert(mine.id);
         }
+    }
+    if (!removed.isEmpty()) {
+        VehicleMap kept;
+        for (const VehicleRecord &record : result.document.cars) {
+            if (!removed.contains(record.id))
+                kept.insert(record);
+        }
+        result.document.cars = std::move(kept);
     }
 
     QList<const VehicleRecord *> added;
