@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QStringDecoder>
 
+#include <utility>
+
 namespace csv_table {
 namespace {
 

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 struct Result {
@@ -209,6 +211,11 @@ private slots:
                            "#1 BANSHEE\\t1400\\t3000\\t2\\t0\\t1\\t-0.2\\t70\\t0.75\\t0.85\\t0.5\\t5\\t200\\t36\\t5\\tR\\tP"
                            "\\t11.1\\t0.52\\t0\\t35\\t1.2\\t0.1\\t0\\t0.35\\t-0.15\\t0.5\\t0\\t0.3\\t0.52\\t42000\\t2300"
                            "\\t0\\t1\\t1\\t3"};
+        QTest::newRow("a token inserted before the drive type, a value after it changed")
+            << QStringList{"BANSHEE 1400 3000 2 0 0 -0.2 70=>BANSHEE 1400 3000 2 0 0 -0.2 71"}
+            << QStringList{"BANSHEE 1400 3000 2 0 0 -0.2=>BANSHEE 1400 3000 2 0 0 -0.2 9"} << none << 0 << none
+            << QStringList{"BANSHEE percentSubmerged 71", "BANSHEE driveType R",
+                           "#1 BANSHEE\\t1400\\t3000\\t2\\t0\\t0\\t-0.2\\t9\\t71\\t0.75"};
         QTest::newRow("unnamed token conflict")
             << QStringList{"42000 2209=>42000 2210"} << QStringList{"42000 2209=>42000 2300"} << none << 1
             << QStringList{"BANSHEE token 31: base 2209, ours 2210, theirs 2300"} << QStringList{"#1 BANSHEE\\t1400"};
