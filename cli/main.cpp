@@ -35,7 +35,7 @@ QString program_help()
         "Works on the game's handling files with the editor's own reader and writers.\n"
         "\n"
         "Commands:\n"
-        "  export FORMAT INPUT OUTPUT          write INPUT as cfg, json, txt, html, pdf or csv\n"
+        "  export FORMAT INPUT OUTPUT          write INPUT as cfg/json/txt/html/pdf/csv\n"
         "  check INPUT                         report what the editor makes of a file\n"
         "  diff OLD NEW                        compare the vehicles of two files\n"
         "  get INPUT VEHICLE [FIELD...]        print fields of one vehicle\n"
