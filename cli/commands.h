@@ -12,6 +12,8 @@ int run_check(const QStringList &arguments);
 int run_diff(const QStringList &arguments);
 int run_get(const QStringList &arguments);
 int run_set(const QStringList &arguments);
+int run_merge(const QStringList &arguments);
+int run_import(const QStringList &arguments);
 
 // Whether the arguments of export ask for a PDF, which needs a graphical application object.
 bool export_needs_gui(const QStringList &arguments);
@@ -21,5 +23,7 @@ QString check_help();
 QString diff_help();
 QString get_help();
 QString set_help();
+QString merge_help();
+QString import_help();
 
 } // namespace cli

@@ -3,6 +3,8 @@
 
 #include "export/pdf_export.h"
 #include "export/text_exports.h"
+#include "handling/csv_table.h"
+#include "handling/file_write.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -13,7 +15,8 @@ namespace {
 const QStringList &format_names()
 {
     static const QStringList names = {QStringLiteral("cfg"), QStringLiteral("json"), QStringLiteral("txt"),
-                                      QStringLiteral("html"), QStringLiteral("pdf")};
+                                      QStringLiteral("html"), QStringLiteral("pdf"),
+                                      QStringLiteral("csv")};
     return names;
 }
 
@@ -27,6 +30,8 @@ std::optional<QByteArray> export_bytes(const QString &format, const HandlingDocu
         return text_exports::txt_report_text(document, QDateTime::currentDateTime()).toUtf8();
     if (format == QLatin1String("html"))
         return text_exports::html_page_text(document).toUtf8();
+    if (format == QLatin1String("csv"))
+        return csv_table::document_csv(document);
     QString text;
     const Outcome built = HandlingParser::build_text(document, &text);
     if (!built) {
@@ -52,6 +57,8 @@ Outcome write_export(const QString &format, const HandlingDocument &document, co
         return text_exports::export_txt(document, path);
     if (format == QLatin1String("html"))
         return text_exports::export_html(document, path);
+    if (format == QLatin1String("csv"))  // CR LF rows on every system, as CSV has them
+        return file_write::replace_contents(path, csv_table::document_csv(document));
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return Outcome::failure(QStringLiteral("the PDF writer needs a graphical application object"));
     return pdf_export::export_pdf(document, path);
@@ -80,8 +87,11 @@ QString export_help()
         "  txt    the text report (vehicle, mass, top speed, acceleration, drive, engine)\n"
         "  html   the fleet page of vehicle cards\n"
         "  pdf    the PDF listing (needs no display)\n"
+        "  csv    a spreadsheet table: a header of id and the 27 field names, one row\n"
+        "         per vehicle in file order, texts as the file holds them (UTF-8);\n"
+        "         \"handling-tool import csv\" applies an edited table\n"
         "INPUT \"-\" reads the handling file from standard input. OUTPUT \"-\" writes cfg,\n"
-        "json, txt or html to standard output. OUTPUT may not be INPUT itself: use\n"
+        "json, txt, html or csv to standard output. OUTPUT may not be INPUT itself: use\n"
         "\"handling-tool set\" to change a file in place.\n"
         "\n"
         "Options:\n"
@@ -104,7 +114,7 @@ int run_export(const QStringList &arguments)
     const QString &input_path = options->positional[1];
     const QString &output_path = options->positional[2];
     if (!format_names().contains(format)) {
-        return fail(QStringLiteral("\"%1\" is not an export format: use cfg, json, txt, html or pdf.")
+        return fail(QStringLiteral("\"%1\" is not an export format: use cfg, json, txt, html, pdf or csv.")
                         .arg(options->positional[0]));
     }
     const bool to_stdout = output_path == QLatin1String("-");

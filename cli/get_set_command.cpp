@@ -1,3 +1,4 @@
+#include "batch_edit.h"
 #include "cli_support.h"
 #include "commands.h"
 #include "editor_fields.h"
@@ -135,7 +136,8 @@ QString set_help()
                "  --help                       this text\n"
                "\n")
            + field_list_help()
-           + QStringLiteral("\nExit status: 0 on success, 2 on any error.\n");
+           + QStringLiteral("\nExit status: 0 on success, 2 on any error.\n")
+           + batch_set_help();
 }
 
 int run_get(const QStringList &arguments)
@@ -197,6 +199,8 @@ int run_get(const QStringList &arguments)
 
 int run_set(const QStringList &arguments)
 {
+    if (is_batch_set(arguments))
+        return run_batch_set(arguments);
     int status = EXIT_OK;
     const std::optional<Options> options =
         command_options(QStringLiteral("set"), arguments, OutputFlag, &set_help, &status);

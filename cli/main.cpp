@@ -29,6 +29,8 @@ const Command COMMANDS[] = {
     {"diff", cli::run_diff, cli::diff_help},
     {"get", cli::run_get, cli::get_help},
     {"set", cli::run_set, cli::set_help},
+    {"merge", cli::run_merge, cli::merge_help},
+    {"import", cli::run_import, cli::import_help},
 };
 
 QString program_help()
@@ -39,11 +41,15 @@ QString program_help()
         "Works on the game's handling files with the editor's own reader and writers.\n"
         "\n"
         "Commands:\n"
-        "  export FORMAT INPUT OUTPUT          write INPUT as cfg, json, txt, html or pdf\n"
+        "  export FORMAT INPUT OUTPUT          write INPUT as cfg/json/txt/html/pdf/csv\n"
         "  check INPUT                         report what the editor makes of a file\n"
         "  diff OLD NEW                        compare the vehicles of two files\n"
         "  get INPUT VEHICLE [FIELD...]        print fields of one vehicle\n"
         "  set INPUT VEHICLE FIELD=VALUE...    change fields and save (backup first)\n"
+        "  set INPUT --all|--category KEY|--match TEXT EDIT...\n"
+        "                                      the same edits on many vehicles\n"
+        "  merge BASE OURS THEIRS              three-way merge of two mods of one file\n"
+        "  import csv HANDLING CSV             apply a spreadsheet's values\n"
         "\n"
         "Options:\n"
         "  --help       this text; \"handling-tool COMMAND --help\" explains a command\n"

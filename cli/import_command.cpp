@@ -1,0 +1,76 @@
+#include "cli_support.h"
+#include "commands.h"
+#include "modpack_support.h"
+
+#include "handling/csv_table.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace cli {
+
+QString import_help()
+{
+    return QStringLiteral(
+        "Usage: handling-tool import csv HANDLING CSV [-o OUT]\n"
+        "\n"
+        "Applies a spreadsheet table to the vehicles it names. The table is CSV\n"
+        "(RFC 4180, UTF-8) with a header row of id and field names, as \"handling-tool\n"
+        "export csv\" writes it; columns may be left out or reordered. A cell whose text\n"
+        "equals the vehicle's, or that is the same number in another form (\"850\" for\n"
+        "\"850.0\"), changes nothing; any other cell is checked as set checks a value and\n"
+        "stored as written. A row naming a vehicle the file lacks, an unknown column or a\n"
+        "refused value is an error naming its row and column, and nothing is written.\n"
+        "Every change is listed.\n"
+        "\n"
+        "Without -o, HANDLING is written in place after its backup, as set does.\n"
+        "\n"
+        "Options:\n"
+        "  --output OUT, -o OUT   write the changed file there (\"-\": standard output)\n"
+        "  --help                 this text\n"
+        "\n"
+        "Exit status: 0 when the file was written, 2 on any error.\n");
+}
+
+int run_import(const QStringList &arguments)
+{
+    int status = EXIT_OK;
+    const std::optional<Options> options =
+        command_options(QStringLiteral("import"), arguments, OutputFlag, &import_help, &status);
+    if (!options)
+        return status;
+    if (options->positional.size() != 3 || options->positional[0].compare(QLatin1String("csv"), Qt::CaseInsensitive)) {
+        return fail(QStringLiteral("import takes csv, a handling file and a CSV file (see \"handling-tool import "
+                                   "--help\")."));
+    }
+    const QString &path = options->positional[1];
+    const QString &csv_path = options->positional[2];
+
+    QFile csv_file(csv_path);
+    if (!QFileInfo::exists(csv_path))
+        return fail(QStringLiteral("Cannot read %1: there is no such file.").arg(shown(csv_path)));
+    if (QFileInfo(csv_path).isDir())
+        return fail(QStringLiteral("Cannot read %1: it is a folder.").arg(shown(csv_path)));
+    if (!csv_file.open(QIODevice::ReadOnly))
+        return fail(failure_sentence(csv_path, QStringLiteral("Cannot read %1"), csv_file.errorString()));
+    const QByteArray bytes = csv_file.readAll();
+    csv_table::Table table;
+    QString error;
+    if (!csv_table::parse(bytes, &table, &error))
+        return fail(QStringLiteral("%1: %2; nothing was written.").arg(shown(csv_path), error));
+
+    std::optional<InputFile> input = read_input(path);
+    if (!input)
+        return EXIT_TROUBLE;
+    QList<csv_table::Change> changes;
+    if (!csv_table::apply(input->document, table, &value_refusal, &changes, &error))
+        return fail(QStringLiteral("%1, %2; nothing was written.").arg(shown(csv_path), error));
+
+    QString report;
+    for (const csv_table::Change &change : changes)
+        report += QStringLiteral("%1 %2: %3 -> %4\n").arg(change.id, change.key, change.before, change.after);
+    warn_if_stopped(path, *input);
+    return write_document(path, options->output, input->document, report, EXIT_OK);
+}
+
+} // namespace cli
