@@ -519,7 +519,7 @@ private slots:
         QTest::newRow("refused value") << QByteArray("mass,id\n1450,QUAD\nheavy,\"BANSHEE\"\n")
                                        << "row 3, column 1 (mass): the value \"heavy\" is refused: it is not a number";
         QTest::newRow("quoted cell with a quote, a comma and a line break")
-            << QByteArray("id,mass\r\nQUAD,\"4\"\"0,\r\n1\"\r\n") << "row 2, column 2 (mass): the value \"4\"0,\r\n1\" is refused";
+            << QByteArray("id,mass\r\nQUAD,\"4\"\"0,\r\n1\"\r\n") << "row 2, column 2 (mass): the value \"4\"0,\\x0d\\x0a1\" is refused";
         QTest::newRow("out of range") << QByteArray("id,mass\r\nquad,12000000\r\n")
                                       << "row 2, column 2 (mass): the value \"12000000\" is refused";
         QTest::newRow("drive type") << QByteArray("id,driveType\r\nQUAD,\"r\"\r\n") << "row 2, column 2 (driveType)";
