@@ -275,7 +275,8 @@ void TestPackaging::metainfo_is_valid()
 
 void TestPackaging::versions_agree()
 {
-    // The project's version is the one a software centre, dpkg and man show.
+    // A new version of the project needs its release in the AppStream file (which also
+    // dates the manual pages) and its entry in Debian's changelog.
     const QString version = QStringLiteral(HANDLING_VERSION);
     const QString metainfo = QString::fromUtf8(read_file(PREFIX + QStringLiteral("/share/metainfo/%1.metainfo.xml").arg(APP)));
     QCOMPARE(QRegularExpression(QStringLiteral("<release version=\"([^\"]+)\"")).match(metainfo).captured(1), version);
@@ -283,9 +284,6 @@ void TestPackaging::versions_agree()
     const QString changelog = QString::fromUtf8(read_file(QStringLiteral(PROJECT_SOURCE_DIR "/packaging/debian/changelog")));
     QCOMPARE(QRegularExpression(QStringLiteral("^tarvelin-handling-editor \\(([^)]+)\\)")).match(changelog).captured(1),
              version);
-
-    const QString page = installed_man_page(QStringLiteral("handling-tool"));
-    QVERIFY(page.contains(QStringLiteral("\"TARVELIN Handling Editor %1\"").arg(version)));
 }
 
 void TestPackaging::licence_is_named()
