@@ -5,6 +5,7 @@
 #include "handling/handling_parser.h"
 #include "ui/translations.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -18,6 +19,14 @@ const QString ERROR_TITLE = QStringLiteral("Error");
 QString not_found_text(const QString &path)
 {
     return QStringLiteral("File not found:\n") + QDir::toNativeSeparators(path);
+}
+
+// A file whose reading stopped before its end says so: the vehicles after that line
+// are missing from the list, and a user who does not know might take the file for whole.
+void warn_if_stopped(QWidget *parent, const QString &text)
+{
+    if (!text.isEmpty())
+        prompts::message(parent, prompts::Kind::Warning, QStringLiteral("File read in part"), text);
 }
 
 } // namespace
@@ -44,9 +53,9 @@ void HandlingEditor::load_file()
         return;
     }
 
-    data = std::make_shared<HandlingDocument>(std::move(document));
-    current_filepath = path;
-    populate_list();
+    take_document(std::make_shared<HandlingDocument>(std::move(document)), path);
+    status_label->setText(QStringLiteral("Loaded: ") + QFileInfo(path).fileName());
+    warn_if_stopped(this, stop_text(*data, report));
 }
 
 void HandlingEditor::select_game_path()
@@ -73,21 +82,79 @@ void HandlingEditor::select_game_path()
         return;
     }
 
-    data = std::make_shared<HandlingDocument>(std::move(document));
-    current_filepath = handling_path;
     if (settings) {
         settings->setValue(QStringLiteral("game_path"), folder);
         settings->sync();
     }
-    populate_list();
+    take_document(std::make_shared<HandlingDocument>(std::move(document)), handling_path);
     status_label->setText(QStringLiteral("Loaded: ") + QFileInfo(handling_path).fileName());
+    warn_if_stopped(this, stop_text(*data, report));
 }
 
-void HandlingEditor::save_current_file()
+void HandlingEditor::take_document(std::shared_ptr<HandlingDocument> document, const QString &path)
+{
+    data = std::move(document);
+    // Restore Default gives a vehicle back what it had in the file as last read.
+    original_data = std::make_shared<const HandlingDocument>(*data);
+    current_filepath = path;
+    populate_list();
+    apply_combined_filter();
+    setWindowModified(false);
+    update_window_title();
+
+    // The editor must never go on showing, and storing into, the previous document's
+    // vehicle: it shows the new record, or nothing.
+    QListWidgetItem *item = nullptr;
+    if (current_vehicle) {
+        const QList<QListWidgetItem *> found = vehicle_list->findItems(*current_vehicle, Qt::MatchExactly);
+        if (!found.isEmpty() && data->cars.find(*current_vehicle))
+            item = found.front();
+    }
+    if (item)
+        vehicle_list->setCurrentItem(item);
+    else
+        clear_selection();
+}
+
+bool HandlingEditor::save_and_mark()
+{
+    const bool saved = save_current_file();
+    if (saved)
+        setWindowModified(false);
+    return saved;
+}
+
+void HandlingEditor::closeEvent(QCloseEvent *event)
+{
+    if (!isWindowModified() || !data) {
+        event->accept();
+        return;
+    }
+    const QString name = document_name();
+    const prompts::Choice choice = prompts::save_discard_cancel(
+        this, QStringLiteral("Unsaved changes"),
+        QStringLiteral("Save changes to %1 before closing?").arg(name), current_filepath.has_value());
+    switch (choice) {
+    case prompts::Choice::Save:
+        if (current_filepath && save_and_mark())
+            event->accept();
+        else
+            event->ignore();
+        return;
+    case prompts::Choice::Discard:
+        event->accept();
+        return;
+    case prompts::Choice::Cancel:
+        event->ignore();
+        return;
+    }
+}
+
+bool HandlingEditor::save_current_file()
 {
     if (!current_filepath || !data) {
         prompts::message(this, prompts::Kind::Warning, ERROR_TITLE, QStringLiteral("No file loaded."));
-        return;
+        return false;
     }
     const QString target = *current_filepath;
     auto fail = [this](const QString &description) {
@@ -101,19 +168,20 @@ void HandlingEditor::save_current_file()
         const Outcome copied = file_backup::copy_with_metadata(target, file_backup::backup_path(target));
         if (!copied) {
             fail(copied.error());
-            return;
+            return false;
         }
     }
 
     const Outcome written = HandlingParser::save_file(target, *data);
     if (!written) {
         fail(written.error());
-        return;
+        return false;
     }
 
     status_label->setText(texts::strict(current_lang, QStringLiteral("status_saved")));
     prompts::message(this, prompts::Kind::Information, QStringLiteral("OK"),
                      QStringLiteral("Saved successfully."));
+    return true;
 }
 
 void HandlingEditor::reset_vehicle()

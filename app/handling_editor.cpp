@@ -30,13 +30,16 @@ HandlingEditor::HandlingEditor()
 
     // The shipped default document: shown and snapshotted, but never a Save target.
     const QString default_path = resources::DEFAULT_HANDLING();
+    QString stopped;
     if (QFileInfo::exists(default_path)) {
-        std::shared_ptr<HandlingDocument> document = read_document(default_path);
+        ReadReport report;
+        std::shared_ptr<HandlingDocument> document = read_document(default_path, &report);
         if (!document)
             document = std::make_shared<HandlingDocument>();
         data = document;
         original_data = std::make_shared<const HandlingDocument>(*data);
         populate_list();
+        stopped = stop_text(*data, report);
     }
 
     // The game folder chosen in an earlier run. A file that is there but cannot be read
@@ -46,14 +49,21 @@ HandlingEditor::HandlingEditor()
     if (!game_path.isEmpty()) {
         const QString game_file = game_handling_file(game_path);
         if (QFileInfo::exists(game_file)) {
-            if (std::shared_ptr<HandlingDocument> document = read_document(game_file)) {
+            ReadReport report;
+            if (std::shared_ptr<HandlingDocument> document = read_document(game_file, &report)) {
                 data = document;
                 original_data = std::make_shared<const HandlingDocument>(*data);
                 populate_list();
                 current_filepath = game_file;
+                stopped = stop_text(*data, report);
             }
         }
     }
+
+    update_window_title();
+    // Start-up shows no message box: a file read only in part says so in the status text.
+    if (!stopped.isEmpty())
+        status_label->setText(stopped);
 }
 
 HandlingEditor::~HandlingEditor() = default;
@@ -97,19 +107,22 @@ void HandlingEditor::setup_ui()
     header_layout->addWidget(image_label);
 
     auto *title_layout = new QVBoxLayout();
-    vid_display = new QLabel(QStringLiteral("Handling Editor by TARVELIN"), right_panel);
+    vid_display = new QLabel(INITIAL_TITLE, right_panel);
     vid_display->setObjectName(QStringLiteral("VehicleTitle"));
     // It shows identifiers read from a file: never interpret them as markup.
     vid_display->setTextFormat(Qt::PlainText);
     title_layout->addWidget(vid_display);
-    reset_btn = new QPushButton(texts::strict(current_lang, QStringLiteral("action_reset")), right_panel);
+    reset_btn = new QPushButton(texts::widget_text(texts::strict(current_lang, QStringLiteral("action_reset"))),
+                                right_panel);
     title_layout->addWidget(reset_btn);
     header_layout->addLayout(title_layout);
     header_layout->addStretch();
 
     auto *scroll = new QScrollArea(right_panel);
+    editor_scroll = scroll;
     scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // At the window's opening size only a few of the fields fit.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     editor_widget = new QWidget();
     editor_layout = new QVBoxLayout(editor_widget);
     build_field_groups();
@@ -145,13 +158,30 @@ void HandlingEditor::populate_list()
     list_hidden_.assign(std::size_t(ids.size()), false);
 }
 
-std::shared_ptr<HandlingDocument> HandlingEditor::read_document(const QString &path)
+std::shared_ptr<HandlingDocument> HandlingEditor::read_document(const QString &path, ReadReport *report)
 {
-    ReadReport report;
-    auto document = std::make_shared<HandlingDocument>(HandlingParser::parse_file(path, &report));
-    if (report.status == ReadReport::Status::Unreadable)
+    ReadReport own;
+    ReadReport &used = report ? *report : own;
+    auto document = std::make_shared<HandlingDocument>(HandlingParser::parse_file(path, &used));
+    if (used.status == ReadReport::Status::Unreadable)
         return nullptr;
     return document;
+}
+
+QString HandlingEditor::stop_text(const HandlingDocument &document, const ReadReport &report)
+{
+    if (report.stopped_at_line < 0)
+        return QString();
+    qsizetype later = 0;
+    for (qsizetype i = qsizetype(report.stopped_at_line) + 1; i < document.raw_lines.size(); ++i) {
+        const QStringView text = handling_text::strip(document.raw_lines[i]);
+        if (!text.isEmpty() && !handling_text::is_comment_char(text.front()))
+            ++later;
+    }
+    return QStringLiteral("Reading stopped at line %1: that vehicle line ends before its steering lock. "
+                          "%2 later lines were not read as vehicles.")
+        .arg(report.stopped_at_line + 1)
+        .arg(later);
 }
 
 QString HandlingEditor::game_handling_file(const QString &folder)

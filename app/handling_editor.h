@@ -2,6 +2,7 @@
 
 #include "handling/field_defs.h"
 #include "handling/handling_document.h"
+#include "handling/handling_parser.h"
 #include "handling/outcome.h"
 
 #include <QMainWindow>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+class QCloseEvent;
 class QDialog;
 class QGroupBox;
 class QHBoxLayout;
@@ -20,6 +22,7 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+class QScrollArea;
 class QSettings;
 class QVBoxLayout;
 class QWidget;
@@ -50,8 +53,12 @@ public:
     // ---- field editor: app/field_editor.cpp ----
     void build_field_groups();
     void on_vehicle_selected(QListWidgetItem *current, QListWidgetItem *previous);
-    void on_field_changed();
+    // Stores the one field the user changed; the record's other members keep their texts.
+    void on_field_changed(const QString &key);
     const FieldWidgets *field(const QString &key) const;
+    // The state before any selection: no vehicle, the initial title, no picture, the
+    // fields at zero; edits are stored nowhere.
+    void clear_selection();
 
     // ---- search and category filter: app/vehicle_filter.cpp ----
     void set_filter(const QString &key);
@@ -70,12 +77,25 @@ public:
     // ---- file commands: app/file_commands.cpp ----
     void load_file();
     void select_game_path();
-    void save_current_file();
+    // True when the file was saved; false when there was nothing to save or it failed
+    // (the user has been told why).
+    bool save_current_file();
     void reset_vehicle();
+    // After a successful Load or Game Path: the new document becomes the snapshot, the
+    // list shows what the search and the category say, and the editor shows the new
+    // record of the selected vehicle, or no selection when the document has none.
+    void take_document(std::shared_ptr<HandlingDocument> document, const QString &path);
+    // Save from the menu, the shortcut or the close prompt: a successful Save leaves no
+    // unsaved edits.
+    bool save_and_mark();
 
     // ---- theme and language: app/theme_language.cpp ----
     void apply_theme(const QString &name);
     void change_lang(const QString &code);
+    // The active language's title with the open file's name and the modified mark.
+    void update_window_title();
+    // The file name of the current document, or empty when there is none.
+    QString document_name() const;
 
     // ---- export command: app/export_command.cpp ----
     void export_as(const QString &format);
@@ -86,7 +106,9 @@ public:
     // ---- state ----
     QString current_lang = QStringLiteral("en");
     std::shared_ptr<HandlingDocument> data;            // null: no document
-    std::shared_ptr<const HandlingDocument> original_data;  // start-up snapshot, never changed
+    // The document as last read from its file; Restore Default gives a vehicle back its
+    // values from here.
+    std::shared_ptr<const HandlingDocument> original_data;
     std::optional<QString> current_vehicle;
     QList<std::pair<QString, FieldWidgets>> field_widgets;  // in FIELD_DEFS order
     QList<std::pair<QGroupBox *, QString>> group_boxes_data;
@@ -104,9 +126,18 @@ public:
     QPushButton *reset_btn = nullptr;
     QWidget *editor_widget = nullptr;
     QVBoxLayout *editor_layout = nullptr;
+    QScrollArea *editor_scroll = nullptr;
     QLabel *status_label = nullptr;
 
+    static inline const QString INITIAL_TITLE = QStringLiteral("Handling Editor by TARVELIN");
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    void show_field(const FieldWidgets &widgets, const QString *text);
+
     // The list's identifiers and hidden state, row by row, as populate_list and the filter
     // left them: asking the list for each row's text and hidden state costs a model lookup
     // per row, which dominated a filter keystroke on large files. For the filter, the
@@ -124,7 +155,9 @@ private:
     // Reads a handling file at start-up or for a command. Returns null when the file
     // exists but could not be read, so that callers keep what they have instead of
     // putting an empty document in place of a file that merely could not be read.
-    static std::shared_ptr<HandlingDocument> read_document(const QString &path);
+    static std::shared_ptr<HandlingDocument> read_document(const QString &path, ReadReport *report = nullptr);
+    // What a read that stopped before the end of its file left out, or empty.
+    static QString stop_text(const HandlingDocument &document, const ReadReport &report);
     // The game's handling file inside a game folder: FOLDER/data/handling.cfg.
     static QString game_handling_file(const QString &folder);
 };

@@ -79,7 +79,7 @@ void HandlingEditor::setup_menubar()
 
     QMenu *file_menu = bar->addMenu(text("menu_file"));
     add_entry(file_menu, text("action_load"), this, [this] { load_file(); });
-    QAction *save = add_entry(file_menu, text("action_save"), this, [this] { save_current_file(); });
+    QAction *save = add_entry(file_menu, text("action_save"), this, [this] { save_and_mark(); });
     save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
     add_entry(file_menu, text("action_path"), this, [this] { select_game_path(); });
     QMenu *export_menu = file_menu->addMenu(text("action_export"));

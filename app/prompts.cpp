@@ -12,6 +12,7 @@ namespace {
 struct Script {
     bool on = false;
     QStringList answers;
+    QList<Choice> choices;
     QList<Shown> shown;
     QList<DialogCall> calls;
 };
@@ -48,6 +49,29 @@ void message(QWidget *parent, Kind kind, const QString &title, const QString &te
     case Kind::Critical:
         QMessageBox::critical(parent, title, text, QMessageBox::Ok);
         break;
+    case Kind::Question:
+        QMessageBox::question(parent, title, text, QMessageBox::StandardButtons(QMessageBox::Ok));
+        break;
+    }
+}
+
+Choice save_discard_cancel(QWidget *parent, const QString &title, const QString &text, bool can_save)
+{
+    if (script().on) {
+        Script &s = script();
+        s.shown.append(Shown{Kind::Question, title, text});
+        return s.choices.isEmpty() ? Choice::Cancel : s.choices.takeFirst();
+    }
+    const QMessageBox::StandardButtons buttons =
+        can_save ? QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel
+                 : QMessageBox::Discard | QMessageBox::Cancel;
+    QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
+    box.setDefaultButton(can_save ? QMessageBox::Save : QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save: return Choice::Save;
+    case QMessageBox::Discard: return Choice::Discard;
+    default: return Choice::Cancel;
     }
 }
 
@@ -77,6 +101,7 @@ void set_scripted(bool on)
     Script &s = script();
     s.on = on;
     s.answers.clear();
+    s.choices.clear();
     s.shown.clear();
     s.calls.clear();
 }
@@ -84,6 +109,11 @@ void set_scripted(bool on)
 void script_answer(const QString &path)
 {
     script().answers.append(path);
+}
+
+void script_choice(Choice choice)
+{
+    script().choices.append(choice);
 }
 
 QList<Shown> take_shown()

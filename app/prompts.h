@@ -10,13 +10,18 @@ class QWidget;
 // test can script the next answers and read what was shown instead of blocking.
 namespace prompts {
 
-enum class Kind { Information, Warning, Critical };
+enum class Kind { Information, Warning, Critical, Question };
 
 void message(QWidget *parent, Kind kind, const QString &title, const QString &text);
 // An empty result means the user cancelled.
 QString open_file(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
 QString save_file(QWidget *parent, const QString &caption, const QString &proposed, const QString &filter);
 QString existing_folder(QWidget *parent, const QString &caption);
+
+// A question with Save, Discard and Cancel, or only Discard and Cancel when there is
+// nothing to save to. Closing the box counts as Cancel.
+enum class Choice { Save, Discard, Cancel };
+Choice save_discard_cancel(QWidget *parent, const QString &title, const QString &text, bool can_save);
 
 // ---- for tests ----
 struct Shown {
@@ -35,6 +40,9 @@ struct DialogCall {
 // scripted answers in order (an empty queue answers as a cancel).
 void set_scripted(bool on);
 void script_answer(const QString &path);
+// The next answers to questions, in order; an empty queue answers Cancel. A question is
+// recorded with what was shown, its kind Question.
+void script_choice(Choice choice);
 QList<Shown> take_shown();
 QList<DialogCall> take_dialog_calls();
 

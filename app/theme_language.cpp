@@ -1,8 +1,10 @@
 #include "ui/themes.h"
 #include "ui/translations.h"
 #include "app/handling_editor.h"
+#include "app/resource_paths.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,10 +39,10 @@ void HandlingEditor::change_lang(const QString &code)
     if (search_edit)
         search_edit->setPlaceholderText(language.value(QStringLiteral("search")));
     if (reset_btn)
-        reset_btn->setText(language.value(QStringLiteral("action_reset")));
+        reset_btn->setText(texts::widget_text(language.value(QStringLiteral("action_reset"))));
     for (const auto &[box, category] : group_boxes_data) {
         if (box)
-            box->setTitle(texts::key_or(language, category, category));
+            box->setTitle(texts::widget_text(texts::key_or(language, category, category)));
     }
     for (const auto &[key, widgets] : field_widgets) {
         if (widgets.label)
@@ -48,5 +50,25 @@ void HandlingEditor::change_lang(const QString &code)
     }
     // The status text is left alone on purpose: it keeps the language it was set in
     // until the next status change.
-    setWindowTitle(language.value(QStringLiteral("title")));
+    update_window_title();
+}
+
+QString HandlingEditor::document_name() const
+{
+    if (current_filepath)
+        return QFileInfo(*current_filepath).fileName();
+    if (data)
+        return QFileInfo(resources::DEFAULT_HANDLING()).fileName();
+    return QString();
+}
+
+void HandlingEditor::update_window_title()
+{
+    const QString title = texts::language_or_english(current_lang).value(QStringLiteral("title"));
+    const QString name = document_name();
+    // The file path gives the platform's proxy icon where it has one; the title is set
+    // in full so that it also carries the program's name. "[*]" is where Qt shows the
+    // modified mark.
+    setWindowFilePath(current_filepath.value_or(QString()));
+    setWindowTitle(name.isEmpty() ? title + QStringLiteral("[*]") : name + QStringLiteral("[*] - ") + title);
 }

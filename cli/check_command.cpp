@@ -148,14 +148,14 @@ public:
 
     int print_text() const
     {
-        print(summary_line() + QLatin1Char('\n'));
+        print(printable(summary_line()) + QLatin1Char('\n'));
         for (const Finding &finding : findings_) {
             const QString where = finding.line > 0 ? QStringLiteral("line %1: ").arg(finding.line) : QString();
-            print(where + finding.text + QLatin1Char('\n'));
+            print(printable(where + finding.text) + QLatin1Char('\n'));
         }
         if (!form_only_.isEmpty() && !strict_) {
             print(QStringLiteral("%1 %2 another form of the same number (as \"850.0\" for 850) and would be "
-                                 "rewritten on the first edit in the editor; --strict lists them\n")
+                                 "rewritten when that value is edited in the editor; --strict lists them\n")
                       .arg(form_only_.size())
                       .arg(form_only_.size() == 1 ? QStringLiteral("value is written in")
                                                   : QStringLiteral("values are written in")));
@@ -342,37 +342,22 @@ private:
         }
     }
 
-    // The editor writes all of its fields into a record on the first edit, also those
-    // that the record's line is too short for; Save then writes the optional block up to
-    // its first absent member and fails on a member beyond the line's end.
+    // The editor shows the fields of members a record lacks without a value and takes
+    // no edit of them, so the short line keeps its values and stays saveable.
     void report_optional_block(const VehicleRecord &record, int line)
     {
         const QList<QString> &block = field_keys::optional_block();
         QStringList missing;
+        QStringList disabled;
         for (const QString &key : block) {
-            if (!record.has(key))
+            if (!record.has(key)) {
                 missing.append(key);
+                if (editor_fields::is_editor_field(key))
+                    disabled.append(key);
+            }
         }
         if (missing.isEmpty())
             return;
-
-        const qsizetype block_start = qsizetype(record.anchor) + 6;
-        bool save_fails = false;
-        QStringList unsaved;
-        for (qsizetype i = 0; i < block.size(); ++i) {
-            const bool after_edit = record.has(block[i]) || editor_fields::is_editor_field(block[i]);
-            if (!after_edit) {
-                for (qsizetype j = i + 1; j < block.size(); ++j) {
-                    if (!record.has(block[j]))
-                        unsaved.append(block[j]);
-                }
-                break;
-            }
-            if (block_start + i >= record.part_count()) {
-                save_fails = true;
-                break;
-            }
-        }
 
         const qsizetype present = block.size() - missing.size();
         const QString last = present == 0 ? field_keys::steeringLock : block[present - 1];
@@ -382,15 +367,11 @@ private:
         json.add(QStringLiteral("id"), record.id);
         json.add(QStringLiteral("last_field"), last);
         json.add(QStringLiteral("missing"), text_array(missing));
-        json.add(QStringLiteral("after_edit"),
-                 save_fails ? QStringLiteral("save_fails") : QStringLiteral("edits_not_saved"));
-        json.add(QStringLiteral("unsaved_fields"), text_array(unsaved));
-        QString text = QStringLiteral("%1: the line ends after %2, without %3: ")
-                           .arg(record.id, last, range_text(missing));
-        if (save_fails)
-            text += QStringLiteral("once the vehicle is edited in the editor, Save fails");
-        else
-            text += QStringLiteral("edits of %1 in the editor are not saved").arg(range_text(unsaved));
+        json.add(QStringLiteral("after_edit"), QStringLiteral("fields_disabled"));
+        json.add(QStringLiteral("unsaved_fields"), text_array(disabled));
+        const QString text = QStringLiteral("%1: the line ends after %2, without %3: the editor shows %4 without "
+                                            "a value and takes no edit of them")
+                                 .arg(record.id, last, range_text(missing), range_text(disabled));
         add({line, text, std::move(json)});
     }
 
@@ -419,7 +400,7 @@ private:
             json.add(QStringLiteral("text"), stored);
             json.add(QStringLiteral("change"), editor_fields::change_name(rewrite.change));
             json.add(QStringLiteral("editor_text"), rewrite.text);
-            const QString text = QStringLiteral("%1 %2 %3: %4; the first edit in the editor writes %5")
+            const QString text = QStringLiteral("%1 %2 %3: %4; editing this value in the editor writes %5")
                                      .arg(record.id, field.key, quoted(stored),
                                           editor_fields::change_phrase(rewrite.change), quoted(rewrite.text));
             Finding finding{line, text, std::move(json)};
@@ -459,8 +440,8 @@ QString check_help()
         "    vehicles, and how many later vehicle lines were lost because of it;\n"
         "  - identifiers met more than once, and which line wins;\n"
         "  - vehicle lines whose optional block (suspForce to monetaryValue) ends early,\n"
-        "    and what Save does once the vehicle has been edited in the editor;\n"
-        "  - values that the editor shows differently or rewrites on the first edit: not\n"
+        "    and which fields the editor therefore shows without a value;\n"
+        "  - values that the editor shows differently or rewrites when they are edited: not\n"
         "    a number, a decimal comma, more than two decimals, a fraction in an integer\n"
         "    field, out of the range -9999999 to 9999999.\n"
         "Values that only change their form (\"850.0\" becomes \"850\") are counted; with\n"
@@ -471,8 +452,10 @@ QString check_help()
         "  --strict   also report values that change only their form\n"
         "  --help     this text\n"
         "\n"
+        "INPUT \"-\" reads the file from standard input.\n"
+        "\n"
         "Exit status: 0 when nothing was found, 1 when the report holds findings,\n"
-        "2 when the file cannot be read.\n");
+        "2 when the file cannot be read or the report cannot be written.\n");
 }
 
 int run_check(const QStringList &arguments)

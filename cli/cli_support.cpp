@@ -1,13 +1,42 @@
 #include "cli_support.h"
 
-#include "quiet_stdout.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace cli {
+
+namespace {
+
+// The errno of the first write or flush of standard output that failed, 0 while none has.
+// Output after a failure is dropped: the command's result is lost already, and finish
+// turns it into an error.
+int output_errno = 0;
+
+void flush_output()
+{
+    if (output_errno == 0 && std::fflush(stdout) != 0)
+        output_errno = errno != 0 ? errno : EIO;
+}
+
+void to_stderr(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    flush_output();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+QString system_error(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+} // namespace
 
 void print(const QString &text)
 {
@@ -16,31 +45,62 @@ void print(const QString &text)
 
 void print_bytes(const QByteArray &bytes)
 {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    if (output_errno != 0)
+        return;
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())) {
+        output_errno = errno != 0 ? errno : EIO;
+        return;
+    }
+    flush_output();
 }
 
-namespace {
-
-void to_stderr(const QString &text)
+int finish(int status)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fflush(stdout);
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
+    flush_output();
+    if (output_errno == 0 && std::ferror(stdout))
+        output_errno = EIO;
+    if (output_errno == 0)
+        return status;
+    return fail(QStringLiteral("Cannot write to standard output: %1.").arg(cause(system_error(output_errno))));
 }
-
-} // namespace
 
 int fail(const QString &sentence)
 {
-    to_stderr(QStringLiteral("handling-tool: ") + sentence + QLatin1Char('\n'));
+    to_stderr(QStringLiteral("handling-tool: ") + printable(sentence) + QLatin1Char('\n'));
     return EXIT_TROUBLE;
 }
 
 void warn(const QString &sentence)
 {
-    to_stderr(QStringLiteral("handling-tool: warning: ") + sentence + QLatin1Char('\n'));
+    to_stderr(QStringLiteral("handling-tool: warning: ") + printable(sentence) + QLatin1Char('\n'));
+}
+
+QString printable(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t code = text[i].unicode();
+        qsizetype units = 1;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            units = 2;
+        }
+        // Spaces print; every other character that shows nothing (controls, format
+        // characters, lone surrogates, unassigned codes) is written as its code.
+        if (code == u' ' || (QChar::isPrint(code) && !QChar::isSpace(code))) {
+            out.append(text.sliced(i, units));
+        } else if (code <= 0xFF) {
+            out += QStringLiteral("\\x%1").arg(uint(code), 2, 16, QLatin1Char('0'));
+        } else if (code <= 0xFFFF) {
+            out += QStringLiteral("\\u%1").arg(uint(code), 4, 16, QLatin1Char('0'));
+        } else {
+            out += QStringLiteral("\\U%1").arg(uint(code), 8, 16, QLatin1Char('0'));
+        }
+        i += units - 1;
+    }
+    return out;
 }
 
 QString cause(const QString &description)
@@ -64,6 +124,8 @@ QString failure_sentence(const QString &path, const QString &lead, const QString
 
 QString shown(const QString &path)
 {
+    if (path == QLatin1String("-"))
+        return QStringLiteral("standard input");
     return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
 }
 
@@ -128,16 +190,43 @@ std::optional<Options> command_options(const QString &command, const QStringList
     return options;
 }
 
+namespace {
+
+std::optional<QByteArray> read_standard_input()
+{
+    QByteArray bytes;
+    char chunk[65536];
+    for (;;) {
+        errno = 0;
+        const size_t got = std::fread(chunk, 1, sizeof chunk, stdin);
+        bytes.append(chunk, qsizetype(got));
+        if (got < sizeof chunk)
+            break;
+    }
+    if (std::ferror(stdin)) {
+        const int code = errno != 0 ? errno : EIO;
+        fail(QStringLiteral("Cannot read standard input: %1.").arg(cause(system_error(code))));
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+} // namespace
+
 std::optional<InputFile> read_input(const QString &path)
 {
     InputFile input;
-    {
-        // The reader reports an unreadable file and a line that stops record making on
-        // standard output, where this tool writes its reports and exports; the same
-        // facts come from the read report instead.
-        const QuietStdout quiet;
-        input.document = HandlingParser::parse_file(path, &input.report);
+    ReadResult read;
+    if (path == QLatin1String("-")) {
+        const std::optional<QByteArray> bytes = read_standard_input();
+        if (!bytes)
+            return std::nullopt;
+        read = HandlingParser::read_bytes(*bytes);
+    } else {
+        read = HandlingParser::read(path);
     }
+    input.document = std::move(read.document);
+    input.report = std::move(read.report);
     switch (input.report.status) {
     case ReadReport::Status::Read:
         return input;
@@ -164,6 +253,8 @@ void warn_if_stopped(const QString &path, const InputFile &input)
 
 bool same_file(const QString &a, const QString &b)
 {
+    if (a == QLatin1String("-") || b == QLatin1String("-"))
+        return false;
     const QFileInfo first(a);
     const QFileInfo second(b);
     return first.exists() && second.exists() && first.canonicalFilePath() == second.canonicalFilePath();

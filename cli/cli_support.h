@@ -19,11 +19,20 @@ constexpr int EXIT_TROUBLE = 2;
 
 // Text to standard output as UTF-8.
 void print(const QString &text);
-// Bytes to standard output, untouched.
+// Bytes to standard output, untouched. A failed write or flush is remembered (later
+// output is dropped) for finish to report.
 void print_bytes(const QByteArray &bytes);
-// One sentence to standard error, after the program's name; returns EXIT_TROUBLE.
+// The program's exit status: status itself when every byte of standard output arrived,
+// otherwise EXIT_TROUBLE after one sentence on standard error.
+int finish(int status);
+// One sentence to standard error, after the program's name, unprintable characters
+// escaped; returns EXIT_TROUBLE.
 int fail(const QString &sentence);
 void warn(const QString &sentence);
+// The text with every character that would show nothing or move the cursor written as
+// an escape: \x01 for a code up to FF, \u200b and \U0001d173 above. For messages that
+// quote text from a file or the command line.
+QString printable(QStringView text);
 
 // A failure description ready to end a sentence: no surrounding space or final point.
 QString cause(const QString &description);
@@ -31,7 +40,8 @@ QString cause(const QString &description);
 // already ("Cannot write x.cfg: ..."); those stand as they are, others follow lead, which
 // holds %1 for the file ("Cannot write %1").
 QString failure_sentence(const QString &path, const QString &lead, const QString &description);
-// A path as it appears in messages: in quotes, with the platform's separators.
+// A path as it appears in messages: in quotes, with the platform's separators;
+// "-" is standard input.
 QString shown(const QString &path);
 
 enum OptionFlag { JsonFlag = 1, StrictFlag = 2, OutputFlag = 4 };
@@ -59,13 +69,14 @@ struct InputFile {
     ReadReport report;
 };
 
-// Reads a handling file with the editor's reader. A missing or unreadable file prints
-// its error and gives nothing: no command may go on with a file that could not be read.
+// Reads a handling file with the editor's reader; "-" reads standard input to its end,
+// its bytes decoded as a file's are. A missing or unreadable file prints its error and
+// gives nothing: no command may go on with a file that could not be read.
 std::optional<InputFile> read_input(const QString &path);
 // Says on standard error that record making stopped early, when it did.
 void warn_if_stopped(const QString &path, const InputFile &input);
 
-// Whether two paths name one existing file.
+// Whether two paths name one existing file ("-" names none).
 bool same_file(const QString &a, const QString &b);
 
 // The record of an identifier given in any letter case, as the editor matches it.

@@ -107,8 +107,10 @@ QString diff_help()
         "  --json     the same facts as JSON\n"
         "  --help     this text\n"
         "\n"
+        "OLD or NEW \"-\" reads that file from standard input.\n"
+        "\n"
         "Exit status: 0 when nothing differs, 1 when something does, 2 when a file cannot\n"
-        "be read.\n");
+        "be read or the report cannot be written.\n");
 }
 
 int run_diff(const QStringList &arguments)
@@ -122,6 +124,8 @@ int run_diff(const QStringList &arguments)
         return fail(QStringLiteral("diff takes two files, OLD and NEW (see \"handling-tool diff --help\")."));
     const QString &old_path = options->positional[0];
     const QString &new_path = options->positional[1];
+    if (old_path == QLatin1String("-") && new_path == QLatin1String("-"))
+        return fail(QStringLiteral("Standard input holds one file, so OLD and NEW cannot both be \"-\"."));
     const std::optional<InputFile> old_file = read_input(old_path);
     if (!old_file)
         return EXIT_TROUBLE;
@@ -182,13 +186,15 @@ int run_diff(const QStringList &arguments)
     } else {
         QString text;
         for (const QString &id : removed)
-            text += QStringLiteral("removed: ") + id + QLatin1Char('\n');
+            text += QStringLiteral("removed: ") + printable(id) + QLatin1Char('\n');
         for (const QString &id : added)
-            text += QStringLiteral("added: ") + id + QLatin1Char('\n');
+            text += QStringLiteral("added: ") + printable(id) + QLatin1Char('\n');
         for (const auto &[id, differences] : changed) {
             for (const Difference &difference : differences) {
-                text += QStringLiteral("%1 %2: %3 -> %4\n")
-                            .arg(id, difference.name, side_text(difference.old_text), side_text(difference.new_text));
+                text += printable(QStringLiteral("%1 %2: %3 -> %4")
+                                      .arg(id, difference.name, side_text(difference.old_text),
+                                           side_text(difference.new_text)))
+                        + QLatin1Char('\n');
             }
         }
         print(text);

@@ -80,13 +80,15 @@ QString export_help()
         "  txt    the text report (vehicle, mass, top speed, acceleration, drive, engine)\n"
         "  html   the fleet page of vehicle cards\n"
         "  pdf    the PDF listing (needs no display)\n"
-        "OUTPUT \"-\" writes cfg, json, txt or html to standard output. OUTPUT may not be\n"
-        "INPUT itself: use \"handling-tool set\" to change a file in place.\n"
+        "INPUT \"-\" reads the handling file from standard input. OUTPUT \"-\" writes cfg,\n"
+        "json, txt or html to standard output. OUTPUT may not be INPUT itself: use\n"
+        "\"handling-tool set\" to change a file in place.\n"
         "\n"
         "Options:\n"
         "  --help     this text\n"
         "\n"
-        "Exit status: 0 when the file was written, 2 on any error.\n");
+        "Exit status: 0 when the file was written, 2 on any error (a failed write to\n"
+        "standard output included).\n");
 }
 
 int run_export(const QStringList &arguments)

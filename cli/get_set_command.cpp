@@ -102,7 +102,8 @@ QString get_help()
                "\n"
                "Prints fields of one vehicle as FIELD=VALUE lines, the text exactly as the file\n"
                "holds it: the named fields in the order given, or all fields the vehicle has\n"
-               "when none are named. VEHICLE is matched in any letter case.\n"
+               "when none are named. VEHICLE is matched in any letter case. INPUT \"-\" reads\n"
+               "the file from standard input.\n"
                "\n"
                "Options:\n"
                "  --json     the same facts as JSON (an absent field is null)\n"
@@ -207,6 +208,10 @@ int run_set(const QStringList &arguments)
     }
     const QString &path = options->positional[0];
     const QString &vehicle = options->positional[1];
+    if (path == QLatin1String("-")) {
+        return fail(QStringLiteral("set writes its file back, so it cannot read it from standard input: name the "
+                                   "file (\"--output -\" writes the changed file to standard output)."));
+    }
 
     // Every assignment is checked before the file is read, and the file is read whole
     // before anything is written.
@@ -270,7 +275,8 @@ int run_set(const QStringList &arguments)
         const std::optional<QStringView> old_value = before.value(key);
         const std::optional<QStringView> new_value = record->value(key);
         if (old_value && new_value && *old_value != *new_value)
-            report += QStringLiteral("%1 %2: %3 -> %4\n").arg(record->id, key, *old_value, *new_value);
+            report += printable(QStringLiteral("%1 %2: %3 -> %4").arg(record->id, key, *old_value, *new_value))
+                      + QLatin1Char('\n');
     }
 
     warn_if_stopped(path, *input);

@@ -7,7 +7,13 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <cerrno>
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -43,7 +49,10 @@ QString program_help()
         "  --help       this text; \"handling-tool COMMAND --help\" explains a command\n"
         "  --version    the program's version\n"
         "\n"
-        "Standard output is UTF-8; errors go to standard error with exit status 2.\n");
+        "INPUT \"-\" reads the handling file from standard input (not for set).\n"
+        "Standard output is UTF-8. Exit status: 0 on success; 1 when check found\n"
+        "something or diff found differences; 2 on any error, a failed write to standard\n"
+        "output included, with one sentence on standard error.\n");
 }
 
 // Qt's own notes (for instance about the offscreen platform's settings) are not this
@@ -54,29 +63,8 @@ void quiet_message_handler(QtMsgType type, const QMessageLogContext &, const QSt
         cli::warn(message);
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+int run(const QStringList &arguments)
 {
-    qInstallMessageHandler(quiet_message_handler);
-
-    QStringList raw;
-    for (int i = 1; i < argc; ++i)
-        raw.append(QString::fromLocal8Bit(argv[i]));
-
-    // Only the PDF writer needs a graphical application object; it never opens a window,
-    // so it runs on the offscreen platform and needs no display.
-    std::unique_ptr<QCoreApplication> app;
-    if (!raw.isEmpty() && raw.front() == QLatin1String("export") && cli::export_needs_gui(raw.mid(1))) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
-    QCoreApplication::setApplicationName(QStringLiteral("handling-tool"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(HANDLING_VERSION));
-
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty()) {
         return cli::fail(QStringLiteral("No command was given (see \"handling-tool --help\")."));
     }
@@ -109,4 +97,50 @@ int main(int argc, char *argv[])
             return command.run(arguments.mid(1));
     }
     return cli::fail(QStringLiteral("There is no command \"%1\" (see \"handling-tool --help\").").arg(first));
+}
+
+// A standard descriptor that the caller closed would go to the next file the program
+// opens, and the output meant for it into that file. Each closed one gets a descriptor on
+// which its use fails instead: output to a read-only one, input from a write-only one.
+void hold_closed_standard_descriptors()
+{
+#ifdef Q_OS_UNIX
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int opened = open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+        if (opened >= 0 && opened != fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+#endif
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    hold_closed_standard_descriptors();
+    qInstallMessageHandler(quiet_message_handler);
+
+    QStringList raw;
+    for (int i = 1; i < argc; ++i)
+        raw.append(QString::fromLocal8Bit(argv[i]));
+
+    // Only the PDF writer needs a graphical application object; it never opens a window,
+    // so it runs on the offscreen platform and needs no display.
+    std::unique_ptr<QCoreApplication> app;
+    if (!raw.isEmpty() && raw.front() == QLatin1String("export") && cli::export_needs_gui(raw.mid(1))) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("handling-tool"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(HANDLING_VERSION));
+
+    // Every command's output goes through cli::print; whatever it returns, the status
+    // says success only when all of that output arrived.
+    return cli::finish(run(QCoreApplication::arguments().mid(1)));
 }

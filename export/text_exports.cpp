@@ -386,7 +386,7 @@ QByteArray html_bytes(const HandlingDocument &document)
     static const char indent8[] = "        ";
 
     ByteSink out;
-    out.put("<html><head><style>\n");
+    out.put("<html><head><meta charset=\"utf-8\"><style>\n");
     for (const char *rule : rules) {
         out.put(indent8);
         out.put(rule, qsizetype(std::strlen(rule)));

@@ -1,5 +1,13 @@
 #include "field_defs.h"
 
+#include "number_text.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 const QList<FieldGroup> &FIELD_DEFS()
 {
     using K = FieldKind;
@@ -49,3 +57,138 @@ const QList<FieldDef> &editor_field_list()
     }();
     return list;
 }
+
+namespace field_rules {
+namespace {
+
+constexpr double DLIMIT = LIMIT;
+
+QString with_points(const QString &text)
+{
+    QString copy = text;
+    copy.replace(QLatin1Char(','), QLatin1Char('.'));
+    return copy;
+}
+
+// A decimal spin box rounds through Qt's fixed-point text, which takes exact halves
+// away from zero, then bounds the result to its range; the rule must give what the
+// field shows, so it rounds the same way.
+double spin_box_round(double value)
+{
+    return std::clamp(QString::number(value, 'f', DECIMALS).toDouble(), -DLIMIT, DLIMIT);
+}
+
+Rewrite decide(const QString &stored, QString text, Change value_change)
+{
+    if (text == stored)
+        return {Change::None, std::move(text)};
+    if (stored.contains(QLatin1Char(',')))
+        return {Change::Comma, std::move(text)};
+    return {value_change, std::move(text)};
+}
+
+} // namespace
+
+double decimal_value(const QString &text)
+{
+    const std::optional<double> number = number_text::parse(with_points(text));
+    return number ? spin_box_round(*number) : 0.0;
+}
+
+int integer_value(const QString &text)
+{
+    const std::optional<double> number = number_text::parse(with_points(text));
+    if (!number)
+        return 0;
+    const double whole = std::trunc(*number);
+    if (whole < double(std::numeric_limits<qint32>::min()) || whole > double(std::numeric_limits<qint32>::max()))
+        return 0;
+    return int(std::clamp(whole, -DLIMIT, DLIMIT));
+}
+
+QString decimal_text(double value)
+{
+    return number_text::shortest(value);
+}
+
+QString integer_text(int value)
+{
+    return QString::number(value);
+}
+
+Rewrite rewrite(FieldKind kind, const QString &stored)
+{
+    QString text = with_points(stored);
+    if (kind == FieldKind::Text)
+        return decide(stored, std::move(text), Change::Comma);
+
+    const std::optional<double> number = number_text::parse(text);
+    if (!number)
+        return {Change::NotANumber, QStringLiteral("0")};
+
+    if (kind == FieldKind::Integer) {
+        const double whole = std::trunc(*number);
+        if (whole < double(std::numeric_limits<qint32>::min()) || whole > double(std::numeric_limits<qint32>::max()))
+            return {Change::OutOfRange, QStringLiteral("0")};
+        const int shown = integer_value(stored);
+        const Change change = double(shown) != whole ? Change::OutOfRange
+                              : whole != *number     ? Change::Fraction
+                                                     : Change::FormOnly;
+        return decide(stored, integer_text(shown), change);
+    }
+
+    const double rounded = QString::number(*number, 'f', DECIMALS).toDouble();
+    const double shown = spin_box_round(*number);
+    const Change change = shown != rounded     ? Change::OutOfRange
+                          : rounded != *number ? Change::MoreDecimals
+                                               : Change::FormOnly;
+    return decide(stored, decimal_text(shown), change);
+}
+
+TypedDecimal read_typed_decimal(QStringView text)
+{
+    text = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+' || text[i] == u'\u2212')) {
+        negative = text[i] != u'+';
+        ++i;
+    }
+    QString digits;
+    int decimals = -1;  // -1: no point yet
+    bool any_digit = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9') {
+            if (decimals >= 0 && ++decimals > DECIMALS)
+                return {};
+            digits += c;
+            any_digit = true;
+        } else if ((c == u'.' || c == u',') && decimals < 0) {
+            decimals = 0;
+            digits += u'.';
+        } else {
+            return {};
+        }
+    }
+    if (!any_digit)
+        return {Typed::Intermediate, 0.0};
+    const std::optional<double> number = number_text::parse(digits);
+    if (!number)
+        return {};
+    const double value = negative ? -*number : *number;
+    if (value < -DLIMIT || value > DLIMIT)
+        return {};
+    return {Typed::Acceptable, value};
+}
+
+QStringView allowed_letters(QStringView key)
+{
+    if (key == u"driveType")
+        return DRIVE_TYPES;
+    if (key == u"engineType")
+        return ENGINE_TYPES;
+    return {};
+}
+
+} // namespace field_rules

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <utility>
 
@@ -20,3 +21,60 @@ const QList<FieldGroup> &FIELD_DEFS();
 
 // The 26 fields in group order, without their groups.
 const QList<FieldDef> &editor_field_list();
+
+// The value rules of the editor's fields, in one place for the editor window and the
+// command-line tool: what a field shows for a record's text, which text an edit of the
+// field stores, and which typed texts a decimal field takes.
+namespace field_rules {
+
+inline constexpr int LIMIT = 9999999;  // every numeric field runs from -LIMIT to LIMIT
+inline constexpr int DECIMALS = 2;     // a decimal field shows and keeps two decimals
+
+// What a decimal field shows for a record text: "," reads as ".", the number is rounded
+// to two decimals the way a decimal spin box rounds and bounded to the range; a text
+// that does not read as a finite number shows 0.
+double decimal_value(const QString &text);
+// What an integer field shows: the number cut toward zero and bounded to the range; a
+// text that does not read, or whose number does not fit in 32 bits, shows 0.
+int integer_value(const QString &text);
+
+// The text an edit stores: the shortest plain text that reads back as the value exactly
+// ("850" for 850.0, "." whatever the locale), or the integer's digits.
+QString decimal_text(double value);
+QString integer_text(int value);
+
+// How an edit of a field would rewrite the text a record holds: the text the field
+// stores when the edit ends on the value the field shows, and why it differs.
+enum class Change {
+    None,           // the stored text is already the editor's text
+    NotANumber,     // a numeric field whose text does not read as a number: becomes 0
+    Comma,          // a comma, which the editor reads as a point
+    OutOfRange,     // beyond -9999999..9999999 (or beyond 32 bits in an integer field)
+    MoreDecimals,   // a decimal field with more than two decimals: rounded
+    Fraction,       // a fraction in an integer field: cut toward zero
+    FormOnly,       // same number, other text ("850.0" -> "850", "+5" -> "5")
+};
+struct Rewrite {
+    Change change = Change::None;
+    QString text;  // the text the editor stores
+};
+Rewrite rewrite(FieldKind kind, const QString &stored);
+
+// Text typed into a decimal field. "." and "," are both the decimal point, whatever the
+// locale, and no character is read as a group separator: "0,75" is 0.75 everywhere.
+// A sign ("-", "+" or the minus sign U+2212), digits, one point and at most two decimals;
+// surrounding blanks are ignored.
+enum class Typed { Invalid, Intermediate, Acceptable };
+struct TypedDecimal {
+    Typed state = Typed::Invalid;
+    double value = 0.0;  // when Acceptable
+};
+TypedDecimal read_typed_decimal(QStringView text);
+
+// The drive and engine type tokens: one character of these, upper case.
+inline constexpr QStringView DRIVE_TYPES = u"FR4";
+inline constexpr QStringView ENGINE_TYPES = u"PDE";
+// The characters a text field takes, or empty when it takes any text.
+QStringView allowed_letters(QStringView key);
+
+} // namespace field_rules

@@ -363,23 +363,18 @@ Outcome refuse_non_latin1(const QString &text, qsizetype bad)
 
 } // namespace
 
-HandlingDocument HandlingParser::parse_file(const QString &path, ReadReport *report)
+ReadResult HandlingParser::read(const QString &path)
 {
-    ReadReport local;
-    ReadReport &result = report ? *report : local;
-    result = ReadReport{};
-    HandlingDocument document;
-
+    ReadResult result;
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists()) {
-        result.status = ReadReport::Status::Missing;
-        return document;
+        result.report.status = ReadReport::Status::Missing;
+        return result;
     }
     const auto unreadable = [&](const QString &description) {
-        print_error(description);
-        result.status = ReadReport::Status::Unreadable;
-        result.error = description;
-        return HandlingDocument{};
+        result.report.status = ReadReport::Status::Unreadable;
+        result.report.error = description;
+        return result;
     };
     if (info.isDir())
         return unreadable(QStringLiteral("Cannot read %1: it is a folder").arg(shown(path)));
@@ -393,11 +388,17 @@ HandlingDocument HandlingParser::parse_file(const QString &path, ReadReport *rep
         return unreadable(
             QStringLiteral("Cannot read %1: %2").arg(shown(path), file.errorString()));
     file.close();
+    return read_bytes(bytes);
+}
+
+ReadResult HandlingParser::read_bytes(const QByteArray &bytes)
+{
+    ReadResult result;
+    HandlingDocument &document = result.document;
 
     // Latin-1 maps every byte to the character of the same code; no byte-order mark is
     // looked for. Lines are split here rather than by QIODevice::Text, which keeps a lone CR.
     QString text = QString::fromLatin1(bytes);
-    bytes = QByteArray();
     document.raw_lines = split_lines(text);
     text = QString();
 
@@ -418,21 +419,29 @@ HandlingDocument HandlingParser::parse_file(const QString &path, ReadReport *rep
             // The file is not laid out as a handling file should be from here on: no
             // record is made from this line or any later one, but every line is still
             // kept, so that writing the document back loses nothing.
-            const QString description =
+            result.report.error =
                 QStringLiteral("line %1: the vehicle line has %2 values and ends before its "
                                "steering lock (value %3); no vehicles are read from here on")
                     .arg(index + 1)
                     .arg(n)
                     .arg(anchor + last_required_offset + 1);
-            print_error(description);
-            result.error = description;
-            result.stopped_at_line = int(index);
+            result.report.stopped_at_line = int(index);
             stopped = true;
             continue;
         }
         document.cars.insert(make_record(lines[index], tokens, anchor));
     }
-    return document;
+    return result;
+}
+
+HandlingDocument HandlingParser::parse_file(const QString &path, ReadReport *report)
+{
+    ReadResult result = read(path);
+    if (!result.report.error.isEmpty())
+        print_error(result.report.error);
+    if (report)
+        *report = result.report;
+    return std::move(result.document);
 }
 
 Outcome HandlingParser::build_text(const HandlingDocument &document, QString *text)

@@ -13,10 +13,26 @@ struct ReadReport {
     int stopped_at_line = -1;  // 0-based line index of the vehicle line that ended record making
 };
 
+// A document read from a file together with how the read went.
+struct ReadResult {
+    HandlingDocument document;
+    ReadReport report;
+};
+
 class HandlingParser {
 public:
-    // Never fails toward the caller: an unreadable file prints one "Error: " line to
-    // standard output and yields an empty document. The report, when asked for, tells
+    // Reads the handling file at path and prints nothing: the report says whether the
+    // file was missing or unreadable and where record making stopped, and callers decide
+    // what to tell the user.
+    static ReadResult read(const QString &path);
+
+    // Reads handling-file bytes that come from elsewhere than a named file (standard
+    // input), decoded as a file's bytes are. Prints nothing.
+    static ReadResult read_bytes(const QByteArray &bytes);
+
+    // read, then one "Error: " line on standard output for an unreadable file or a line
+    // that stopped record making. Never fails toward the caller: an unreadable file
+    // yields an empty document. The report, when asked for, tells
     // a missing file and an unreadable one apart from a file that was read.
     static HandlingDocument parse_file(const QString &path, ReadReport *report = nullptr);
 

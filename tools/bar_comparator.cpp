@@ -95,7 +95,7 @@ BarComparator::BarComparator(std::shared_ptr<const HandlingDocument> data, QWidg
     selection_layout->addWidget(vehicle_box(QStringLiteral("<b>Vehicle B</b>"), c2, selection));
     layout->addWidget(selection);
 
-    auto *button = new QPushButton(texts::strict(lang, QStringLiteral("comp_compare")), this);
+    auto *button = new QPushButton(texts::widget_text(texts::strict(lang, QStringLiteral("comp_compare"))), this);
     button->setStyleSheet(QStringLiteral("padding: 15px; font-size: 16px;"));
     connect(button, &QPushButton::clicked, this, &BarComparator::compare);
     layout->addWidget(button);

@@ -61,7 +61,7 @@ SettingsDialog::SettingsDialog(HandlingEditor *editor)
     sidebar_layout->addSpacing(20);
 
     const auto make_sidebar_button = [this, sidebar](QStyle::StandardPixmap icon, const QString &label) {
-        auto *button = new QPushButton(style()->standardIcon(icon), QLatin1Char(' ') + label, sidebar);
+        auto *button = new QPushButton(style()->standardIcon(icon), texts::widget_text(QLatin1Char(' ') + label), sidebar);
         button->setObjectName(QStringLiteral("SidebarBtn"));
         button->setCheckable(true);
         button->setStyleSheet(SIDEBAR_BUTTON_STYLE);
@@ -146,7 +146,7 @@ SettingsDialog::SettingsDialog(HandlingEditor *editor)
         }
     }
     theme_card_layout->addWidget(theme_list);
-    apply_btn = new QPushButton(text("settings_btn_apply"), theme_card);
+    apply_btn = new QPushButton(texts::widget_text(text("settings_btn_apply")), theme_card);
     apply_btn->setStyleSheet(QStringLiteral("padding: 15px; font-weight: bold;"));
     // Enter in the search box or the list applies the current theme.
     apply_btn->setDefault(true);
@@ -158,7 +158,7 @@ SettingsDialog::SettingsDialog(HandlingEditor *editor)
     auto *footer = new QHBoxLayout();
     footer->setContentsMargins(0, 20, 0, 10);
     footer->addStretch();
-    ok_btn = new QPushButton(text("settings_btn_ok"), content);
+    ok_btn = new QPushButton(texts::widget_text(text("settings_btn_ok")), content);
     ok_btn->setStyleSheet(QStringLiteral("padding: 12px 40px; font-weight: bold; font-size: 14px;"));
     footer->addWidget(ok_btn);
     content_layout->addLayout(footer);

@@ -2,6 +2,9 @@
 
 #include <QColor>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 struct Accent {
@@ -26,14 +29,15 @@ constexpr Base BASES[] = {
     {"Midnight", "#10121a", "#181b27", "#252a3b", "#1a1d28", "#d0d6e8"},
 };
 
-// The rules of the application sheet, in order. "{n}" stands for palette slot n.
+// The rules of the application sheet, in order. "{n}" stands for palette slot n; "{8}"
+// for the text colour on the accent (accent_text_colour).
 constexpr const char *SHEET_RULES[][2] = {
     {"QMainWindow", "background: {0}; color: {5};"},
     {"QWidget", "font-family: 'Segoe UI', sans-serif; font-size: 13px;"},
     {"QMenuBar", "background: {1}; color: {5}; border-bottom: 2px solid {2}; padding: 4px;"},
     {"QMenuBar::item:selected", "background: {2}; border-radius: 4px;"},
     {"QMenu", "background: {0}; color: {5}; border: 1px solid {2}; border-radius: 8px; padding: 5px;"},
-    {"QMenu::item:selected", "background: {6}; color: white; border-radius: 4px;"},
+    {"QMenu::item:selected", "background: {6}; color: {8}; border-radius: 4px;"},
     {"QFrame#SidePanel", "background: {1}; border-right: 2px solid {2};"},
     {"QGroupBox",
      "border: 1px solid {2}; border-radius: 12px; margin-top: 20px; padding: 20px 12px 12px 12px; "
@@ -43,15 +47,15 @@ constexpr const char *SHEET_RULES[][2] = {
      "padding: 8px; border: 1px solid {2}; border-radius: 8px; background: {4}; color: {5}; min-height: 24px;"},
     {"QLineEdit:focus, QDoubleSpinBox:focus", "border: 2px solid {6};"},
     {"QPushButton",
-     "background: {6}; color: white; border: none; border-radius: 8px; padding: 10px 20px; font-weight: bold;"},
+     "background: {6}; color: {8}; border: none; border-radius: 8px; padding: 10px 20px; font-weight: bold;"},
     {"QPushButton:hover", "background: {7};"},
     {"QPushButton:pressed", "background: {2};"},
     {"QListWidget", "border: none; background: transparent; outline: none; padding: 5px; color: {5};"},
     {"QListWidget::item", "padding: 10px; border-radius: 8px; margin: 2px 0;"},
-    {"QListWidget::item:selected", "background: {6}; color: white; font-weight: bold;"},
+    {"QListWidget::item:selected", "background: {6}; color: {8}; font-weight: bold;"},
     {"QListWidget::item:hover", "background: {2};"},
     {"QScrollBar:vertical", "width: 8px; background: {1};"},
-    {"QScrollBar::handle:vertical", "background: {2}; border-radius: 4px;"},
+    {"QScrollBar::handle:vertical", "background: {2}; border-radius: 4px; min-height: 30px;"},
     {"QLabel#VehicleTitle", "font-size: 32px; font-weight: bold; color: {6};"},
     {"QStatusBar", "background: {1}; color: {5}; border-top: 2px solid {2}; font-size: 12px; padding: 5px;"},
     {"QProgressBar",
@@ -62,7 +66,7 @@ constexpr const char *SHEET_RULES[][2] = {
     {"QPushButton#SidebarBtn",
      "background: transparent; color: {5}; text-align: left; padding: 15px; font-size: 14px; border: none; "
      "border-radius: 0;"},
-    {"QPushButton#SidebarBtn:checked", "background: {6}; color: white; font-weight: bold;"},
+    {"QPushButton#SidebarBtn:checked", "background: {6}; color: {8}; font-weight: bold;"},
     {"QPushButton#SidebarBtn:hover:!checked", "background: {2};"},
     {"QFrame#CardWidget", "background: {1}; border: 1px solid {2}; border-radius: 10px;"},
     {"QLabel#HeaderLabel", "font-size: 28px; font-weight: bold; color: {6}; padding: 10px;"},
@@ -90,6 +94,26 @@ QString fill_slots(const char *declarations, const ThemePalette &palette)
 }
 
 } // namespace
+
+double relative_luminance(const QColor &colour)
+{
+    auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double contrast_ratio(const QColor &a, const QColor &b)
+{
+    const double la = relative_luminance(a), lb = relative_luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QString accent_text_colour(const ThemePalette &palette)
+{
+    const QColor accent(palette.at(ACCENT_SLOT));
+    const QString window = palette.at(0);
+    const QString white = QStringLiteral("white");
+    return contrast_ratio(QColor(Qt::white), accent) >= contrast_ratio(QColor(window), accent) ? white : window;
+}
 
 const ThemePalette *ThemeCatalogue::find(const QString &name) const
 {
@@ -148,6 +172,7 @@ QString get_stylesheet(ThemePalette palette)
         return QString();
     while (palette.size() < PALETTE_SLOTS)
         palette.append(palette.at(ACCENT_SLOT));
+    palette.append(accent_text_colour(palette));
 
     QString sheet;
     for (const auto &rule : SHEET_RULES) {
@@ -177,7 +202,7 @@ QPalette get_palette(const ThemePalette &palette)
         result.setColor(group, QPalette::ToolTipBase, panel);
         result.setColor(group, QPalette::ToolTipText, text);
         result.setColor(group, QPalette::Highlight, accent);
-        result.setColor(group, QPalette::HighlightedText, Qt::white);
+        result.setColor(group, QPalette::HighlightedText, QColor(accent_text_colour(palette)));
         QColor placeholder = text;
         placeholder.setAlpha(128);
         result.setColor(group, QPalette::PlaceholderText, placeholder);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QPalette>
 #include <QString>
@@ -27,6 +28,13 @@ ThemeCatalogue generate_safe_themes();
 const ThemeCatalogue &THEME_COLORS();
 
 inline const QString DEFAULT_THEME = QStringLiteral("Dark Gray (1)");
+
+// WCAG 2 relative luminance and contrast ratio (1 to 21).
+double relative_luminance(const QColor &colour);
+double contrast_ratio(const QColor &a, const QColor &b);
+// The text colour on the accent (slot 6): white or the window colour (slot 0), whichever
+// stands out more against the accent. White text on the light accents was unreadable.
+QString accent_text_colour(const ThemePalette &palette);
 
 // The application style sheet of a palette; a palette of 7 colours gets slot 6 as slot 7.
 QString get_stylesheet(ThemePalette palette);

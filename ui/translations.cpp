@@ -158,3 +158,14 @@ QString key_or(const TextMap &texts, const QString &key, const QString &fallback
 }
 
 } // namespace texts
+
+namespace texts {
+
+QString widget_text(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return escaped;
+}
+
+} // namespace texts

@@ -22,5 +22,8 @@ QString strict(const QString &lang, const QString &key);
 const TextMap &language_or_english(const QString &lang);
 // Key fallback: the key's text in texts, or fallback when texts lacks it.
 QString key_or(const TextMap &texts, const QString &key, const QString &fallback);
+// A table text as a group title or button takes it: Qt reads "&" there as the mark of
+// a keyboard shortcut and shows the next letter underlined, so each "&" is doubled.
+QString widget_text(const QString &text);
 
 } // namespace texts

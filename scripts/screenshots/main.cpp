@@ -73,6 +73,11 @@ int main(int argc, char **argv)
     select_vehicle(window, QStringLiteral("INFERNUS"));
     save(&window, QStringLiteral("main-dark-gray"));
 
+    // A light accent: the button and the selected row take the dark window colour.
+    window.apply_theme(QStringLiteral("Dark Yellow (8)"));
+    select_vehicle(window, QStringLiteral("BANSHEE"));
+    save(&window, QStringLiteral("main-dark-yellow"));
+
     window.apply_theme(QStringLiteral("Midnight Teal (21)"));
     select_vehicle(window, QStringLiteral("SANCHEZ"));
     save(&window, QStringLiteral("main-midnight-teal"));

@@ -144,26 +144,11 @@ QDoubleSpinBox *decimal_field(HandlingEditor &w, const QString &key)
     return f ? qobject_cast<QDoubleSpinBox *>(f->editor) : nullptr;
 }
 
-QLineEdit *text_field(HandlingEditor &w, const QString &key)
-{
-    const HandlingEditor::FieldWidgets *f = w.field(key);
-    return f ? qobject_cast<QLineEdit *>(f->editor) : nullptr;
-}
-
 void type_into(QAbstractSpinBox *box, const QString &text)
 {
     QVERIFY(box);
     box->selectAll();
     QTest::keyClicks(box, text);
-}
-
-void type_into(QLineEdit *edit, const QString &text)
-{
-    QVERIFY(edit);
-    edit->selectAll();
-    // keyClicks takes Latin-1 only; each character goes as its own key press.
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 QString record_value(const HandlingEditor &w, const QString &id, const QString &key)
@@ -288,8 +273,8 @@ private slots:
     {
         auto w = make_window();
         select(*w, QStringLiteral("MESA"));
-        w->search_edit->setText(QStringLiteral("INF"));
-        const QString status = w->status_label->text();
+        w->search_edit->setText(QStringLiteral("A"));
+        w->set_filter(QStringLiteral("offroad"));  // MESA is off-road, BANSHEE sports
         const QString path = work->filePath(QStringLiteral("other.cfg"));
         write_file(path, as_read(OTHER_CARS));
 
@@ -302,18 +287,71 @@ private slots:
         QCOMPARE(calls[0].filter, QStringLiteral("Handling (*.cfg *.txt)"));
 
         QCOMPARE(list_texts(*w), (QStringList{QStringLiteral("BANSHEE"), QStringLiteral("MESA")}));
-        for (int i = 0; i < w->vehicle_list->count(); ++i)
-            QVERIFY(!w->vehicle_list->item(i)->isHidden());
-        QCOMPARE(w->vehicle_list->currentItem(), nullptr);
+        // The list shows what the search text and the category say.
+        QVERIFY(w->vehicle_list->item(0)->isHidden());
+        QVERIFY(!w->vehicle_list->item(1)->isHidden());
         QCOMPARE(w->current_filepath, std::optional<QString>(path));
-        QCOMPARE(w->current_vehicle, std::optional<QString>(QStringLiteral("MESA")));
-        QCOMPARE(w->search_edit->text(), QStringLiteral("INF"));
-        QCOMPARE(w->status_label->text(), status);
+        QCOMPARE(w->search_edit->text(), QStringLiteral("A"));
+        QCOMPARE(w->status_label->text(), QStringLiteral("Loaded: other.cfg"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("other.cfg[*] - Velmoria Handling Editor"));
+        QVERIFY(!w->isWindowModified());
         QCOMPARE(record_value(*w, QStringLiteral("MESA"), QStringLiteral("mass")), QStringLiteral("2222.0"));
-        // The snapshot stays the start-up one.
-        QCOMPARE(w->original_data->cars.find(QStringLiteral("MESA"))->value_or(QStringLiteral("mass"), {}),
-                 QStringLiteral("1500.0"));
+        // The snapshot is the file just read.
+        QCOMPARE(*w->original_data, *w->data);
+        QVERIFY(w->original_data.get() != w->data.get());
         QVERIFY(shown_messages().isEmpty());
+    }
+
+    // After Load the editor shows the new document's record of the selected vehicle, or
+    // no selection at all: an edit never writes the previous file's values.
+    void load_then_edit_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<bool>("present");
+        QTest::newRow("same name in the new file") << QStringLiteral("MESA") << true;
+        QTest::newRow("name missing from the new file") << QStringLiteral("INFERNUS") << false;
+    }
+
+    void load_then_edit()
+    {
+        QFETCH(QString, selected);
+        QFETCH(bool, present);
+        const QString images = resources_dir->filePath(QStringLiteral("IMAGEN"));
+        QDir().mkpath(images);
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(images + u'/' + selected.toLower() + QStringLiteral(".png")));
+        auto w = make_window();
+        select(*w, selected);
+        QVERIFY(!w->image_label->pixmap().isNull());
+        const QString path = work->filePath(QStringLiteral("other.cfg"));
+        write_file(path, as_read(OTHER_CARS));
+        load(*w, path);
+        const HandlingDocument before = *w->data;
+        QDoubleSpinBox *mass = decimal_field(*w, QStringLiteral("mass"));
+
+        if (present) {
+            QCOMPARE(w->current_vehicle, std::optional<QString>(selected));
+            QCOMPARE(w->vehicle_list->currentItem()->text(), selected);
+            QCOMPARE(w->vid_display->text(), selected);
+            QCOMPARE(mass->value(), 2222.0);
+            QCOMPARE(w->status_label->text(), QStringLiteral("Loaded: other.cfg"));
+            mass->setValue(2300);
+            QCOMPARE(record_value(*w, selected, QStringLiteral("mass")), QStringLiteral("2300"));
+            // Only the edited member changed.
+            VehicleRecord expected = *before.cars.find(selected);
+            expected.set(QStringLiteral("mass"), QStringLiteral("2300"));
+            QCOMPARE(*w->data->cars.find(selected), expected);
+        } else {
+            QCOMPARE(w->current_vehicle, std::nullopt);
+            QCOMPARE(w->vehicle_list->currentItem(), nullptr);
+            QCOMPARE(w->vid_display->text(), HandlingEditor::INITIAL_TITLE);
+            QVERIFY(w->image_label->pixmap().isNull());
+            QCOMPARE(mass->value(), 0.0);
+            mass->setValue(2300);
+            QCOMPARE(*w->data, before);
+            QCOMPARE(w->status_label->text(), QStringLiteral("Loaded: other.cfg"));
+        }
     }
 
     void load_cancelled_changes_nothing()
@@ -554,13 +592,18 @@ private slots:
 
         trigger(*w, QStringLiteral("Save"));
         const QByteArray first = read_file(path);
-        QVERIFY(first.contains("INFERNUS\t1234.5\t4000\t2.5\t7\t"));  // the editor's forms of the values
+        // Exactly one token differs from the file as the writer lays it out: every other
+        // value keeps its text ("4000.0", "0.0"), not the editor's form of it.
+        QList<QStringList> edited = STARTUP_CARS;
+        edited[1][1] = QStringLiteral("1234.5");
+        QCOMPARE(first, as_written(edited));
         QCOMPARE(read_file(path + QStringLiteral(".bak")), as_read(STARTUP_CARS));
 
         type_into(decimal_field(*w, QStringLiteral("mass")), QStringLiteral("999"));
         trigger(*w, QStringLiteral("Save"));
         QCOMPARE(read_file(path + QStringLiteral(".bak")), first);
-        QVERIFY(read_file(path).contains("INFERNUS\t999\t4000\t"));
+        edited[1][1] = QStringLiteral("999");
+        QCOMPARE(read_file(path), as_written(edited));
         QCOMPARE(shown_messages(), (QStringList{SAVED_BOX, SAVED_BOX}));
     }
 
@@ -636,10 +679,12 @@ private slots:
         load(*w, path);
         select(*w, QStringLiteral("MESA"));
         type_into(decimal_field(*w, QStringLiteral("mass")), QStringLiteral("1777"));
+        // The type fields take one letter of theirs only: a longer text and a wide
+        // character come from documents made otherwise, which the writer refuses or writes.
         if (cause == QStringLiteral("limit below new text"))
-            type_into(text_field(*w, QStringLiteral("engineType")), QString(300, u'P'));
+            w->data->cars.find(QStringLiteral("MESA"))->set(QStringLiteral("engineType"), QString(300, u'P'));
         if (cause == QStringLiteral("wide character"))
-            type_into(text_field(*w, QStringLiteral("driveType")), QStringLiteral("Ж"));
+            w->data->cars.find(QStringLiteral("MESA"))->set(QStringLiteral("driveType"), QStringLiteral("Ж"));
         const QString status = w->status_label->text();
         QCOMPARE(status, QStringLiteral("Modified"));
 
@@ -786,65 +831,37 @@ private slots:
                  QStringLiteral("1500.0"));
     }
 
-    void restore_after_load_data()
+    void restore_after_reading_data()
     {
-        QTest::addColumn<QString>("selected");
-        QTest::addColumn<QStringList>("order");  // cars of the new document afterwards
-        QTest::newRow("replaces in place") << "MESA" << QStringList{QStringLiteral("MESA"), QStringLiteral("BANSHEE")};
-        QTest::newRow("appends at the end") << "INFERNUS"
-                                            << QStringList{QStringLiteral("MESA"), QStringLiteral("BANSHEE"),
-                                                           QStringLiteral("INFERNUS")};
+        QTest::addColumn<QString>("command");
+        QTest::newRow("after Load") << "Load File";
+        QTest::newRow("after Game Path") << "Game Path";
     }
 
-    // After Load, before any new selection, the start-up record goes into the new
-    // document; with no current item the editor shows no change.
-    void restore_after_load()
+    // Restore Default gives the vehicle back what it had in the file as last read, not
+    // in the shipped sample read at start-up.
+    void restore_after_reading()
     {
-        QFETCH(QString, selected);
-        QFETCH(QStringList, order);
+        QFETCH(QString, command);
         auto w = make_window();
-        select(*w, selected);
+        const QString folder = work->filePath(QStringLiteral("game"));
+        const QString path = folder + QStringLiteral("/data/handling.cfg");
+        write_file(path, as_read(OTHER_CARS));
+        prompts::script_answer(command == QStringLiteral("Game Path") ? folder : path);
+        trigger(*w, command);
+        select(*w, QStringLiteral("MESA"));
         QDoubleSpinBox *mass = decimal_field(*w, QStringLiteral("mass"));
         type_into(mass, QStringLiteral("3333"));
-        const QString path = work->filePath(QStringLiteral("other.cfg"));
-        write_file(path, as_read(OTHER_CARS));
-        load(*w, path);
-
-        w->reset_vehicle();
-        QStringList ids;
-        for (const VehicleRecord &r : w->data->cars)
-            ids << r.id;
-        QCOMPARE(ids, order);
-        QCOMPARE(*w->data->cars.find(selected), *w->original_data->cars.find(selected));
-        QCOMPARE(mass->value(), 3333.0);
-
-        // Saved, the line carries the start-up line's tokens, unnamed ones included.
-        trigger(*w, QStringLiteral("Save"));
-        QCOMPARE(shown_messages(), QStringList{SAVED_BOX});
-        const QList<QByteArray> lines = read_file(path).split('\n');
-        const QByteArray expected = (selected == QStringLiteral("MESA") ? STARTUP_CARS[0] : STARTUP_CARS[1])
-                                        .join(u'\t')
-                                        .toLatin1();
-        // A record with no line of its own in the file is not written.
-        QCOMPARE(lines.contains(expected), selected == QStringLiteral("MESA"));
-        if (selected == QStringLiteral("MESA"))
-            QCOMPARE(lines.at(1), expected);
-    }
-
-    void restore_without_snapshot_record_does_nothing()
-    {
-        auto w = make_window();
-        const QString path = work->filePath(QStringLiteral("other.cfg"));
-        write_file(path, as_read(OTHER_CARS));
-        load(*w, path);
-        select(*w, QStringLiteral("BANSHEE"));
-        QDoubleSpinBox *mass = decimal_field(*w, QStringLiteral("mass"));
-        type_into(mass, QStringLiteral("5"));
-        const HandlingDocument before = *w->data;
+        QCOMPARE(record_value(*w, QStringLiteral("MESA"), QStringLiteral("mass")), QStringLiteral("3333"));
 
         QTest::mouseClick(w->reset_btn, Qt::LeftButton);
-        QCOMPARE(*w->data, before);
-        QCOMPARE(mass->value(), 5.0);
+        QCOMPARE(record_value(*w, QStringLiteral("MESA"), QStringLiteral("mass")), QStringLiteral("2222.0"));
+        QCOMPARE(mass->value(), 2222.0);
+
+        // Saved, the file is the one read, byte for byte as the writer lays it out.
+        trigger(*w, QStringLiteral("Save"));
+        QCOMPARE(shown_messages(), QStringList{SAVED_BOX});
+        QCOMPARE(read_file(path), as_written(OTHER_CARS));
     }
 
     void restore_without_snapshot_or_selection_does_nothing()
@@ -1004,12 +1021,12 @@ private slots:
         for (InteractiveCalculator *c : w->findChildren<InteractiveCalculator *>())
             QVERIFY(c->isVisible() && !c->isModal());
 
-        // Another document without the selected identifier: the title still names it,
-        // but the calculator has nothing to open; the comparator takes the new document.
+        // Another document without the selected identifier: no vehicle is selected, so
+        // the calculator has nothing to open; the comparator takes the new document.
         const QString path = work->filePath(QStringLiteral("other.cfg"));
         write_file(path, as_read(OTHER_CARS));
         load(*w, path);
-        QCOMPARE(w->vid_display->text(), QStringLiteral("INFERNUS"));
+        QCOMPARE(w->vid_display->text(), HandlingEditor::INITIAL_TITLE);
         trigger(*w, QStringLiteral("Interactive Calculator"));
         QCOMPARE(w->findChildren<InteractiveCalculator *>().size(), 2);
         trigger(*w, QStringLiteral("Visual Comparator"));
@@ -1026,6 +1043,119 @@ private slots:
         trigger(*w, QStringLiteral("Exit"));
         QVERIFY(!w->isVisible());
         QVERIFY(shown_messages().isEmpty());
+    }
+
+    // Closing with unsaved edits asks first; Save closes only once the file is saved.
+    void close_with_unsaved_edits_data()
+    {
+        QTest::addColumn<QString>("how");           // "Exit" or the title bar's close
+        QTest::addColumn<bool>("save_target");
+        QTest::addColumn<int>("choice");            // prompts::Choice
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("file_saved");
+        using C = prompts::Choice;
+        QTest::newRow("Exit, Save") << "Exit" << true << int(C::Save) << true << true;
+        QTest::newRow("title bar, Save") << "close" << true << int(C::Save) << true << true;
+        QTest::newRow("Exit, Discard") << "Exit" << true << int(C::Discard) << true << false;
+        QTest::newRow("title bar, Cancel") << "close" << true << int(C::Cancel) << false << false;
+        QTest::newRow("no Save target, Discard") << "Exit" << false << int(C::Discard) << true << false;
+        QTest::newRow("no Save target, Cancel") << "close" << false << int(C::Cancel) << false << false;
+    }
+
+    void close_with_unsaved_edits()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, save_target);
+        QFETCH(int, choice);
+        QFETCH(bool, closed);
+        QFETCH(bool, file_saved);
+        auto w = make_window();
+        const QString path = work->filePath(QStringLiteral("handling.cfg"));
+        write_file(path, as_read(STARTUP_CARS));
+        if (save_target)
+            load(*w, path);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCOMPARE(w->windowTitle(), (save_target ? QStringLiteral("handling.cfg") : QStringLiteral("handling.txt"))
+                                       + QStringLiteral("[*] - Velmoria Handling Editor"));
+        select(*w, QStringLiteral("MESA"));
+        QVERIFY(!w->isWindowModified());
+        type_into(decimal_field(*w, QStringLiteral("mass")), QStringLiteral("1999"));
+        QVERIFY(w->isWindowModified());
+
+        prompts::script_choice(prompts::Choice(choice));
+        if (how == QStringLiteral("Exit"))
+            trigger(*w, QStringLiteral("Exit"));
+        else
+            w->close();
+        const QList<prompts::Shown> shown = prompts::take_shown();
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown[0].kind, Kind::Question);
+        QCOMPARE(shown[0].text, QStringLiteral("Save changes to %1 before closing?")
+                                    .arg(save_target ? QStringLiteral("handling.cfg") : QStringLiteral("handling.txt")));
+        QCOMPARE(w->isVisible(), !closed);
+        QCOMPARE(read_file(path).contains("1999"), file_saved);
+        QCOMPARE(w->isWindowModified(), !file_saved);
+    }
+
+    // A Save that fails keeps the window open with its edits.
+    void close_with_failing_save_stays_open()
+    {
+        auto w = make_window();
+        const QString path = work->filePath(QStringLiteral("game/data/handling.cfg"));
+        write_file(path, as_read(STARTUP_CARS));
+        load(*w, path);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        select(*w, QStringLiteral("MESA"));
+        type_into(decimal_field(*w, QStringLiteral("mass")), QStringLiteral("1999"));
+        QVERIFY(QDir(work->filePath(QStringLiteral("game"))).removeRecursively());
+        prompts::script_choice(prompts::Choice::Save);
+        w->close();
+        QVERIFY(w->isVisible());
+        QVERIFY(w->isWindowModified());
+        const QStringList shown = shown_messages();
+        QCOMPARE(shown.size(), 2);
+        QVERIFY(shown[1].startsWith(QStringLiteral("critical|Error|Save failed:")));
+    }
+
+    // A file whose reading stopped early says where, and how much was left out.
+    void stopped_reading_is_reported_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Load") << "Load File";
+        QTest::newRow("Game Path") << "Game Path";
+        QTest::newRow("start-up") << "";
+    }
+
+    void stopped_reading_is_reported()
+    {
+        QFETCH(QString, command);
+        const QString folder = work->filePath(QStringLiteral("game"));
+        const QString path = folder + QStringLiteral("/data/handling.cfg");
+        // The drive-type pair one token late leaves no room for the steering lock.
+        QStringList cut = vehicle(QStringLiteral("CUT"), QStringLiteral("1.0")).mid(0, 20);
+        cut[14] = QStringLiteral("9");
+        cut[15] = QStringLiteral("R");
+        cut[16] = QStringLiteral("P");
+        QByteArray bytes = as_read({STARTUP_CARS[0], cut, STARTUP_CARS[1], OTHER_CARS[1]});
+        bytes += "; a comment\n";
+        write_file(path, bytes);
+        const QString expected = QStringLiteral("Reading stopped at line 3: that vehicle line ends before its "
+                                                "steering lock. 2 later lines were not read as vehicles.");
+        if (command.isEmpty()) {
+            QSettings(QStringLiteral("TARVELIN"), QStringLiteral("HandlingEditor"))
+                .setValue(QStringLiteral("game_path"), folder);
+            auto w = make_window();
+            QCOMPARE(w->status_label->text(), expected);
+            QVERIFY(shown_messages().isEmpty());
+            return;
+        }
+        auto w = make_window();
+        prompts::script_answer(command == QStringLiteral("Game Path") ? folder : path);
+        trigger(*w, command);
+        QCOMPARE(list_texts(*w), QStringList{QStringLiteral("MESA")});
+        QCOMPARE(shown_messages(), QStringList{QStringLiteral("warning|File read in part|") + expected});
     }
 };
 

@@ -6,6 +6,8 @@
 #include "app/prompts.h"
 #include "app/resource_paths.h"
 #include "app/vehicle_categories.h"
+#include "handling/field_defs.h"
+#include "handling/handling_parser.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -24,6 +26,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -31,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cstdio>
 #include <memory>
@@ -141,8 +145,6 @@ QLineEdit *text_field(const HandlingEditor &w, const QString &key)
     const auto *f = w.field(key);
     return f ? qobject_cast<QLineEdit *>(f->editor) : nullptr;
 }
-
-bool is_number_field(const QString &key) { return key != "driveType" && key != "engineType"; }
 
 QStringList record_keys(const VehicleRecord &record)
 {
@@ -460,13 +462,14 @@ private slots:
         QVERIFY(scroll);
         QCOMPARE(scroll->widget(), w.editor_widget);
         QVERIFY(scroll->widgetResizable());
-        QCOMPARE(scroll->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(scroll->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         QCOMPARE(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         QCOMPARE(w.editor_widget->layout(), w.editor_layout);
 
         QVERIFY(!w.menuBar()->actions().isEmpty());
         QCOMPARE(w.status_label->text(), QString("System Ready"));
         QCOMPARE(w.status_label->parentWidget(), w.statusBar());
+        QCOMPARE(w.windowTitle(), QString("Velmoria Handling Editor[*]"));
 
         // The editor before any selection: zeros and empty texts.
         for (const auto &[key, widgets] : w.field_widgets) {
@@ -532,8 +535,9 @@ private slots:
             QVERIFY(qobject_cast<QFormLayout *>(box->layout()));
         }
         QCOMPARE(categories, (QStringList{"cat_engine", "cat_brakes", "cat_traction", "cat_susp", "cat_misc"}));
-        QCOMPARE(titles, (QStringList{"Engine & Transmission", "Brakes & Control", "Tire Grip", "Suspension System",
-                                      "Dimensions & Value"}));
+        // "&" doubled, so that the group titles show it rather than an underline.
+        QCOMPARE(titles, (QStringList{"Engine && Transmission", "Brakes && Control", "Tire Grip", "Suspension System",
+                                      "Dimensions && Value"}));
         QCOMPARE(w.editor_layout->count(), 5);
         QCOMPARE(w.editor_layout->itemAt(0)->widget(), w.group_boxes_data.first().first);
 
@@ -583,6 +587,8 @@ private slots:
 
     // ---- field editor ----
 
+    // What a field shows and what an edit of it stores, through the real spin boxes and
+    // through the value rules that the command-line tool reports with.
     void number_forms_data()
     {
         QTest::addColumn<QString>("key");
@@ -605,9 +611,9 @@ private slots:
         QTest::newRow("exponent in an integer field") << "numGears" << "1e1" << QVariant(10) << "10";
         QTest::newRow("point without fraction") << "brakeDecel" << "5." << QVariant(5.0) << "5";
         QTest::newRow("fraction without digits before") << "brakeBias" << ".5" << QVariant(0.5) << "0.5";
+        QTest::newRow("half rounds away from zero") << "turnMass" << "0.125" << QVariant(0.13) << "0.13";
         QTest::newRow("infinity") << "turnMass" << "inf" << QVariant(0.0) << "0";
-        QTest::newRow("text field kept") << "driveType" << "4" << QVariant("4") << "4";
-        QTest::newRow("comma in a text field") << "engineType" << "P,D" << QVariant("P.D") << "P.D";
+        QTest::newRow("already the editor's form") << "engineAccel" << "25.5" << QVariant(25.5) << "25.5";
     }
 
     void number_forms()
@@ -617,53 +623,77 @@ private slots:
         QFETCH(QVariant, shown);
         QFETCH(QString, stored);
 
-        // The two text fields are the drive and engine type tokens, which a vehicle line
-        // read from a file always holds in their plain forms: set other texts in memory.
-        const bool in_file = is_number_field(key);
-        auto w = window_with({vehicle_line("TESTCAR", in_file ? QHash<QString, QString>{{key, text}}
-                                                              : QHash<QString, QString>{})});
+        auto w = window_with({vehicle_line("TESTCAR", {{key, text}})});
         VehicleRecord *record = w->data->cars.find("TESTCAR");
         QVERIFY(record);
-        if (!in_file)
-            record->set(key, text);
+        const VehicleRecord before = *record;
         w->vehicle_list->setCurrentRow(0);
+        const FieldKind kind = w->field(key)->kind;
 
-        // Showing a record never changes it.
-        QCOMPARE(*record->value(key), text);
+        // Showing a record never changes it, and shows what the rule says.
+        QCOMPARE(*record, before);
         QCOMPARE(w->status_label->text(), QString("System Ready"));
-        if (auto *d = decimal(*w, key))
+        if (auto *d = decimal(*w, key)) {
             QCOMPARE(d->value(), shown.toDouble());
-        else if (auto *i = integer(*w, key))
-            QCOMPARE(i->value(), shown.toInt());
-        else
-            QCOMPARE(text_field(*w, key)->text(), shown.toString());
+            QCOMPARE(d->value(), field_rules::decimal_value(text));
+        } else {
+            QCOMPARE(integer(*w, key)->value(), shown.toInt());
+            QCOMPARE(integer(*w, key)->value(), field_rules::integer_value(text));
+        }
 
-        // An edit of another field writes every field back in the editor's form.
-        integer(*w, "abs")->setValue(7);
-        QCOMPARE(*record->value(key), stored);
-        QCOMPARE(*record->value(u"abs"), QString("7"));
+        // An edit of another field stores that field alone.
+        integer(*w, key == "abs" ? "numGears" : "abs")->setValue(7);
+        QCOMPARE(*record->value(key), text);
         QCOMPARE(w->status_label->text(), QString("Modified"));
+
+        // An edit of this field that ends on the value shown stores the rule's text.
+        if (auto *d = decimal(*w, key)) {
+            const double value = d->value();
+            d->setValue(value == 1.0 ? 2.0 : 1.0);
+            d->setValue(value);
+        } else {
+            QSpinBox *i = integer(*w, key);
+            const int value = i->value();
+            i->setValue(value == 1 ? 2 : 1);
+            i->setValue(value);
+        }
+        QCOMPARE(*record->value(key), stored);
+        QCOMPARE(field_rules::rewrite(kind, text).text, stored);
     }
 
-    void edit_adds_missing_keys_in_field_order()
+    // A short line has none of the optional values: those fields show nothing and take
+    // no edit, so an edit never gives the record a member its line cannot hold.
+    void short_line_fields_are_disabled()
     {
-        auto w = window_with({vehicle_line("SHORTY", {}, true)});
-        w->vehicle_list->setCurrentRow(0);
+        auto w = window_with({vehicle_line("SHORTY", {}, true), vehicle_line("FULL")});
+        w->vehicle_list->setCurrentRow(1);
         const VehicleRecord *record = w->data->cars.find("SHORTY");
-        const QStringList before = record_keys(*record);
-        QCOMPARE(before.size(), 17);
-        QCOMPARE(decimal(*w, "suspForce")->value(), 0.0);
-        QCOMPARE(integer(*w, "monetaryValue")->value(), 0);
+        const VehicleRecord before = *record;
+        QCOMPARE(record_keys(*record).size(), 17);
+        const QStringList absent = {"suspForce", "suspDamp", "suspUpper", "suspLower", "suspBias",
+                                    "suspAntiDive", "seatOffset", "collisionMult", "monetaryValue"};
+        for (const QString &key : absent) {
+            QWidget *editor = w->field(key)->editor;
+            QVERIFY2(!editor->isEnabled(), qPrintable(key));
+            QCOMPARE(editor->toolTip(), QString("This vehicle's line has no such value."));
+            QCOMPARE(qobject_cast<QAbstractSpinBox *>(editor)->text().trimmed(), QString());
+        }
+        QVERIFY(w->field("mass")->editor->isEnabled());
 
-        text_field(*w, "engineType")->setText("D");
-        const QStringList added = {"suspForce", "suspDamp", "suspUpper", "suspLower", "suspBias",
-                                   "suspAntiDive", "seatOffset", "collisionMult", "monetaryValue"};
-        QCOMPARE(record_keys(*record), before + added);
-        for (const QString &key : added)
-            QCOMPARE(*record->value(key), QString("0"));
-        QVERIFY(!record->has(u"suspHighSpd"));
-        QCOMPARE(*record->value(u"engineType"), QString("D"));
-        QCOMPARE(record->parts(), w->original_data->cars.find("SHORTY")->parts());
+        decimal(*w, "mass")->setValue(1600);
+        decimal(*w, "suspForce")->setValue(3);  // a program setting it still stores nothing
+        VehicleRecord expected = before;
+        expected.set("mass", "1600");
+        QCOMPARE(*record, expected);
+        QString text;
+        QVERIFY(HandlingParser::build_text(*w->data, &text));
+        QVERIFY(text.contains("SHORTY\t1600\t4000.0\t"));
+
+        // The next vehicle with the values has its fields back.
+        w->vehicle_list->setCurrentRow(0);
+        QVERIFY(w->field("suspForce")->editor->isEnabled());
+        QVERIFY(w->field("suspForce")->editor->toolTip().isEmpty());
+        QCOMPARE(decimal(*w, "suspForce")->value(), 1.2);
     }
 
     void up_key_stores_the_exact_sum()
@@ -698,12 +728,42 @@ private slots:
         QTest::keyClicks(gears, "-3");
         QCOMPARE(*record->value(u"numGears"), QString("-3"));
 
-        QLineEdit *drive = text_field(*w, "driveType");
-        drive->setFocus();
-        drive->selectAll();
-        QTest::keyClicks(drive, " f x");
-        QCOMPARE(*record->value(u"driveType"), QString(" f x"));
         QCOMPARE(w->status_label->text(), QString("Modified"));
+    }
+
+    // A typo in a type field would make the line no vehicle line at all: the fields take
+    // one of their letters, lower case turned into upper case, and refuse the rest.
+    void type_fields_take_their_letters_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("drive type, lower case") << "driveType" << "f" << "F";
+        QTest::newRow("drive type, four-wheel") << "driveType" << "4" << "4";
+        QTest::newRow("drive type, typo refused") << "driveType" << "x" << "";
+        QTest::newRow("drive type, blanks and a second letter refused") << "driveType" << " r f" << "R";
+        QTest::newRow("engine type, lower case") << "engineType" << "e" << "E";
+        QTest::newRow("engine type, drive letter refused") << "engineType" << "R" << "";
+    }
+
+    void type_fields_take_their_letters()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        auto w = window_with({vehicle_line("TYPER")});
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->vehicle_list->setCurrentRow(0);
+        const QString before = w->data->cars.find("TYPER")->value(key)->toString();
+        QLineEdit *edit = text_field(*w, key);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), shown);
+        // An emptied field stores nothing; a letter is stored as shown.
+        QCOMPARE(*w->data->cars.find("TYPER")->value(key), shown.isEmpty() ? before : shown);
     }
 
     void german_locale_stores_points()
@@ -727,6 +787,80 @@ private slots:
         drag->setFocus();
         QTest::keyClick(drag, Qt::Key_Up);
         QCOMPARE(*record->value(u"dragMult"), QString("1.25"));
+    }
+
+    // "." and "," are both the decimal point in every locale; no group separator is read.
+    void decimal_point_in_every_locale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        for (const char *name : {"en_US", "de_DE"}) {
+            const QString l = QString::fromLatin1(name);
+            QTest::addRow("%s, comma", name) << l << "0,75" << "0.75";
+            QTest::addRow("%s, point", name) << l << "0.75" << "0.75";
+            QTest::addRow("%s, third decimal refused", name) << l << "77.125" << "77.12";
+            QTest::addRow("%s, negative", name) << l << "-1,5" << "-1.5";
+            QTest::addRow("%s, second point refused", name) << l << "1.2.3" << "1.23";
+        }
+    }
+
+    void decimal_point_in_every_locale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QLocale::setDefault(QLocale(locale));
+        auto w = window_with({vehicle_line("LOCAL")});
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->vehicle_list->setCurrentRow(0);
+        QDoubleSpinBox *drag = decimal(*w, "dragMult");
+        drag->setFocus();
+        drag->selectAll();
+        QTest::keyClicks(drag, typed);
+        QCOMPARE(*w->data->cars.find("LOCAL")->value(u"dragMult"), stored);
+    }
+
+    // The wheel scrolls the form while it passes over fields; only a field that has
+    // keyboard focus takes wheel steps.
+    void wheel_over_fields()
+    {
+        auto w = window_with({vehicle_line("WHEELS")});
+        w->resize(1100, 700);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->vehicle_list->setCurrentRow(0);
+        QScrollBar *bar = w->editor_scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+        const HandlingDocument before = *w->data;
+
+        auto wheel = [](QWidget *target) {
+            const QPointF at(target->width() / 2.0, target->height() / 2.0);
+            QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(target, &event);
+        };
+        QDoubleSpinBox *mass = decimal(*w, "mass");
+        QSpinBox *gears = integer(*w, "numGears");
+        w->vehicle_list->setFocus();
+        wheel(mass);
+        wheel(gears);
+        QCOMPARE(mass->value(), 1500.0);
+        QCOMPARE(gears->value(), 5);
+        QCOMPARE(*w->data, before);
+        QVERIFY(bar->value() > 0);
+
+        // Focused (a click or Tab), the field steps.
+        gears->setFocus();
+        QTRY_VERIFY(gears->hasFocus());
+        const int scrolled = bar->value();
+        wheel(gears);
+        QCOMPARE(gears->value(), 4);
+        QCOMPARE(*w->data->cars.find("WHEELS")->value(u"numGears"), QString("4"));
+        QCOMPARE(bar->value(), scrolled);
     }
 
     void pictures()
@@ -754,9 +888,9 @@ private slots:
         QCOMPARE(shown.size(), QSize(240, 100));
         QVERIFY(near_colour(centre_colour(shown), Qt::red));
 
-        // No picture: the previous one stays while the title and fields change.
+        // No picture: the box is emptied while the title and fields change.
         select("ZR350");
-        QCOMPARE(w->image_label->pixmap().cacheKey(), shown.cacheKey());
+        QVERIFY(w->image_label->pixmap().isNull());
         QCOMPARE(decimal(*w, "mass")->value(), 1300.0);
 
         select("BF400");
@@ -766,20 +900,20 @@ private slots:
 
         // Identifiers that would name a file outside the folder, or in a subfolder, find nothing.
         select("../ESCAPE");
-        QCOMPARE(w->image_label->pixmap().cacheKey(), shown.cacheKey());
+        QVERIFY(w->image_label->pixmap().isNull());
+        select("BF400");
         select("SUB/CAR");
-        QCOMPARE(w->image_label->pixmap().cacheKey(), shown.cacheKey());
+        QVERIFY(w->image_label->pixmap().isNull());
 
         select("BROKEN");
         QVERIFY(w->image_label->pixmap().isNull());
 
-        // Without a picture folder nothing changes.
+        // Without a picture folder the box is empty too.
         select("MESA");
         QVERIFY(!w->image_label->pixmap().isNull());
         QVERIFY(QDir(images).removeRecursively());
-        shown = w->image_label->pixmap();
         select("BF400");
-        QCOMPARE(w->image_label->pixmap().cacheKey(), shown.cacheKey());
+        QVERIFY(w->image_label->pixmap().isNull());
     }
 
     void vid_display_shows_markup_as_text()

@@ -35,10 +35,15 @@ QProcessEnvironment base_environment()
     return QProcessEnvironment::systemEnvironment();
 }
 
+// input, when not null, is the child's standard input (then closed); out_file, when not
+// empty, receives its standard output instead of the test.
 Result run_process(const QString &program, const QStringList &arguments, const QString &directory,
-                   const QProcessEnvironment &environment, const std::function<void()> &child_setup = {})
+                   const QProcessEnvironment &environment, const std::function<void()> &child_setup = {},
+                   const QByteArray &input = QByteArray(), const QString &out_file = QString())
 {
     QProcess process;
+    if (!out_file.isEmpty())
+        process.setStandardOutputFile(out_file);
     process.setProgram(program);
     process.setArguments(arguments);
     process.setProcessEnvironment(environment);
@@ -52,6 +57,10 @@ Result run_process(const QString &program, const QStringList &arguments, const Q
 #endif
     process.start();
     Result result;
+    if (process.waitForStarted(30000) && !input.isNull()) {
+        process.write(input);
+        process.closeWriteChannel();
+    }
     if (!process.waitForStarted(30000) || !process.waitForFinished(120000)) {
         process.kill();
         process.waitForFinished();
@@ -121,6 +130,9 @@ void verify_error_sentence(const Result &result, const QString &mention)
     QVERIFY2(!lines.isEmpty(), "nothing on standard error");
     const QString &error = lines.back();
     QVERIFY2(error.startsWith(QLatin1String("handling-tool: ")), qPrintable(error));
+    // Text quoted from a file or the command line shows its unprintable characters as escapes.
+    for (const QChar c : error)
+        QVERIFY2(c.isPrint(), qPrintable(QStringLiteral("unprintable U+%1 in: ").arg(c.unicode(), 4, 16) + error));
     QVERIFY2(error.endsWith(QLatin1Char('.')), qPrintable(error));
     QVERIFY2(error.contains(mention), qPrintable(error + QStringLiteral(" lacks ") + mention));
 }
@@ -223,6 +235,10 @@ private slots:
     void help_and_version_data();
     void help_and_version();
     void output_is_utf8();
+    void standard_input_data();
+    void standard_input();
+    void lost_standard_output_data();
+    void lost_standard_output();
 
 private:
     QTemporaryDir dir_;
@@ -352,7 +368,7 @@ void TestCli::check_clean_file()
     QCOMPARE(strict.status, 1);
     const QStringList strict_lines = lines_of(strict.out);
     QVERIFY(strict_lines.contains(QStringLiteral(
-        "line 7: MESA mass \"1300.0\": other form of the same number; the first edit in the editor writes \"1300\"")));
+        "line 7: MESA mass \"1300.0\": other form of the same number; editing this value in the editor writes \"1300\"")));
     QCOMPARE(strict_lines.back(), QStringLiteral("1 finding"));
 }
 
@@ -368,21 +384,21 @@ void TestCli::check_reports_each_finding_data()
         << 4 << QStringLiteral("not a vehicle line: no drive-type pair (F, R or 4 followed by P, D or E) starting at "
                                "tokens 10 to 23");
     QTest::newRow("out of range")
-        << 6 << QStringLiteral("BANSHEE mass \"12000000\": out of range; the first edit in the editor writes \"9999999\"");
+        << 6 << QStringLiteral("BANSHEE mass \"12000000\": out of range; editing this value in the editor writes \"9999999\"");
     QTest::newRow("more than two decimals")
-        << 6 << QStringLiteral("BANSHEE dragMult \"0.775\": more than two decimals; the first edit in the editor writes \"0.78\"");
+        << 6 << QStringLiteral("BANSHEE dragMult \"0.775\": more than two decimals; editing this value in the editor writes \"0.78\"");
     QTest::newRow("fraction in an integer field")
-        << 6 << QStringLiteral("BANSHEE numGears \"5.9\": fraction in an integer field; the first edit in the editor writes \"5\"");
+        << 6 << QStringLiteral("BANSHEE numGears \"5.9\": fraction in an integer field; editing this value in the editor writes \"5\"");
     QTest::newRow("comma")
-        << 6 << QStringLiteral("BANSHEE tractionLoss \"0,8\": decimal comma; the first edit in the editor writes \"0.8\"");
+        << 6 << QStringLiteral("BANSHEE tractionLoss \"0,8\": decimal comma; editing this value in the editor writes \"0.8\"");
     QTest::newRow("not a number")
-        << 6 << QStringLiteral("BANSHEE monetaryValue \"abc\": not a number; the first edit in the editor writes \"0\"");
-    QTest::newRow("no optional block: Save fails after an edit")
-        << 7 << QStringLiteral("CHEETAH: the line ends after steeringLock, without suspForce to monetaryValue: once the "
-                               "vehicle is edited in the editor, Save fails");
-    QTest::newRow("block ends at suspDamp: edits are lost")
-        << 8 << QStringLiteral("PATRIOT: the line ends after suspDamp, without suspHighSpd to monetaryValue: edits of "
-                               "suspUpper to monetaryValue in the editor are not saved");
+        << 6 << QStringLiteral("BANSHEE monetaryValue \"abc\": not a number; editing this value in the editor writes \"0\"");
+    QTest::newRow("no optional block: those fields disabled")
+        << 7 << QStringLiteral("CHEETAH: the line ends after steeringLock, without suspForce to monetaryValue: the "
+                               "editor shows suspForce to monetaryValue without a value and takes no edit of them");
+    QTest::newRow("block ends at suspDamp: the rest disabled")
+        << 8 << QStringLiteral("PATRIOT: the line ends after suspDamp, without suspHighSpd to monetaryValue: the "
+                               "editor shows suspUpper to monetaryValue without a value and takes no edit of them");
     QTest::newRow("identifier met twice")
         << 9 << QStringLiteral("MESA is on lines 5 and 9: the record comes from line 9, and Save writes that line at "
                                "each of them");
@@ -437,9 +453,9 @@ void TestCli::check_json_holds_the_same_facts()
     const QJsonObject duplicate = findings.at(10).toObject();
     QCOMPARE(duplicate.value(QLatin1String("lines")).toArray(), QJsonArray({5, 9}));
     const QJsonObject cheetah = findings.at(8).toObject();
-    QCOMPARE(cheetah.value(QLatin1String("after_edit")).toString(), QStringLiteral("save_fails"));
+    QCOMPARE(cheetah.value(QLatin1String("after_edit")).toString(), QStringLiteral("fields_disabled"));
     const QJsonObject patriot = findings.at(9).toObject();
-    QCOMPARE(patriot.value(QLatin1String("after_edit")).toString(), QStringLiteral("edits_not_saved"));
+    QCOMPARE(patriot.value(QLatin1String("after_edit")).toString(), QStringLiteral("fields_disabled"));
     QCOMPARE(patriot.value(QLatin1String("unsaved_fields")).toArray().size(), 7);
 
     // The one value that only changes its form is listed apart, and counts with --strict.
@@ -862,6 +878,19 @@ void TestCli::errors_data()
     QTest::newRow("set: folder") << QStringList({"set", "%dir", "MESA", "mass=1"}) << QString("folder");
     QTest::newRow("set: --output without a name") << QStringList({"set", "%clean", "MESA", "mass=1", "--output"}) << QString("--output");
     QTest::newRow("set: nothing to set") << QStringList({"set", "%clean", "MESA"}) << QString("FIELD=VALUE");
+    QTest::newRow("set: standard input") << QStringList({"set", "-", "MESA", "mass=1"}) << QString("standard input");
+    QTest::newRow("diff: standard input twice") << QStringList({"diff", "-", "-"}) << QString("\"-\"");
+
+    QTest::newRow("escaped: control character in a value")
+        << QStringList({"set", "%clean", "MESA", "mass=1\x01"}) << QString("\"1\\x01\"");
+    QTest::newRow("escaped: blank in a value") << QStringList({"set", "%clean", "MESA", "mass=1\x1f""5"})
+                                               << QString("\"1\\x1f5\"");
+    QTest::newRow("escaped: terminal sequence in a vehicle")
+        << QStringList({"get", "%clean", "ME\x1b[2JSA"}) << QString("ME\\x1b[2JSA");
+    QTest::newRow("escaped: tab and delete in a file name")
+        << QStringList({"check", "%dir/a\tb\x7f.cfg"}) << QString("a\\x09b\\x7f.cfg");
+    QTest::newRow("escaped: invisible character in a field name")
+        << QStringList({"get", "%clean", "MESA", "ma\u200Bss"}) << QString("ma\\u200bss");
 }
 
 void TestCli::errors()
@@ -939,6 +968,138 @@ void TestCli::output_is_utf8()
 
     const Result diff = run_tool({QStringLiteral("diff"), fixture(QStringLiteral("clean.cfg")), path});
     QVERIFY(lines_of(diff.out).contains(QStringLiteral("added: CAF\u00c9")));
+}
+
+// ---- standard input and output ----
+
+void TestCli::standard_input_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QStringList>("arguments");
+
+    // "%in" is "-" with the fixture on standard input, or the fixture's path; the output
+    // must be the same either way but for the name of the input.
+    QTest::newRow("check") << QString("findings.cfg") << QStringList({"check", "--strict", "%in"});
+    QTest::newRow("check --json") << QString("findings.cfg") << QStringList({"check", "--json", "%in"});
+    QTest::newRow("get") << QString("findings.cfg") << QStringList({"get", "%in", "mesa"});
+    QTest::newRow("diff - NEW") << QString("clean.cfg") << QStringList({"diff", "%in", "%findings"});
+    QTest::newRow("diff OLD -") << QString("clean.cfg") << QStringList({"diff", "--json", "%findings", "%in"});
+    QTest::newRow("export json to standard output") << QString("findings.cfg") << QStringList({"export", "json", "%in", "-"});
+    QTest::newRow("export cfg to standard output") << QString("clean.cfg") << QStringList({"export", "CFG", "%in", "-"});
+    QTest::newRow("export html to a file") << QString("clean.cfg") << QStringList({"export", "html", "%in", "%out"});
+}
+
+void TestCli::standard_input()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QStringList, arguments);
+
+    // CR LF and lone CR breaks and a Latin-1 byte: standard input is decoded as a file is.
+    QTemporaryDir dir;
+    QByteArray bytes = read_bytes(::fixture(fixture));
+    bytes.replace("\n", "\r\n");
+    bytes.replace("made up", "made\rup");
+    bytes.replace("BANSHEE", "BANSH\xc9" "E");
+    const QString path = dir.filePath(QStringLiteral("input.cfg"));
+    QVERIFY(write_bytes(path, bytes));
+
+    const auto run_with = [&](const QString &input, const QString &output) {
+        QStringList actual = arguments;
+        for (QString &argument : actual) {
+            argument.replace(QLatin1String("%in"), input);
+            argument.replace(QLatin1String("%out"), output);
+            argument.replace(QLatin1String("%findings"), ::fixture(QStringLiteral("findings.cfg")));
+        }
+        return run_process(QStringLiteral(HANDLING_TOOL), actual, QString(), base_environment(), {},
+                           input == QLatin1String("-") ? bytes : QByteArray());
+    };
+    const Result named = run_with(path, dir.filePath(QStringLiteral("named.out")));
+    const Result piped = run_with(QStringLiteral("-"), dir.filePath(QStringLiteral("piped.out")));
+    QVERIFY2(named.status == 0 || named.status == 1, named.err.constData());
+    QVERIFY(!named.out.isEmpty() || QFileInfo::exists(dir.filePath(QStringLiteral("named.out"))));
+
+    // Messages call it standard input; JSON reports name the input as given.
+    const QByteArray shown = '"' + path.toUtf8() + '"';
+    const auto without_name = [&](QByteArray text) {
+        return text.replace(shown, text.startsWith('{') ? QByteArray("\"-\"") : QByteArray("standard input"));
+    };
+    QCOMPARE(piped.status, named.status);
+    QCOMPARE(piped.out, without_name(named.out));
+    QCOMPARE(piped.err, without_name(named.err));
+    QCOMPARE(read_bytes(dir.filePath(QStringLiteral("piped.out"))), read_bytes(dir.filePath(QStringLiteral("named.out"))));
+}
+
+void TestCli::lost_standard_output_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("--help") << QStringList({"--help"});
+    QTest::newRow("check") << QStringList({"check", "%findings"});
+    QTest::newRow("check --json") << QStringList({"check", "--json", "%clean"});
+    QTest::newRow("diff") << QStringList({"diff", "%clean", "%findings"});
+    QTest::newRow("get") << QStringList({"get", "%clean", "MESA"});
+    QTest::newRow("set --output -") << QStringList({"set", "%clean", "MESA", "mass=1", "--output", "-"});
+    QTest::newRow("set in place, its report") << QStringList({"set", "%clean", "MESA", "mass=1"});
+    QTest::newRow("export cfg -") << QStringList({"export", "cfg", "%clean", "-"});
+    QTest::newRow("export json -") << QStringList({"export", "json", "%clean", "-"});
+    QTest::newRow("export txt -") << QStringList({"export", "txt", "%clean", "-"});
+    QTest::newRow("export html -") << QStringList({"export", "html", "%clean", "-"});
+}
+
+void TestCli::lost_standard_output()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("needs /dev/full, pipes and closed descriptors");
+#else
+    QFETCH(QStringList, arguments);
+    QTemporaryDir dir;
+    const QString clean = copy_fixture(dir, QStringLiteral("clean.cfg"));
+    for (QString &argument : arguments) {
+        argument.replace(QLatin1String("%clean"), clean);
+        argument.replace(QLatin1String("%findings"), fixture(QStringLiteral("findings.cfg")));
+    }
+    const auto closed_pipe = [](bool ignore_sigpipe) {
+        return [ignore_sigpipe] {
+            std::signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
+            int ends[2];
+            if (pipe(ends) == 0) {
+                close(ends[0]);
+                dup2(ends[1], STDOUT_FILENO);
+                close(ends[1]);
+            }
+        };
+    };
+    const std::function<void()> closed_descriptor = [] { close(STDOUT_FILENO); };
+    const QProcessEnvironment environment = base_environment();
+    const QString tool = QStringLiteral(HANDLING_TOOL);
+
+    // Each way of losing the output is an error with one sentence; the file on disk is
+    // written by set in place all the same, so each run starts from the fixture.
+    struct Sink {
+        const char *name;
+        std::function<void()> setup;
+        QString file;
+    };
+    const Sink sinks[] = {
+        {"a full device", {}, QStringLiteral("/dev/full")},
+        {"a closed pipe, SIGPIPE ignored", closed_pipe(true), QString()},
+        {"a closed descriptor", closed_descriptor, QString()},
+    };
+    for (const Sink &sink : sinks) {
+        QVERIFY(write_bytes(clean, read_bytes(fixture(QStringLiteral("clean.cfg")))));
+        const Result result = run_process(tool, arguments, QString(), environment, sink.setup, QByteArray(), sink.file);
+        QVERIFY2(result.status == 2, sink.name);
+        const QStringList lines = lines_of(result.err);
+        QVERIFY2(result.err.count("Cannot write") == 1
+                     && lines.back().startsWith(QLatin1String("handling-tool: Cannot write to standard output: ")),
+                 qPrintable(QString::fromLatin1(sink.name) + QStringLiteral(": ") + QString::fromUtf8(result.err)));
+    }
+    // With SIGPIPE at its default, a closed pipe may end the process instead; it never
+    // reports success.
+    QVERIFY(write_bytes(clean, read_bytes(fixture(QStringLiteral("clean.cfg")))));
+    const Result piped = run_process(tool, arguments, QString(), environment, closed_pipe(false));
+    QVERIFY2(piped.status != 0 && piped.status != 1, piped.err.constData());
+#endif
 }
 
 QTEST_MAIN(TestCli)

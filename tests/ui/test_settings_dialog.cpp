@@ -240,7 +240,7 @@ void TestSettingsDialog::dialog_texts_data()
 
     QTest::newRow("en") << "en"
                         << QStringList{"Settings", "Language", "Themes", "Search theme...", "Apply Theme",
-                                       "Save & Close"};
+                                       "Save && Close"};  // "&" doubled: shown, not an underline
     QTest::newRow("es") << "es"
                         << QStringList{"Configuracion", "Idioma", "Temas", "Buscar tema...", "Aplicar Tema",
                                        "Guardar y Cerrar"};
@@ -452,7 +452,7 @@ void TestSettingsDialog::ok_switches_language()
     QCOMPARE(editor->current_lang, lang);
 
     const auto t = [&lang](const char *key) { return texts::strict(lang, QString::fromLatin1(key)); };
-    QCOMPARE(editor->windowTitle(), t("title"));
+    QCOMPARE(editor->windowTitle(), t("title") + "[*]");
     QCOMPARE(menu_titles(*editor),
              (QStringList{t("menu_file"), t("menu_filters"), t("menu_tools"), t("menu_settings"), t("menu_help")}));
     QCOMPARE(editor->search_edit->placeholderText(), t("search"));
@@ -460,7 +460,7 @@ void TestSettingsDialog::ok_switches_language()
 
     QStringList titles;
     for (const auto &[box, category] : editor->group_boxes_data)
-        titles.append(box->title());
+        titles.append(box->title().replace("&&", "&"));  // the widget's form of "&"
     QCOMPARE(titles, (QStringList{t("cat_engine"), t("cat_brakes"), t("cat_traction"), t("cat_susp"), t("cat_misc")}));
     QCOMPARE(editor->field_widgets.size(), 26);
     for (const auto &[key, widgets] : editor->field_widgets)
@@ -495,7 +495,7 @@ void TestSettingsDialog::settings_menu_entry_switches_language()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     QCOMPARE(editor->current_lang, QString("jp"));
-    QCOMPARE(editor->windowTitle(), QString::fromUtf16(u"Velmoria ハンドリングエディタ"));
+    QCOMPARE(editor->windowTitle(), QString::fromUtf16(u"Velmoria ハンドリングエディタ[*]"));
     QCOMPARE(menu_titles(*editor).at(3), QString::fromUtf16(u"設定"));
     // The rebuilt bar holds one Save entry with Ctrl+S, not a stale one beside it.
     int save_shortcuts = 0;

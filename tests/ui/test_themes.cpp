@@ -20,6 +20,7 @@ private slots:
     void palettes();
     void sheet_rules_in_order();
     void slot_use_per_rule();
+    void accent_text_is_readable();
     void short_palettes_data();
     void short_palettes();
     void sheet_reaches_widgets();
@@ -33,14 +34,15 @@ const QStringList ACCENT_NAMES = {"Gray", "Blue",   "Indigo", "Purple", "Pink", 
 const QStringList ACCENT_COLOURS = {"#B0BEC5", "#64B5F6", "#7986CB", "#BA68C8", "#F06292", "#E57373",
                                     "#FFB74D", "#FFF176", "#81C784", "#4DB6AC", "#4DD0E1"};
 
-// The rules expected in the sheet, with {n} for palette slot n.
+// The rules expected in the sheet, with {n} for palette slot n and {8} for the text on
+// the accent.
 const QList<std::pair<QString, QString>> RULES = {
     {"QMainWindow", "background: {0}; color: {5};"},
     {"QWidget", "font-family: 'Segoe UI', sans-serif; font-size: 13px;"},
     {"QMenuBar", "background: {1}; color: {5}; border-bottom: 2px solid {2}; padding: 4px;"},
     {"QMenuBar::item:selected", "background: {2}; border-radius: 4px;"},
     {"QMenu", "background: {0}; color: {5}; border: 1px solid {2}; border-radius: 8px; padding: 5px;"},
-    {"QMenu::item:selected", "background: {6}; color: white; border-radius: 4px;"},
+    {"QMenu::item:selected", "background: {6}; color: {8}; border-radius: 4px;"},
     {"QFrame#SidePanel", "background: {1}; border-right: 2px solid {2};"},
     {"QGroupBox", "border: 1px solid {2}; border-radius: 12px; margin-top: 20px; padding: 20px 12px 12px 12px; "
                   "font-weight: bold; color: {6}; font-size: 14px; background: {0};"},
@@ -49,15 +51,15 @@ const QList<std::pair<QString, QString>> RULES = {
      "padding: 8px; border: 1px solid {2}; border-radius: 8px; background: {4}; color: {5}; min-height: 24px;"},
     {"QLineEdit:focus, QDoubleSpinBox:focus", "border: 2px solid {6};"},
     {"QPushButton",
-     "background: {6}; color: white; border: none; border-radius: 8px; padding: 10px 20px; font-weight: bold;"},
+     "background: {6}; color: {8}; border: none; border-radius: 8px; padding: 10px 20px; font-weight: bold;"},
     {"QPushButton:hover", "background: {7};"},
     {"QPushButton:pressed", "background: {2};"},
     {"QListWidget", "border: none; background: transparent; outline: none; padding: 5px; color: {5};"},
     {"QListWidget::item", "padding: 10px; border-radius: 8px; margin: 2px 0;"},
-    {"QListWidget::item:selected", "background: {6}; color: white; font-weight: bold;"},
+    {"QListWidget::item:selected", "background: {6}; color: {8}; font-weight: bold;"},
     {"QListWidget::item:hover", "background: {2};"},
     {"QScrollBar:vertical", "width: 8px; background: {1};"},
-    {"QScrollBar::handle:vertical", "background: {2}; border-radius: 4px;"},
+    {"QScrollBar::handle:vertical", "background: {2}; border-radius: 4px; min-height: 30px;"},
     {"QLabel#VehicleTitle", "font-size: 32px; font-weight: bold; color: {6};"},
     {"QStatusBar", "background: {1}; color: {5}; border-top: 2px solid {2}; font-size: 12px; padding: 5px;"},
     {"QProgressBar", "border: 2px solid {2}; border-radius: 5px; text-align: center; color: white; font-weight: bold;"},
@@ -66,7 +68,7 @@ const QList<std::pair<QString, QString>> RULES = {
     {"QFrame#SettingsSidebar", "background: {1}; border-right: 2px solid {2};"},
     {"QPushButton#SidebarBtn", "background: transparent; color: {5}; text-align: left; padding: 15px; "
                                "font-size: 14px; border: none; border-radius: 0;"},
-    {"QPushButton#SidebarBtn:checked", "background: {6}; color: white; font-weight: bold;"},
+    {"QPushButton#SidebarBtn:checked", "background: {6}; color: {8}; font-weight: bold;"},
     {"QPushButton#SidebarBtn:hover:!checked", "background: {2};"},
     {"QFrame#CardWidget", "background: {1}; border: 1px solid {2}; border-radius: 10px;"},
     {"QLabel#HeaderLabel", "font-size: 28px; font-weight: bold; color: {6}; padding: 10px;"},
@@ -103,6 +105,7 @@ QList<std::pair<QString, QString>> parse_rules(const QString &sheet)
 
 QString fill(QString declarations, const ThemePalette &palette)
 {
+    declarations.replace(QStringLiteral("{8}"), accent_text_colour(palette));
     for (int slot = 0; slot < palette.size(); ++slot)
         declarations.replace(QStringLiteral("{%1}").arg(slot), palette[slot]);
     return declarations;
@@ -270,3 +273,34 @@ void TestThemes::palette_colours_unstyled_children()
 
 QTEST_MAIN(TestThemes)
 #include "test_themes.moc"
+
+// Text on the accent (buttons, the selected row and menu entry, the checked sidebar
+// button, selected text) is white or the window colour, whichever reads better, in
+// every theme: at least 4.5:1, or the better of the two where neither reaches it.
+void TestThemes::accent_text_is_readable()
+{
+    const QStringList on_accent = {"QMenu::item:selected", "QPushButton", "QListWidget::item:selected",
+                                   "QPushButton#SidebarBtn:checked"};
+    for (const auto &[name, palette] : THEME_COLORS().entries) {
+        const QColor accent(palette[6]);
+        const double white = contrast_ratio(Qt::white, accent);
+        const double window = contrast_ratio(QColor(palette[0]), accent);
+        const QList<std::pair<QString, QString>> rules = parse_rules(get_stylesheet(palette));
+        for (const auto &[selector, declarations] : rules) {
+            if (!on_accent.contains(selector))
+                continue;
+            static const QRegularExpression colour(QStringLiteral("(?:^|; )color: ([^;]+);"));
+            const QRegularExpressionMatch m = colour.match(declarations);
+            QVERIFY2(m.hasMatch(), qPrintable(name + ": " + selector));
+            const double ratio = contrast_ratio(QColor(m.captured(1)), accent);
+            QVERIFY2(ratio >= 4.5 || ratio == std::max(white, window),
+                     qPrintable(QStringLiteral("%1 %2: %3").arg(name, selector).arg(ratio)));
+        }
+        QCOMPARE(get_palette(palette).color(QPalette::Active, QPalette::HighlightedText),
+                 QColor(accent_text_colour(palette)));
+    }
+    // The light accents take the dark window colour; WCAG's own figures hold.
+    QCOMPARE(accent_text_colour(*THEME_COLORS().find("Dark Yellow (8)")), QString("#1e1e1e"));
+    QVERIFY(qAbs(contrast_ratio(Qt::white, Qt::black) - 21.0) < 1e-9);
+    QVERIFY(qAbs(contrast_ratio(Qt::white, QColor("#FFF176")) - 1.16) < 0.01);
+}

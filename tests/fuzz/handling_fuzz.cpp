@@ -1,0 +1,130 @@
+// Arbitrary bytes through the reader, the writer and the text exports, checking what
+// must hold for any file: an unedited document written again keeps every line that names
+// no vehicle (less its trailing blanks) and every record survives a write and a second
+// read; the JSON is valid with one member per vehicle. The sanitizers watch the rest.
+
+#include "export/text_exports.h"
+#include "handling/handling_parser.h"
+#include "handling/handling_text.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QVariant>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void broken(const char *what, const QString &detail = QString())
+{
+    std::fprintf(stderr, "handling_fuzz: %s %s\n", what, detail.toUtf8().constData());
+    std::abort();
+}
+
+bool same_record(const VehicleRecord &a, const VehicleRecord &b)
+{
+    return a.id == b.id && a.anchor == b.anchor && a.parts() == b.parts() && a.fields() == b.fields();
+}
+
+// The record that the writer puts on an entry: the one its token 0 names, if any.
+const VehicleRecord *named_record(const HandlingDocument &document, const QString &entry)
+{
+    const QStringView stripped = handling_text::strip(entry);
+    if (stripped.isEmpty() || handling_text::is_comment_char(stripped[0]))
+        return nullptr;
+    const QList<QStringView> tokens = handling_text::split_tokens(stripped);
+    return document.cars.find(handling_text::upper_case(tokens.front()));
+}
+
+QString written(const HandlingDocument &document, const char *which)
+{
+    QString text;
+    const Outcome built = HandlingParser::build_text(document, &text);
+    if (!built)
+        broken(which, built.error());
+    return text;
+}
+
+void check_write(const HandlingDocument &document, const QString &text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const qsizetype expected = document.raw_lines.isEmpty() ? 1 : document.raw_lines.size();
+    if (lines.size() != expected)
+        broken("the written text has another number of lines than the file:", QString::number(lines.size()));
+    for (qsizetype i = 0; i < document.raw_lines.size(); ++i) {
+        const QString &entry = document.raw_lines[i];
+        if (const VehicleRecord *record = named_record(document, entry)) {
+            if (lines[i] != record->parts().join(QLatin1Char('\t')))
+                broken("a vehicle line is not its record's tokens:", lines[i]);
+        } else if (lines[i] != handling_text::strip_trailing(entry)) {
+            broken("a line that names no vehicle changed:", lines[i]);
+        }
+    }
+}
+
+void check_second_read(const ReadResult &first, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF)
+            broken("the written text holds a character above U+00FF");
+    }
+    const ReadResult second = HandlingParser::read_bytes(text.toLatin1());
+    const VehicleMap &before = first.document.cars;
+    const VehicleMap &after = second.document.cars;
+    // A line that ended record making but names a known vehicle is written as that
+    // vehicle's full line, so the second read may go on past it and find more vehicles.
+    if (first.report.stopped_at_line < 0 && after.size() != before.size())
+        broken("the second read has another number of vehicles");
+    // A line that names a vehicle without being its line (too few tokens, no drive type)
+    // is written as that vehicle's line too, so the vehicle may come first from an
+    // earlier line: records are matched by identifier, not by place.
+    for (const VehicleRecord &record : before) {
+        const VehicleRecord *again = after.find(record.id);
+        if (!again)
+            broken("a vehicle is lost by a write and a second read:", record.id);
+        if (!same_record(record, *again))
+            broken("a vehicle changed in a write and a second read:", record.id);
+    }
+}
+
+void check_json(const HandlingDocument &document)
+{
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(text_exports::json_text(document).toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !json.isObject())
+        broken("the JSON does not parse:", error.errorString());
+    const QJsonObject members = json.object();
+    if (members.size() != document.cars.size())
+        broken("the JSON has another number of members than vehicles:", QString::number(members.size()));
+    for (const VehicleRecord &record : document.cars) {
+        const QJsonObject member = members.value(record.id).toObject();
+        if (member.value(QStringLiteral("id")).toString() != record.id)
+            broken("the JSON lacks the member of", record.id);
+        if (member.value(QStringLiteral("_parts")).toVariant().toStringList() != record.parts())
+            broken("the JSON holds other tokens for", record.id);
+        for (const auto &[key, value] : record.fields()) {
+            if (member.value(key).toString() != value)
+                broken("the JSON holds another value for", record.id + QLatin1Char(' ') + key);
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    const ReadResult first = HandlingParser::read_bytes(bytes);
+
+    const QString text = written(first.document, "the writer refused an unedited document:");
+    check_write(first.document, text);
+    check_second_read(first, text);
+    check_json(first.document);
+
+    // Only the sanitizers judge these two.
+    (void)text_exports::txt_report_text(first.document, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+    (void)text_exports::html_page_text(first.document);
+    return 0;
+}
