@@ -80,7 +80,9 @@ int run(const QStringList &arguments)
         return cli::EXIT_OK;
     }
     if (first == QLatin1String("--version")) {
-        cli::print(QStringLiteral("handling-tool %1\n").arg(QStringLiteral(HANDLING_VERSION)));
+        cli::print(QStringLiteral("handling-tool %1\n"
+                                  "Copyright (c) 2026 TARVELIN. Free software under the MIT licence: see the file LICENSE.\n")
+                       .arg(QStringLiteral(HANDLING_VERSION)));
         return cli::EXIT_OK;
     }
     if (first == QLatin1String("help")) {

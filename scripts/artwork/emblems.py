@@ -7,8 +7,12 @@ import subprocess
 import tempfile
 
 from mvg import Canvas, darker, lighter
+from svg import SvgCanvas
 
 ICON = 256
+# The desktop's name for the program: the desktop file, the AppStream file and the theme
+# icons carry it (packaging/CMakeLists.txt names the same).
+APP_ID = "io.github.tarvelin.HandlingEditor"
 
 
 def _steering_wheel(c, cx, cy, r, ring, accent, angle=0.0):
@@ -29,9 +33,13 @@ def _steering_wheel(c, cx, cy, r, ring, accent, angle=0.0):
     c.circle(cx, cy, r * 0.16, fill=accent)
 
 
-def make_icon(path):
-    c = Canvas(ICON, ICON)
-    # tachometer ticks around the wheel
+# The ground of the icon: a rounded square with a vertical colour ramp.
+GROUND_TOP, GROUND_BOTTOM = "#27407a", "#0f6f86"
+GROUND_INSET, GROUND_RADIUS = 8, 44
+
+
+def _icon_face(c):
+    """The wheel and the tachometer ticks, on a Canvas or an SvgCanvas."""
     for k in range(13):
         a = math.pi * (0.8 + 1.4 * k / 12)
         r1, r2 = 104, 114 if k % 3 == 0 else 110
@@ -39,14 +47,52 @@ def make_icon(path):
         c.line(128 + r1 * math.cos(a), 132 + r1 * math.sin(a), 128 + r2 * math.cos(a),
                132 + r2 * math.sin(a), colour, 5 if k % 3 == 0 else 3)
     _steering_wheel(c, 128, 132, 78, "#f3f5f8", "#ff8a1e")
+
+
+def make_icon(path):
+    c = Canvas(ICON, ICON)
+    _icon_face(c)
+    far = ICON - 1 - GROUND_INSET
     with tempfile.TemporaryDirectory() as tmp:
         mask = os.path.join(tmp, "mask.png")
         subprocess.run(["convert", "-size", f"{ICON}x{ICON}", "xc:none", "-fill", "white",
-                        "-draw", "roundrectangle 8,8 247,247 44,44", mask], check=True)
-        subprocess.run(["convert", "-size", f"{ICON}x{ICON}", "gradient:#27407a-#0f6f86",
+                        "-draw", f"roundrectangle {GROUND_INSET},{GROUND_INSET} {far},{far} "
+                        f"{GROUND_RADIUS},{GROUND_RADIUS}", mask], check=True)
+        subprocess.run(["convert", "-size", f"{ICON}x{ICON}", f"gradient:{GROUND_TOP}-{GROUND_BOTTOM}",
                         mask, "-alpha", "off", "-compose", "CopyOpacity", "-composite",
                         "-compose", "Over", "-draw", c.text_mvg(), "-strip", "-depth", "8",
                         "-define", "png:exclude-chunks=date,time", path], check=True)
+
+
+def make_icon_svg(path):
+    """The same icon as a scalable drawing, for the icon theme's scalable folder."""
+    c = SvgCanvas(ICON, ICON)
+    c.rounded_square_gradient(GROUND_INSET, GROUND_INSET, ICON - 2 * GROUND_INSET, GROUND_RADIUS,
+                              GROUND_TOP, GROUND_BOTTOM)
+    _icon_face(c)
+    with open(path, "w", encoding="utf-8", newline="\n") as out:
+        out.write(c.text_svg())
+
+
+# The sizes the desktop's icon theme (hicolor) is given as bitmaps, besides the drawing.
+THEME_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
+
+def make_theme_icons(icon_png, theme_dir, name):
+    """The icon in the hicolor layout: THEME/NxN/apps/NAME.png made from the 256 pixel
+    bitmap, and THEME/scalable/apps/NAME.svg."""
+    for size in THEME_SIZES:
+        folder = os.path.join(theme_dir, f"{size}x{size}", "apps")
+        os.makedirs(folder, exist_ok=True)
+        target = os.path.join(folder, name + ".png")
+        # Downscaled in linear light, so the thin ticks do not turn dark at small sizes.
+        resize = [] if size == ICON else ["-colorspace", "RGB", "-filter", "Lanczos",
+                                          "-resize", f"{size}x{size}", "-colorspace", "sRGB"]
+        subprocess.run(["convert", icon_png, *resize, "-strip", "-depth", "8",
+                        "-define", "png:exclude-chunks=date,time", target], check=True)
+    folder = os.path.join(theme_dir, "scalable", "apps")
+    os.makedirs(folder, exist_ok=True)
+    make_icon_svg(os.path.join(folder, name + ".svg"))
 
 
 GIF = 300

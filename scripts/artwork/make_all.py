@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Makes every shipped data file again: resources/handling.txt, the pictures in
-resources/IMAGEN, resources/icono.png and resources/Nuvra.gif.
+resources/IMAGEN, resources/icono.png, the desktop icons in resources/icons/hicolor and
+resources/Nuvra.gif.
 
 Usage: python3 scripts/artwork/make_all.py [--resources DIR]
 
@@ -63,8 +64,10 @@ def main():
     print(f"IMAGEN: {len(jobs)} pictures")
 
     emblems.make_icon(os.path.join(res, "icono.png"))
+    emblems.make_theme_icons(os.path.join(res, "icono.png"), os.path.join(res, "icons", "hicolor"),
+                             emblems.APP_ID)
     emblems.make_animation(os.path.join(res, "Nuvra.gif"))
-    print("icono.png and Nuvra.gif")
+    print("icono.png, icons/hicolor and Nuvra.gif")
     return 0
 
 
