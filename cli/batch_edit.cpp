@@ -128,6 +128,8 @@ QString batch_set_help()
         "each result is checked and stored as the editor stores it (two decimals, whole\n"
         "numbers in integer fields). Every change is listed; if any value is refused,\n"
         "nothing is written.\n"
+        "\n"
+        "Options:\n"
         "  --all             every vehicle\n"
         "  --category KEY    the vehicles of a category of the editor's Filters menu:\n"
         "                    sports, offroad, lowrider, bikes, boats or air\n"

@@ -131,20 +131,41 @@ QStringList help_block(const QString &help, const QString &heading)
     return block;
 }
 
-QStringList first_words(const QStringList &lines)
+// The first word of each entry of a help block: an entry starts two spaces in, and a line
+// indented deeper continues the entry above it.
+QStringList entry_words(const QString &help, const QString &heading)
 {
     QStringList words;
-    for (const QString &line : lines)
-        words.append(line.section(QLatin1Char(' '), 0, 0));
+    bool inside = false;
+    for (const QString &line : help.split(QLatin1Char('\n'))) {
+        if (inside) {
+            if (!line.startsWith(QLatin1Char(' ')))
+                break;
+            if (line.size() > 2 && line[2] != QLatin1Char(' ')) {
+                const QString word = line.mid(2).section(QLatin1Char(' '), 0, 0);
+                if (!words.contains(word))
+                    words.append(word);
+            }
+        } else if (line.startsWith(heading)) {
+            inside = true;
+        }
+    }
     return words;
 }
 
 // The options of a help text: the words starting with "-" in the name column of its
-// "Options:" block ("--output OUTPUT, -o OUTPUT   write there ..." gives --output and -o).
+// "Options:" blocks ("--output OUTPUT, -o OUTPUT   write there ..." gives --output and -o).
+// A command with two forms (set) has a block for each.
 QStringList help_options(const QString &help)
 {
     QStringList options;
-    for (const QString &line : help_block(help, QStringLiteral("Options:"))) {
+    QStringList lines;
+    for (QString rest = help; rest.contains(QStringLiteral("\nOptions:"));) {
+        rest = rest.mid(rest.indexOf(QStringLiteral("\nOptions:")) + 1);
+        lines += help_block(rest, QStringLiteral("Options:"));
+        rest = rest.mid(1);
+    }
+    for (const QString &line : lines) {
         const QString names = line.section(QStringLiteral("  "), 0, 0);
         for (QString word : names.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (word.endsWith(QLatin1Char(',')))
@@ -341,7 +362,7 @@ void TestPackaging::man_page_covers_every_command_and_option()
 
     const Run help = run(TOOL, {QStringLiteral("--help")});
     QCOMPARE(help.status, 0);
-    const QStringList commands = first_words(help_block(help.out, QStringLiteral("Commands:")));
+    const QStringList commands = entry_words(help.out, QStringLiteral("Commands:"));
     QVERIFY2(!commands.isEmpty(), qPrintable(help.out));
 
     for (const QString &option : help_options(help.out)) {
@@ -370,7 +391,7 @@ void TestPackaging::man_page_covers_every_command_and_option()
                                            "does not list").arg(page, option, command));
         }
         if (command == QLatin1String("export")) {
-            const QStringList formats = first_words(help_block(command_help.out, QStringLiteral("FORMAT")));
+            const QStringList formats = entry_words(command_help.out, QStringLiteral("FORMAT"));
             if (formats.isEmpty())
                 gaps.append(QStringLiteral("\"handling-tool export --help\" lists no formats under a line starting "
                                            "with FORMAT"));
