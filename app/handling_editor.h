@@ -30,6 +30,7 @@ class QWidget;
 class AboutDialog;
 class BarComparator;
 class InteractiveCalculator;
+class SettingsDialog;
 class TechnicalGuide;
 
 // The main window: the vehicle list, the field editor and every command. It owns all
@@ -67,6 +68,9 @@ public:
     // ---- menu bar and dialogs: app/menu_bar.cpp ----
     void setup_menubar();
     void open_settings_dialog();
+    // The Settings dialog on the current language and stored theme, its choices
+    // connected to apply_theme and change_lang.
+    std::unique_ptr<SettingsDialog> make_settings_dialog();
     // The Tools and Help entries; each returns the new modeless dialog, or null when its
     // guard fails.
     InteractiveCalculator *open_calculator();

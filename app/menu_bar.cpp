@@ -1,12 +1,13 @@
 #include "app/handling_editor.h"
 
 #include "app/resource_paths.h"
-#include "app/vehicle_categories.h"
+#include "handling/vehicle_categories.h"
 #include "tools/about_dialog.h"
 #include "tools/bar_comparator.h"
 #include "tools/interactive_calculator.h"
 #include "tools/technical_guide.h"
 #include "ui/settings_dialog.h"
+#include "ui/themes.h"
 #include "ui/translations.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSettings>
 
 #include <functional>
 
@@ -108,10 +110,19 @@ void HandlingEditor::setup_menubar()
     add_entry(help_menu, text("about"), this, [this] { open_about(); });
 }
 
+std::unique_ptr<SettingsDialog> HandlingEditor::make_settings_dialog()
+{
+    const QString theme =
+        settings ? settings->value(QStringLiteral("theme"), DEFAULT_THEME).toString() : DEFAULT_THEME;
+    auto dialog = std::make_unique<SettingsDialog>(this, current_lang, theme);
+    connect(dialog.get(), &SettingsDialog::theme_chosen, this, &HandlingEditor::apply_theme);
+    connect(dialog.get(), &SettingsDialog::language_chosen, this, &HandlingEditor::change_lang);
+    return dialog;
+}
+
 void HandlingEditor::open_settings_dialog()
 {
-    SettingsDialog dialog(this);
-    dialog.exec();
+    make_settings_dialog()->exec();
 }
 
 InteractiveCalculator *HandlingEditor::open_calculator()

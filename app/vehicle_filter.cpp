@@ -1,6 +1,6 @@
 #include "app/handling_editor.h"
 
-#include "app/vehicle_categories.h"
+#include "handling/vehicle_categories.h"
 #include "handling/handling_text.h"
 
 #include <QHash>

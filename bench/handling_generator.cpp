@@ -1,6 +1,6 @@
 #include "handling_generator.h"
 
-#include "app/vehicle_categories.h"
+#include "handling/vehicle_categories.h"
 
 #include <QSet>
 

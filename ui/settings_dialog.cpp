@@ -1,6 +1,5 @@
 #include "ui/settings_dialog.h"
 
-#include "app/handling_editor.h"
 #include "ui/themes.h"
 #include "ui/translations.h"
 
@@ -13,7 +12,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -33,11 +31,9 @@ const char *const LANG_CODE = "lang_code";
 
 } // namespace
 
-SettingsDialog::SettingsDialog(HandlingEditor *editor)
-    : QDialog(editor), parent_editor(editor)
+SettingsDialog::SettingsDialog(QWidget *parent, const QString &lang, const QString &theme)
+    : QDialog(parent)
 {
-    Q_ASSERT(parent_editor);
-    const QString lang = parent_editor ? parent_editor->current_lang : QStringLiteral("en");
     const auto text = [&lang](const char *key) { return texts::strict(lang, QString::fromLatin1(key)); };
 
     setWindowTitle(text("settings_title"));
@@ -136,11 +132,8 @@ SettingsDialog::SettingsDialog(HandlingEditor *editor)
     QStringList names = THEME_COLORS().names();
     names.sort(Qt::CaseSensitive);  // UTF-16 order: code point order for these names
     theme_list->addItems(names);
-    const QString stored = parent_editor && parent_editor->settings
-                               ? parent_editor->settings->value(QStringLiteral("theme"), DEFAULT_THEME).toString()
-                               : DEFAULT_THEME;
     for (int row = 0; row < theme_list->count(); ++row) {
-        if (theme_list->item(row)->text() == stored) {
+        if (theme_list->item(row)->text() == theme) {
             theme_list->setCurrentRow(row);
             break;
         }
@@ -195,20 +188,20 @@ void SettingsDialog::filter_themes(const QString &text)
 
 void SettingsDialog::preview_theme(QListWidgetItem *item)
 {
-    if (item && parent_editor)
-        parent_editor->apply_theme(item->text());
+    if (item)
+        emit theme_chosen(item->text());
 }
 
 void SettingsDialog::apply_selected_theme()
 {
     // A current item hidden by the search still counts.
-    if (QListWidgetItem *item = theme_list->currentItem(); item && parent_editor)
-        parent_editor->apply_theme(item->text());
+    if (QListWidgetItem *item = theme_list->currentItem())
+        emit theme_chosen(item->text());
 }
 
 void SettingsDialog::save_and_close()
 {
-    if (QAbstractButton *checked = lang_buttons->checkedButton(); checked && parent_editor)
-        parent_editor->change_lang(checked->property(LANG_CODE).toString());
+    if (QAbstractButton *checked = lang_buttons->checkedButton())
+        emit language_chosen(checked->property(LANG_CODE).toString());
     accept();
 }

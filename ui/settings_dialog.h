@@ -2,7 +2,6 @@
 
 #include <QDialog>
 
-class HandlingEditor;
 class QButtonGroup;
 class QListWidget;
 class QListWidgetItem;
@@ -10,12 +9,15 @@ class QPushButton;
 class QStackedWidget;
 class QLineEdit;
 
-// Language and theme choice. A click on a theme applies and stores it at once; the
-// language changes only through the OK button.
+// Language and theme choice. A click on a theme chooses it at once; the language is
+// chosen only through the OK button. The dialog tells its owner through its signals and
+// changes nothing itself.
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit SettingsDialog(HandlingEditor *parent_editor);
+    // lang: the language the dialog speaks and starts on; theme: the stored theme, which
+    // the list starts on.
+    SettingsDialog(QWidget *parent, const QString &lang, const QString &theme);
 
     void switch_page(int index);
     void filter_themes(const QString &text);
@@ -23,7 +25,6 @@ public:
     void apply_selected_theme();
     void save_and_close();
 
-    HandlingEditor *parent_editor = nullptr;
     QPushButton *btn_lang = nullptr;
     QPushButton *btn_theme = nullptr;
     QStackedWidget *stack = nullptr;
@@ -32,4 +33,8 @@ public:
     QLineEdit *theme_search = nullptr;
     QPushButton *apply_btn = nullptr;
     QPushButton *ok_btn = nullptr;
+
+signals:
+    void theme_chosen(const QString &name);
+    void language_chosen(const QString &code);
 };

@@ -83,7 +83,8 @@ int main(int argc, char **argv)
     save(&window, QStringLiteral("main-midnight-teal"));
 
     {
-        SettingsDialog dialog(&window);
+        const std::unique_ptr<SettingsDialog> owned = window.make_settings_dialog();
+        SettingsDialog &dialog = *owned;
         dialog.show();
         save(&dialog, QStringLiteral("settings-language"));
         dialog.switch_page(1);
@@ -95,7 +96,8 @@ int main(int argc, char **argv)
     select_vehicle(window, QStringLiteral("MESA"));
     save(&window, QStringLiteral("main-japanese"));
     {
-        SettingsDialog dialog(&window);
+        const std::unique_ptr<SettingsDialog> owned = window.make_settings_dialog();
+        SettingsDialog &dialog = *owned;
         dialog.show();
         save(&dialog, QStringLiteral("settings-japanese"));
     }
@@ -105,7 +107,8 @@ int main(int argc, char **argv)
     select_vehicle(window, QStringLiteral("PATRIOT"));
     save(&window, QStringLiteral("main-russian"));
     {
-        SettingsDialog dialog(&window);
+        const std::unique_ptr<SettingsDialog> owned = window.make_settings_dialog();
+        SettingsDialog &dialog = *owned;
         dialog.switch_page(1);
         dialog.show();
         save(&dialog, QStringLiteral("settings-russian"));

@@ -5,7 +5,7 @@
 #include "ui/themes.h"
 #include "app/prompts.h"
 #include "app/resource_paths.h"
-#include "app/vehicle_categories.h"
+#include "handling/vehicle_categories.h"
 #include "handling/field_defs.h"
 #include "handling/handling_parser.h"
 

@@ -196,7 +196,8 @@ void TestSettingsDialog::apply_theme_ignores_other_names()
 void TestSettingsDialog::dialog_layout()
 {
     editor = std::make_unique<HandlingEditor>();
-    SettingsDialog dialog(editor.get());
+    const std::unique_ptr<SettingsDialog> owned = editor->make_settings_dialog();
+    SettingsDialog &dialog = *owned;
     QCOMPARE(dialog.parent(), editor.get());
     QCOMPARE(dialog.minimumSize(), QSize(800, 550));
 
@@ -260,7 +261,8 @@ void TestSettingsDialog::dialog_texts()
     QFETCH(QStringList, expected);
     editor = std::make_unique<HandlingEditor>();
     editor->current_lang = lang;
-    SettingsDialog dialog(editor.get());
+    const std::unique_ptr<SettingsDialog> owned = editor->make_settings_dialog();
+    SettingsDialog &dialog = *owned;
 
     QCOMPARE(dialog.windowTitle(), expected[0]);
     const QStringList labels = label_texts(dialog);
@@ -286,7 +288,8 @@ void TestSettingsDialog::dialog_texts()
 void TestSettingsDialog::sidebar_switches_pages()
 {
     editor = std::make_unique<HandlingEditor>();
-    SettingsDialog dialog(editor.get());
+    const std::unique_ptr<SettingsDialog> owned = editor->make_settings_dialog();
+    SettingsDialog &dialog = *owned;
     QVERIFY(show_and_wait(dialog));
 
     QTest::mouseClick(dialog.btn_theme, Qt::LeftButton);
@@ -310,7 +313,8 @@ void TestSettingsDialog::search_filters_without_changing_current()
 {
     editor = std::make_unique<HandlingEditor>();
     editor->apply_theme("Dark Blue (2)");
-    SettingsDialog dialog(editor.get());
+    const std::unique_ptr<SettingsDialog> owned = editor->make_settings_dialog();
+    SettingsDialog &dialog = *owned;
     QVERIFY(show_and_wait(dialog));
     QTest::mouseClick(dialog.btn_theme, Qt::LeftButton);
     QListWidgetItem *current = dialog.theme_list->currentItem();
@@ -344,7 +348,8 @@ void TestSettingsDialog::search_filters_without_changing_current()
 void TestSettingsDialog::mouse_click_applies_and_stores()
 {
     editor = std::make_unique<HandlingEditor>();
-    SettingsDialog dialog(editor.get());
+    const std::unique_ptr<SettingsDialog> owned = editor->make_settings_dialog();
+    SettingsDialog &dialog = *owned;
     QVERIFY(show_and_wait(dialog));
     QTest::mouseClick(dialog.btn_theme, Qt::LeftButton);
 
@@ -376,7 +381,8 @@ void TestSettingsDialog::mouse_click_applies_and_stores()
 void TestSettingsDialog::arrow_keys_move_without_applying()
 {
     editor = std::make_unique<HandlingEditor>();
-    SettingsDialog dialog(editor.get());
+    const std::unique_ptr<SettingsDialog> owned = editor->make_settings_dialog();
+    SettingsDialog &dialog = *owned;
     QVERIFY(show_and_wait(dialog));
     QTest::mouseClick(dialog.btn_theme, Qt::LeftButton);
     dialog.theme_list->setFocus();
@@ -408,7 +414,8 @@ void TestSettingsDialog::stored_name_outside_catalogue()
     QCOMPARE(qApp->styleSheet(), QString());
     QCOMPARE(store().value("theme").toString(), QString("Dark gray (1)"));
 
-    SettingsDialog dialog(editor.get());
+    const std::unique_ptr<SettingsDialog> owned = editor->make_settings_dialog();
+    SettingsDialog &dialog = *owned;
     QVERIFY(show_and_wait(dialog));
     QTest::mouseClick(dialog.btn_theme, Qt::LeftButton);
     QCOMPARE(dialog.theme_list->currentItem(), nullptr);
@@ -442,7 +449,8 @@ void TestSettingsDialog::ok_switches_language()
     QFETCH(QString, lang);
     editor = std::make_unique<HandlingEditor>();
     const QString status = editor->status_label->text();
-    SettingsDialog dialog(editor.get());
+    const std::unique_ptr<SettingsDialog> owned = editor->make_settings_dialog();
+    SettingsDialog &dialog = *owned;
     QVERIFY(show_and_wait(dialog));
     QTest::mouseClick(radio_for(dialog, lang), Qt::LeftButton);
     QTest::mouseClick(dialog.ok_btn, Qt::LeftButton);
@@ -532,7 +540,8 @@ void TestSettingsDialog::status_text_keeps_its_language()
     QPointer<QDialog> calculator_before = editor->open_calculator();
     QVERIFY(calculator_before);
 
-    SettingsDialog dialog(editor.get());
+    const std::unique_ptr<SettingsDialog> owned = editor->make_settings_dialog();
+    SettingsDialog &dialog = *owned;
     radio_for(dialog, "ru")->setChecked(true);
     dialog.save_and_close();
     QCOMPARE(editor->status_label->text(), QString("System Ready"));

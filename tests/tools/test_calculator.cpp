@@ -159,4 +159,4 @@ void CalculatorTest::texts_follow_language()
 }
 
 QTEST_MAIN(CalculatorTest)
-#include "calculator_test.moc"
+#include "test_calculator.moc"

@@ -292,4 +292,4 @@ void ComparatorTest::nothing_to_compare()
 }
 
 QTEST_MAIN(ComparatorTest)
-#include "comparator_test.moc"
+#include "test_comparator.moc"

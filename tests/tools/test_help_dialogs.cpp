@@ -158,4 +158,4 @@ void HelpDialogsTest::about_without_animation()
 }
 
 QTEST_MAIN(HelpDialogsTest)
-#include "help_dialogs_test.moc"
+#include "test_help_dialogs.moc"
