@@ -15,6 +15,8 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
+    // Lets the desktop (Wayland docks in particular) match the window to its menu entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tarvelin.HandlingEditor"));
 
     const QString icon_path = resources::ICONO_VENTANA();
     if (QFileInfo::exists(icon_path))
