@@ -90,7 +90,11 @@ void HandlingEditor::setup_menubar()
     }
     file_menu->addSeparator();
     QAction *exit = add_entry(file_menu, text("action_exit"), this, [this] { close(); });
-    exit->setShortcut(QKeySequence::Quit);
+    // Where the platform names no Quit key (Windows, a bare X session), Ctrl+Q.
+    QList<QKeySequence> quit_keys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (quit_keys.isEmpty())
+        quit_keys.append(QKeySequence(QStringLiteral("Ctrl+Q")));
+    exit->setShortcuts(quit_keys);
 
     QMenu *filter_menu = bar->addMenu(text("menu_filters"));
     for (const QString &key : filter_keys()) {
