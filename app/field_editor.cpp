@@ -166,6 +166,9 @@ void HandlingEditor::build_field_groups()
                 spin->setFocusPolicy(Qt::StrongFocus);
                 spin->installEventFilter(this);
             }
+            // The label belongs to this field: assistive tools relate the two, so the field
+            // is not announced by its group's title.
+            label->setBuddy(editor);
             field_widgets.append({def.key, FieldWidgets{editor, label, def.kind}});
             form->addRow(label, editor);
         }

@@ -130,6 +130,7 @@ void HandlingEditor::setup_ui()
     right_layout->addWidget(scroll);
 
     setup_menubar();
+    name_widgets();
 
     status_label = new QLabel(texts::strict(current_lang, QStringLiteral("status_ready")), this);
     statusBar()->addWidget(status_label);

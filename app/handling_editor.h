@@ -96,6 +96,9 @@ public:
     // ---- theme and language: app/theme_language.cpp ----
     void apply_theme(const QString &name);
     void change_lang(const QString &code);
+    // The accessible names of the search box, the list, the reset button and the fields,
+    // in the active language.
+    void name_widgets();
     // The active language's title with the open file's name and the modified mark.
     void update_window_title();
     // The file name of the current document, or empty when there is none.

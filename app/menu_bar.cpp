@@ -49,7 +49,7 @@ QAction *add_entry(QMenu *menu, const QString &text, QObject *context, std::func
 }
 
 // Takes the old menus out of the bar with all their entries. A stale entry must not
-// keep its shortcut even for a moment, or Ctrl+S would turn ambiguous.
+// keep its shortcut even for a moment, or Ctrl+S, Ctrl+O or Ctrl+Q would turn ambiguous.
 void remove_menus(QMenuBar *bar)
 {
     const QList<QMenu *> old_menus = bar->findChildren<QMenu *>(Qt::FindDirectChildrenOnly);
@@ -80,7 +80,8 @@ void HandlingEditor::setup_menubar()
     auto text = [&t](const char *key) { return t.value(QString::fromLatin1(key)); };
 
     QMenu *file_menu = bar->addMenu(text("menu_file"));
-    add_entry(file_menu, text("action_load"), this, [this] { load_file(); });
+    QAction *load = add_entry(file_menu, text("action_load"), this, [this] { load_file(); });
+    load->setShortcut(QKeySequence::Open);
     QAction *save = add_entry(file_menu, text("action_save"), this, [this] { save_and_mark(); });
     save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
     add_entry(file_menu, text("action_path"), this, [this] { select_game_path(); });
@@ -90,7 +91,12 @@ void HandlingEditor::setup_menubar()
         add_entry(export_menu, name, this, [this, name] { export_as(name); });
     }
     file_menu->addSeparator();
-    add_entry(file_menu, text("action_exit"), this, [this] { close(); });
+    QAction *exit = add_entry(file_menu, text("action_exit"), this, [this] { close(); });
+    // Where the platform names no Quit key (Windows, a bare X session), Ctrl+Q.
+    QList<QKeySequence> quit_keys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (quit_keys.isEmpty())
+        quit_keys.append(QKeySequence(QStringLiteral("Ctrl+Q")));
+    exit->setShortcuts(quit_keys);
 
     QMenu *filter_menu = bar->addMenu(text("menu_filters"));
     for (const QString &key : filter_keys()) {

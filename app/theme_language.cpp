@@ -7,9 +7,49 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
+#include <QTranslator>
+
+namespace {
+
+const QString QT_TRANSLATOR_NAME = QStringLiteral("handling_qt_translator");
+
+// The name of Qt's own catalogue for a language of the text table; English needs none.
+// The table's Japanese code is not the ISO one Qt's files are named by.
+QString qt_catalogue_language(const QString &code)
+{
+    if (code == QLatin1String("es") || code == QLatin1String("ru"))
+        return code;
+    if (code == QLatin1String("jp"))
+        return QStringLiteral("ja");
+    return QString();
+}
+
+void load_qt_translations(QObject *owner, const QString &code)
+{
+    // One translator for Qt's own dialogs, menus and buttons, owned by the window: it is
+    // taken out again for English, so Qt's built-in English texts come back.
+    auto *translator = owner->findChild<QTranslator *>(QT_TRANSLATOR_NAME, Qt::FindDirectChildrenOnly);
+    if (translator)
+        QCoreApplication::removeTranslator(translator);
+    const QString catalogue_language = qt_catalogue_language(code);
+    if (catalogue_language.isEmpty())
+        return;
+    if (!translator) {
+        translator = new QTranslator(owner);
+        translator->setObjectName(QT_TRANSLATOR_NAME);
+    }
+    // Without the catalogue (Qt's translations not installed) Qt keeps its English texts.
+    if (translator->load(QStringLiteral("qtbase_") + catalogue_language,
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
+
+} // namespace
 
 void HandlingEditor::apply_theme(const QString &name)
 {
@@ -31,6 +71,7 @@ void HandlingEditor::apply_theme(const QString &name)
 void HandlingEditor::change_lang(const QString &code)
 {
     current_lang = code;
+    load_qt_translations(this, code);
     setup_menubar();
 
     // A code outside the table shows the English texts.
@@ -48,6 +89,7 @@ void HandlingEditor::change_lang(const QString &code)
         if (widgets.label)
             widgets.label->setText(texts::key_or(language, key, key));
     }
+    name_widgets();
     // The status text is left alone on purpose: it keeps the language it was set in
     // until the next status change.
     update_window_title();
@@ -71,4 +113,21 @@ void HandlingEditor::update_window_title()
     // modified mark.
     setWindowFilePath(current_filepath.value_or(QString()));
     setWindowTitle(name.isEmpty() ? title + QStringLiteral("[*]") : name + QStringLiteral("[*] - ") + title);
+}
+
+void HandlingEditor::name_widgets()
+{
+    const texts::TextMap &language = texts::language_or_english(current_lang);
+    if (search_edit)
+        search_edit->setAccessibleName(language.value(QStringLiteral("search")));
+    if (reset_btn)
+        reset_btn->setAccessibleName(language.value(QStringLiteral("action_reset")));
+    if (vehicle_list)
+        vehicle_list->setAccessibleName(QStringLiteral("Vehicles"));
+    // A field is named by its own label, not by the group around it, which is what a
+    // screen reader would say otherwise.
+    for (const auto &[key, widgets] : field_widgets) {
+        if (widgets.label && widgets.editor)
+            widgets.editor->setAccessibleName(widgets.label->text());
+    }
 }

@@ -87,6 +87,9 @@ BarComparator::BarComparator(std::shared_ptr<const HandlingDocument> data, QWidg
     c1->addItems(ids);
     c2 = new QComboBox(selection);
     c2->addItems(ids);
+    // The boxes' titles are rich text; the choosers take the plain words as their names.
+    c1->setAccessibleName(QStringLiteral("Vehicle A"));
+    c2->setAccessibleName(QStringLiteral("Vehicle B"));
     selection_layout->addWidget(vehicle_box(QStringLiteral("<b>Vehicle A</b>"), c1, selection));
     auto *vs = new QLabel(texts::strict(lang, QStringLiteral("comp_vs")), selection);
     vs->setAlignment(Qt::AlignCenter);

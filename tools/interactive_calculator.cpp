@@ -58,6 +58,7 @@ InteractiveCalculator::InteractiveCalculator(const VehicleRecord &car, QWidget *
     for (const auto &[key, input] : inputs) {
         auto *label = new QLabel(texts::strict(lang, QString::fromLatin1(key)), input_card);
         label->setStyleSheet(LABEL_STYLE);
+        label->setBuddy(input);
         grid->addWidget(label, row, 0);
         grid->addWidget(input, row, 1);
         ++row;

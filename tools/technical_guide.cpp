@@ -45,5 +45,6 @@ TechnicalGuide::TechnicalGuide(const QString &lang, QWidget *parent)
     text = new QTextEdit(this);
     text->setReadOnly(true);
     text->setHtml(guide_text(lang));
+    text->setAccessibleName(windowTitle());
     layout->addWidget(text);
 }

@@ -22,7 +22,9 @@ const QString SIDEBAR_BUTTON_STYLE = QStringLiteral(
     "QPushButton#SidebarBtn { background: transparent; color: #ecf0f1; text-align: left; padding: 15px; "
     "font-size: 14px; border: none; border-radius: 0px; }\n"
     "QPushButton#SidebarBtn:hover { background-color: rgba(255,255,255,0.1); }\n"
-    "QPushButton#SidebarBtn:checked { background-color: #3498db; color: white; }");
+    "QPushButton#SidebarBtn:checked { background-color: #3498db; color: white; }\n"
+    // This sheet is the buttons' own, so the application's focus frame cannot reach them.
+    "QPushButton#SidebarBtn:focus { border: 2px solid white; }");
 
 const QString HEADING_STYLE =
     QStringLiteral("font-size: 22px; font-weight: bold; border: none; background: transparent;");
@@ -59,6 +61,7 @@ SettingsDialog::SettingsDialog(QWidget *parent, const QString &lang, const QStri
     const auto make_sidebar_button = [this, sidebar](QStyle::StandardPixmap icon, const QString &label) {
         auto *button = new QPushButton(style()->standardIcon(icon), texts::widget_text(QLatin1Char(' ') + label), sidebar);
         button->setObjectName(QStringLiteral("SidebarBtn"));
+        button->setAccessibleName(label);
         button->setCheckable(true);
         button->setStyleSheet(SIDEBAR_BUTTON_STYLE);
         button->setCursor(Qt::PointingHandCursor);
@@ -126,9 +129,11 @@ SettingsDialog::SettingsDialog(QWidget *parent, const QString &lang, const QStri
     theme_card_layout->setContentsMargins(15, 15, 15, 15);
     theme_search = new QLineEdit(theme_card);
     theme_search->setPlaceholderText(text("settings_search"));
+    theme_search->setAccessibleName(text("settings_search"));
     theme_card_layout->addWidget(theme_search);
     theme_list = new QListWidget(theme_card);
     theme_list->setSpacing(5);
+    theme_list->setAccessibleName(text("settings_themes"));
     QStringList names = THEME_COLORS().names();
     names.sort(Qt::CaseSensitive);  // UTF-16 order: code point order for these names
     theme_list->addItems(names);
@@ -141,6 +146,7 @@ SettingsDialog::SettingsDialog(QWidget *parent, const QString &lang, const QStri
     theme_card_layout->addWidget(theme_list);
     apply_btn = new QPushButton(texts::widget_text(text("settings_btn_apply")), theme_card);
     apply_btn->setStyleSheet(QStringLiteral("padding: 15px; font-weight: bold;"));
+    apply_btn->setAccessibleName(text("settings_btn_apply"));
     // Enter in the search box or the list applies the current theme.
     apply_btn->setDefault(true);
     theme_card_layout->addWidget(apply_btn);
@@ -153,6 +159,7 @@ SettingsDialog::SettingsDialog(QWidget *parent, const QString &lang, const QStri
     footer->addStretch();
     ok_btn = new QPushButton(texts::widget_text(text("settings_btn_ok")), content);
     ok_btn->setStyleSheet(QStringLiteral("padding: 12px 40px; font-weight: bold; font-size: 14px;"));
+    ok_btn->setAccessibleName(text("settings_btn_ok"));
     footer->addWidget(ok_btn);
     content_layout->addLayout(footer);
 

@@ -45,12 +45,16 @@ constexpr const char *SHEET_RULES[][2] = {
     {"QGroupBox::title", "subcontrol-origin: margin; left: 20px; padding: 0 10px;"},
     {"QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox",
      "padding: 8px; border: 1px solid {2}; border-radius: 8px; background: {4}; color: {5}; min-height: 24px;"},
-    {"QLineEdit:focus, QDoubleSpinBox:focus", "border: 2px solid {6};"},
+    // Every field and button shows where the keyboard is: the accent frames a focused
+    // field, and a focused button, filled with the accent, is framed in its text colour.
+    {"QLineEdit:focus, QComboBox:focus, QSpinBox:focus, QDoubleSpinBox:focus", "border: 2px solid {6};"},
     {"QPushButton",
      "background: {6}; color: {8}; border: none; border-radius: 8px; padding: 10px 20px; font-weight: bold;"},
     {"QPushButton:hover", "background: {7};"},
     {"QPushButton:pressed", "background: {2};"},
+    {"QPushButton:focus", "border: 2px solid {8};"},
     {"QListWidget", "border: none; background: transparent; outline: none; padding: 5px; color: {5};"},
+    {"QListWidget:focus", "border: 2px solid {6};"},
     {"QListWidget::item", "padding: 10px; border-radius: 8px; margin: 2px 0;"},
     {"QListWidget::item:selected", "background: {6}; color: {8}; font-weight: bold;"},
     {"QListWidget::item:hover", "background: {2};"},

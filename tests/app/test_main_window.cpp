@@ -21,7 +21,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLibraryInfo>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
@@ -33,6 +35,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -1076,6 +1079,107 @@ private slots:
         QCOMPARE(w->current_vehicle, std::optional<QString>("INFERNUS"));
         decimal(*w, "mass")->setValue(1234);
         QCOMPARE(*w->data->cars.find("INFERNUS")->value(u"mass"), QString("1234"));
+    }
+
+    // ---- standard shortcuts and Qt's own texts ----
+
+    // Load, Save and Exit keep one entry each on their keys through every rebuild of the
+    // menu bar, and the keys reach them.
+    void standard_shortcuts_after_rebuilds()
+    {
+        auto w = window_with({vehicle_line("ALPHA")});
+        for (const char *code : {"es", "ru", "jp", "en"})
+            w->change_lang(QString::fromLatin1(code));
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+
+        const QList<std::pair<QKeySequence, QString>> keys = {
+            {QKeySequence("Ctrl+O"), "Load File"}, {QKeySequence("Ctrl+S"), "Save"}, {QKeySequence("Ctrl+Q"), "Exit"}};
+        for (const auto &[key, text] : keys) {
+            QStringList holders;
+            for (const QAction *action : w->findChildren<QAction *>()) {
+                if (action->shortcuts().contains(key))
+                    holders << action->text();
+            }
+            QCOMPARE(holders, QStringList{text});
+        }
+        auto find_entry = [](HandlingEditor &window, const QString &text) {
+            const QAction *found = nullptr;
+            for (const QAction *action : window.menuBar()->actions().first()->menu()->actions()) {
+                if (action->text() == text)
+                    found = action;
+            }
+            return found;
+        };
+        // The standard keys of the platform, whatever else they are.
+        QVERIFY(find_entry(*w, "Load File") && find_entry(*w, "Exit"));
+        QVERIFY(find_entry(*w, "Load File")->shortcuts().contains(QKeySequence(QKeySequence::Open)));
+        for (const QKeySequence &quit : QKeySequence::keyBindings(QKeySequence::Quit))
+            QVERIFY(find_entry(*w, "Exit")->shortcuts().contains(quit));
+
+        prompts::take_dialog_calls();
+        QTest::keyClick(w.get(), Qt::Key_O, Qt::ControlModifier);
+        const QList<prompts::DialogCall> calls = prompts::take_dialog_calls();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().kind, QStringLiteral("open"));
+        QVERIFY(w->isVisible());
+        QTest::keyClick(w.get(), Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!w->isVisible());
+    }
+
+    void qt_texts_follow_the_language_data()
+    {
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QString>("catalogue");  // the Qt catalogue the last code stands for
+        QTest::newRow("Spanish") << QStringList{"es"} << "es";
+        QTest::newRow("Russian") << QStringList{"ru"} << "ru";
+        QTest::newRow("Japanese") << QStringList{"jp"} << "ja";
+        QTest::newRow("Spanish, then Russian") << QStringList{"es", "ru"} << "ru";
+    }
+
+    // Qt's own dialogs and menus (here the search box's context menu and the file
+    // dialog's texts) speak the chosen language; English brings Qt's texts back.
+    void qt_texts_follow_the_language()
+    {
+        QFETCH(QStringList, codes);
+        QFETCH(QString, catalogue);
+        const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        QTranslator reference;
+        if (!reference.load("qtbase_" + catalogue, folder))
+            QSKIP(qPrintable("Qt's translations are not installed (qtbase_" + catalogue + ".qm in " + folder
+                             + "; Debian package qt6-translations-l10n)"));
+        const QString undo = reference.translate("QLineEdit", "&Undo");
+        const QString look_in = reference.translate("QFileDialog", "Look in:");
+        QVERIFY(!undo.isEmpty() && undo != "&Undo");
+        QVERIFY(!look_in.isEmpty() && look_in != "Look in:");
+
+        auto context_menu = [](QLineEdit *edit) {
+            const std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+            QStringList texts;
+            for (const QAction *action : menu->actions()) {
+                if (!action->isSeparator())
+                    texts << action->text();
+            }
+            return texts;
+        };
+        {
+            auto w = window_with({vehicle_line("ALPHA")});
+            const QStringList english = context_menu(w->search_edit);
+            QVERIFY(english.first().startsWith("&Undo"));
+            for (const QString &code : codes)
+                w->change_lang(code);
+            const QStringList translated = context_menu(w->search_edit);
+            QVERIFY2(translated.first().startsWith(undo), qPrintable(translated.first()));
+            QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), look_in);
+
+            w->change_lang("en");
+            QCOMPARE(context_menu(w->search_edit), english);
+            QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+            w->change_lang(codes.last());
+        }
+        // Qt's texts in a language go with the window that chose it.
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
     }
 };
 

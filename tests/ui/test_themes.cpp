@@ -4,11 +4,17 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -25,6 +31,9 @@ private slots:
     void short_palettes();
     void sheet_reaches_widgets();
     void palette_colours_unstyled_children();
+    void focus_frame_stands_out();
+    void focus_frame_painted_data();
+    void focus_frame_painted();
 };
 
 namespace {
@@ -49,12 +58,14 @@ const QList<std::pair<QString, QString>> RULES = {
     {"QGroupBox::title", "subcontrol-origin: margin; left: 20px; padding: 0 10px;"},
     {"QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox",
      "padding: 8px; border: 1px solid {2}; border-radius: 8px; background: {4}; color: {5}; min-height: 24px;"},
-    {"QLineEdit:focus, QDoubleSpinBox:focus", "border: 2px solid {6};"},
+    {"QLineEdit:focus, QComboBox:focus, QSpinBox:focus, QDoubleSpinBox:focus", "border: 2px solid {6};"},
     {"QPushButton",
      "background: {6}; color: {8}; border: none; border-radius: 8px; padding: 10px 20px; font-weight: bold;"},
     {"QPushButton:hover", "background: {7};"},
     {"QPushButton:pressed", "background: {2};"},
+    {"QPushButton:focus", "border: 2px solid {8};"},
     {"QListWidget", "border: none; background: transparent; outline: none; padding: 5px; color: {5};"},
+    {"QListWidget:focus", "border: 2px solid {6};"},
     {"QListWidget::item", "padding: 10px; border-radius: 8px; margin: 2px 0;"},
     {"QListWidget::item:selected", "background: {6}; color: {8}; font-weight: bold;"},
     {"QListWidget::item:hover", "background: {2};"},
@@ -174,14 +185,14 @@ void TestThemes::sheet_rules_in_order()
         QCOMPARE(rules[i].second, fill(RULES[i].second, palette));
     }
     // One rule per line.
-    QCOMPARE(get_stylesheet(palette).trimmed().split('\n').size(), 32);
+    QCOMPARE(get_stylesheet(palette).trimmed().split('\n').size(), RULES.size());
 }
 
 void TestThemes::slot_use_per_rule()
 {
     const ThemePalette palette = marker_palette();
     const QList<std::pair<QString, QString>> rules = parse_rules(get_stylesheet(palette));
-    QCOMPARE(rules.size(), 32);
+    QCOMPARE(rules.size(), RULES.size());
 
     // In how many rules each slot occurs; no rule names a slot twice.
     QList<int> rules_using(8, 0);
@@ -192,7 +203,7 @@ void TestThemes::slot_use_per_rule()
             rules_using[slot] += int(count);
         }
     }
-    QCOMPARE(rules_using, (QList<int>{4, 6, 14, 0, 2, 8, 10, 1}));
+    QCOMPARE(rules_using, (QList<int>{4, 6, 14, 0, 2, 8, 11, 1}));
     QVERIFY(rules[12].second.contains(palette[7]));  // the push button under the mouse
 
     // The accent's own slot 3 is never read.
@@ -267,6 +278,90 @@ void TestThemes::palette_colours_unstyled_children()
     QWidget plain;
     QCOMPARE(plain.palette().color(QPalette::Window), QColor(palette[0]));
 
+    qApp->setStyleSheet(QString());
+    qApp->setPalette(QPalette());
+}
+
+// A focused field, button or list is framed in a colour that differs from its unfocused
+// border and stands out (at least 3:1) against what it is drawn on, in every theme.
+void TestThemes::focus_frame_stands_out()
+{
+    struct Surface {
+        const char *type;
+        QList<int> against;  // the palette slots behind the frame
+    };
+    const Surface surfaces[] = {
+        {"QLineEdit", {4, 0}},   {"QComboBox", {4, 0}}, {"QSpinBox", {4, 0}},
+        {"QDoubleSpinBox", {4, 0}}, {"QPushButton", {6}}, {"QListWidget", {1}},
+    };
+    static const QRegularExpression frame(QStringLiteral("(?:^|; )border: 2px solid ([^;]+);"));
+    for (const auto &[name, palette] : THEME_COLORS().entries) {
+        const QList<std::pair<QString, QString>> rules = parse_rules(get_stylesheet(palette));
+        for (const Surface &surface : surfaces) {
+            const QString focused = QLatin1String(surface.type) + QStringLiteral(":focus");
+            QString colour;
+            for (const auto &[selector, declarations] : rules) {
+                if (selector.split(QStringLiteral(", ")).contains(focused))
+                    colour = frame.match(declarations).captured(1);
+            }
+            const QString where = name + QLatin1Char(' ') + focused;
+            QVERIFY2(QColor::isValidColorName(colour), qPrintable(where));
+            QVERIFY2(QColor(colour) != QColor(palette[2]), qPrintable(where));
+            for (int slot : surface.against) {
+                const double ratio = contrast_ratio(QColor(colour), QColor(palette[slot]));
+                QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("%1 against slot %2: %3").arg(where).arg(slot).arg(ratio)));
+            }
+        }
+    }
+}
+
+void TestThemes::focus_frame_painted_data()
+{
+    QTest::addColumn<QString>("theme");
+    for (const QString &name : THEME_COLORS().names())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// What the user sees: the edge of each control takes the frame colour when it gets the
+// keyboard focus, and only then.
+void TestThemes::focus_frame_painted()
+{
+    QFETCH(QString, theme);
+    const ThemePalette palette = *THEME_COLORS().find(theme);
+    qApp->setPalette(get_palette(palette));
+    qApp->setStyleSheet(get_stylesheet(palette));
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    const QColor field_frame(palette[6]);
+    const QColor button_frame(accent_text_colour(palette));
+    const QList<std::pair<QWidget *, QColor>> controls = {
+        {new QSpinBox(&window), field_frame},     {new QDoubleSpinBox(&window), field_frame},
+        {new QLineEdit(&window), field_frame},    {new QComboBox(&window), field_frame},
+        {new QPushButton("Apply", &window), button_frame}, {new QListWidget(&window), field_frame},
+    };
+    for (const auto &[control, colour] : controls)
+        layout->addWidget(control);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // Something else holds the focus first, so each control is grabbed without it.
+    auto *elsewhere = new QLineEdit(&window);
+    layout->addWidget(elsewhere);
+    elsewhere->show();
+
+    for (const auto &[control, colour] : controls) {
+        const QString what = QString::fromLatin1(control->metaObject()->className());
+        elsewhere->setFocus();
+        QTRY_VERIFY(elsewhere->hasFocus());
+        const QPoint edge(1, control->height() / 2);
+        const QColor before = control->grab().toImage().pixelColor(edge);
+        control->setFocus();
+        QTRY_VERIFY2(control->hasFocus(), qPrintable(what));
+        const QColor after = control->grab().toImage().pixelColor(edge);
+        QVERIFY2(after == colour, qPrintable(what + QStringLiteral(": ") + after.name() + " != " + colour.name()));
+        QVERIFY2(before != colour, qPrintable(what));
+    }
     qApp->setStyleSheet(QString());
     qApp->setPalette(QPalette());
 }
