@@ -211,7 +211,7 @@ private slots:
         } else if (tool == "about") {
             window = w->open_about();
         } else {
-            settings = std::make_unique<SettingsDialog>(w.get());
+            settings = w->make_settings_dialog();
             settings->show();
             window = settings.get();
         }
