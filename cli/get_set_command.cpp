@@ -5,9 +5,9 @@
 
 #include "handling/file_backup.h"
 #include "handling/handling_text.h"
+#include "handling/save_sequence.h"
 #include "handling/number_text.h"
 
-#include <QFileInfo>
 #include <QHash>
 
 namespace cli {
@@ -260,8 +260,10 @@ int run_set(const QStringList &arguments)
                         .arg(record->id));
     }
 
-    QString text;
-    const Outcome built = HandlingParser::build_text(document, &text);
+    // The text is made and checked to read back as the same vehicles before anything is
+    // written, standard output included.
+    QByteArray bytes;
+    const Outcome built = HandlingParser::file_bytes(document, &bytes);
     if (!built)
         return fail(QStringLiteral("Cannot make the changed file, so nothing was written: %1.").arg(cause(built.error())));
 
@@ -276,28 +278,27 @@ int run_set(const QStringList &arguments)
     warn_if_stopped(path, *input);
     const QString target = options->output.value_or(path);
     if (target == QLatin1String("-")) {
-        print_bytes(text.toLatin1());
+        print_bytes(bytes);
         return EXIT_OK;
     }
 
     const bool in_place = !options->output || same_file(path, target);
-    QString backup;
-    if (in_place && QFileInfo::exists(path)) {
-        backup = file_backup::backup_path(path);
-        const Outcome copied = file_backup::copy_with_metadata(path, backup);
-        if (!copied) {
+    if (in_place) {
+        const save_sequence::SaveResult saved = save_sequence::save_with_backup(path, document);
+        if (saved.stage == save_sequence::SaveResult::Stage::Backup) {
             return fail(QStringLiteral("Cannot back up %1 to %2, so the file was not written (%3).")
-                            .arg(shown(path), shown(backup), cause(copied.error())));
+                            .arg(shown(path), shown(file_backup::backup_path(path)), cause(saved.error)));
         }
-    }
-    const Outcome written = HandlingParser::save_file(target, document);
-    if (!written) {
-        QString sentence = failure_sentence(target, QStringLiteral("Cannot write %1"), written.error());
-        if (!backup.isEmpty()) {
-            sentence.chop(1);
-            sentence += QStringLiteral("; the backup %1 holds the file as it was.").arg(shown(backup));
+        if (!saved) {
+            QString sentence = failure_sentence(path, QStringLiteral("Cannot write %1"), saved.error);
+            if (!saved.backup.isEmpty()) {
+                sentence.chop(1);
+                sentence += QStringLiteral("; the backup %1 holds the file as it was.").arg(shown(saved.backup));
+            }
+            return fail(sentence);
         }
-        return fail(sentence);
+    } else if (const Outcome written = HandlingParser::save_file(target, document); !written) {
+        return fail(failure_sentence(target, QStringLiteral("Cannot write %1"), written.error()));
     }
     print(report);
     return EXIT_OK;

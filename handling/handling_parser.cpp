@@ -2,6 +2,7 @@
 
 #include "byte_sink.h"
 #include "file_write.h"
+#include "save_sequence.h"
 #include "handling_text.h"
 
 #include <QDir>
@@ -453,7 +454,7 @@ Outcome HandlingParser::build_text(const HandlingDocument &document, QString *te
     return built;
 }
 
-Outcome HandlingParser::save_file(const QString &path, const HandlingDocument &document)
+Outcome HandlingParser::file_bytes(const HandlingDocument &document, QByteArray *bytes)
 {
     Latin1Sink out(text_size(document));
     const Outcome built = write_document(document, out);
@@ -465,5 +466,18 @@ Outcome HandlingParser::save_file(const QString &path, const HandlingDocument &d
         (void)build_text(document, &text);
         return refuse_non_latin1(text, find_non_latin1(text));
     }
-    return file_write::replace_contents(path, file_write::with_platform_newlines(out.take()));
+    QByteArray made = out.take();
+    if (const Outcome same = save_sequence::check_reads_back(document, made); !same)
+        return same;
+    if (bytes)
+        *bytes = std::move(made);
+    return Outcome::ok();
+}
+
+Outcome HandlingParser::save_file(const QString &path, const HandlingDocument &document)
+{
+    QByteArray bytes;
+    if (const Outcome made = file_bytes(document, &bytes); !made)
+        return made;
+    return file_write::replace_contents(path, file_write::with_platform_newlines(std::move(bytes)));
 }

@@ -1,0 +1,178 @@
+#include "save_sequence.h"
+
+#include "file_backup.h"
+#include "file_platform.h"
+#include "file_write.h"
+#include "handling_parser.h"
+#include "handling_text.h"
+
+#include <QDir>
+#include <QSet>
+
+namespace save_sequence {
+namespace {
+
+using handling_text::is_blank;
+
+// The members the writer puts into a record's line, in the reader's order: the 17
+// required ones and the optional block up to the first member the record lacks.
+QList<int> written_members(const VehicleRecord &record)
+{
+    QList<int> known;
+    const QList<QString> &order = field_keys::in_read_order();
+    const qsizetype required = order.size() - field_keys::optional_block().size();
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        const int index = VehicleRecord::known_key_index(order[i]);
+        if (!record.known_value(index)) {
+            if (i < required)
+                continue;
+            break;
+        }
+        known.append(index);
+    }
+    return known;
+}
+
+QString quoted(QStringView text)
+{
+    return QLatin1Char('"') + text.toString() + QLatin1Char('"');
+}
+
+// Why a record's line would not read as that vehicle, from its values alone; empty when
+// none of them says.
+QString suspect_value(const VehicleRecord &record)
+{
+    const QList<QString> &order = field_keys::in_read_order();
+    for (const int index : written_members(record)) {
+        const QStringView value = *record.known_value(index);
+        const QString &key = order[index];
+        if (value.isEmpty())
+            return QStringLiteral("%1 is empty, which takes a token out of the line").arg(key);
+        for (const QChar c : value) {
+            if (is_blank(c.unicode()))
+                return QStringLiteral("%1 %2 holds a blank, which splits it into two tokens")
+                    .arg(key, quoted(value));
+        }
+    }
+    const auto drive = record.value(field_keys::driveType);
+    if (drive && *drive != u"F" && *drive != u"R" && *drive != u"4")
+        return QStringLiteral("driveType %1 is none of F, R and 4, by which the line is read").arg(quoted(*drive));
+    const auto engine = record.value(field_keys::engineType);
+    if (engine && *engine != u"P" && *engine != u"D" && *engine != u"E")
+        return QStringLiteral("engineType %1 is none of P, D and E, by which the line is read").arg(quoted(*engine));
+    return QString();
+}
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+Outcome check_reads_back(const HandlingDocument &document, const QByteArray &latin1)
+{
+    // The records that get a line: those named by a line that could be a vehicle line.
+    QSet<QString> written;
+    QString id;
+    for (const QString &entry : document.raw_lines) {
+        const QStringView stripped = handling_text::strip(entry);
+        if (stripped.isEmpty() || handling_text::is_comment_char(stripped[0]))
+            continue;
+        qsizetype end = 0;
+        while (end < stripped.size() && !is_blank(stripped[end].unicode()))
+            ++end;
+        handling_text::upper_case_into(stripped.first(end), id);
+        if (document.cars.contains(id))
+            written.insert(id);
+    }
+
+    const HandlingDocument again = HandlingParser::read_bytes(latin1).document;
+    const QList<QString> &order = field_keys::in_read_order();
+    for (const VehicleRecord &record : document.cars) {
+        if (!written.contains(record.id))
+            continue;
+        const VehicleRecord *back = again.cars.find(record.id);
+        if (!back) {
+            const QString why = suspect_value(record);
+            return Outcome::failure(
+                why.isEmpty()
+                    ? QStringLiteral("vehicle %1 would not read back from the saved text as that vehicle, "
+                                     "so nothing was written")
+                          .arg(record.id)
+                    : QStringLiteral("vehicle %1 would not read back from the saved text: %2, so nothing "
+                                     "was written")
+                          .arg(record.id, why));
+        }
+        for (const int index : written_members(record)) {
+            const QStringView value = *record.known_value(index);
+            const std::optional<QStringView> read = back->known_value(index);
+            if (read && *read == value)
+                continue;
+            return Outcome::failure(
+                QStringLiteral("vehicle %1: %2 %3 would not read back (the saved text gives %4), so "
+                               "nothing was written")
+                    .arg(record.id, order[index], quoted(value),
+                         read ? quoted(*read) : QStringLiteral("no value")));
+        }
+    }
+    for (const VehicleRecord &back : again.cars) {
+        if (!written.contains(back.id))
+            return Outcome::failure(
+                QStringLiteral("the saved text would read as a vehicle %1 that is not among the vehicles "
+                               "being saved, so nothing was written")
+                    .arg(back.id));
+    }
+    return Outcome::ok();
+}
+
+QString SaveResult::description() const
+{
+    switch (stage) {
+    case Stage::Done:
+        return QString();
+    case Stage::Check:
+        return error;
+    case Stage::Backup:
+        return error + QStringLiteral("; the backup could not be made, so the file was not written");
+    case Stage::Write:
+        if (backup.isEmpty())
+            return error;
+        return error + QStringLiteral("; the backup %1 holds the file as it was").arg(shown(backup));
+    }
+    return error;
+}
+
+SaveResult save_with_backup(const QString &path, const HandlingDocument &document)
+{
+    SaveResult result;
+    const auto failed = [&](SaveResult::Stage stage, const QString &error) {
+        result.stage = stage;
+        result.error = error;
+        return result;
+    };
+
+    QByteArray bytes;
+    if (const Outcome made = HandlingParser::file_bytes(document, &bytes); !made)
+        return failed(SaveResult::Stage::Check, made.error());
+
+    // The backup always holds the file as it was before this Save. A target removed since
+    // it was read has nothing to back up; a fifo or device is not read for one (that
+    // would take its bytes from their reader).
+    if (file_platform::facts(path).kind == file_platform::Kind::Regular) {
+        const QString backup = file_backup::backup_path(path);
+        if (const Outcome copied = file_backup::copy_with_metadata(path, backup); !copied)
+            return failed(SaveResult::Stage::Backup, copied.error());
+        result.backup = backup;
+    }
+
+    file_write::InPlace in_place;
+    in_place.when_linked = in_place.when_no_new_file = !result.backup.isEmpty();
+    const Outcome written =
+        file_write::replace_contents(path, file_write::with_platform_newlines(std::move(bytes)), in_place);
+    if (!written)
+        return failed(SaveResult::Stage::Write, written.error());
+    return result;
+}
+
+} // namespace save_sequence
