@@ -39,6 +39,21 @@ bool ends_like_complete_pdf(const QString &path)
     return file.read(tail).contains("%%EOF");
 }
 
+// Qt's PDF engine drops the reason of a failed write. Writing on at the end of the cut
+// (unfinished, discarded) file meets the same cause again, and that write says it.
+QString why_cut(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return file.errorString();
+    const QByteArray more(64 * 1024, '\0');
+    for (int i = 0; i < 64; ++i) {
+        if (file.write(more) != more.size())
+            return file.errorString();
+    }
+    return QStringLiteral("the PDF writer stopped before the end");
+}
+
 Outcome draw(const HandlingDocument &document, const QString &path)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -70,7 +85,7 @@ Outcome draw(const HandlingDocument &document, const QString &path)
     }
 
     if (!painter.end() || !ends_like_complete_pdf(path))
-        return Outcome::failure(QStringLiteral("the PDF could not be written completely (is the disk full?)"));
+        return Outcome::failure(QStringLiteral("the PDF could not be written completely: ") + why_cut(path));
     return Outcome::ok();
 }
 

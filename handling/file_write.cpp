@@ -70,8 +70,8 @@ Outcome Writer::open(qint64 size)
         // A fifo or a device is the reader's or the system's own: a file renamed over it
         // would take its place.
         file_ = std::make_unique<QFile>(path_);
-        if (!file_->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly
-                         | QIODevice::Unbuffered))
+        // No Append: a fifo has no end to seek to (and emptying does not apply to it).
+        if (!file_->open(QIODevice::WriteOnly | QIODevice::ExistingOnly | QIODevice::Unbuffered))
             return fail(QStringLiteral("it is no regular file, and it cannot be opened for writing (%1)")
                             .arg(file_->errorString()));
         mode_ = Mode::Direct;
