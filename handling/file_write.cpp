@@ -144,11 +144,15 @@ Outcome Writer::commit()
         return Outcome::failure(cannot_write(path_, QStringLiteral("the file is not open")));
     case Mode::Replace: {
         // QSaveFile flushes the new file to the disk before it renames it.
+        // All bytes are in; what can fail now is the new file taking the name.
         const bool done = replacement_->commit();
         const QString reason = replacement_->errorString();
         replacement_.reset();
         mode_ = Mode::Closed;
-        return done ? Outcome::ok() : Outcome::failure(cannot_write(path_, reason));
+        if (done)
+            return Outcome::ok();
+        return Outcome::failure(cannot_write(
+            path_, QStringLiteral("the new file could not take its name (%1); the file was left as it was").arg(reason)));
     }
     case Mode::InPlace: {
         if (!file_->resize(written_))

@@ -38,29 +38,42 @@ QString quoted(QStringView text)
     return QLatin1Char('"') + text.toString() + QLatin1Char('"');
 }
 
-// Why a record's line would not read as that vehicle, from its values alone; empty when
-// none of them says.
-QString suspect_value(const VehicleRecord &record)
+struct Suspect {
+    QString key;
+    QString value;
+    QString reason;
+};
+
+// A value of the record that keeps its line from reading back as written, when one of
+// the values alone shows it.
+std::optional<Suspect> suspect_value(const VehicleRecord &record)
 {
     const QList<QString> &order = field_keys::in_read_order();
     for (const int index : written_members(record)) {
         const QStringView value = *record.known_value(index);
         const QString &key = order[index];
         if (value.isEmpty())
-            return QStringLiteral("%1 is empty, which takes a token out of the line").arg(key);
+            return Suspect{key, QString(), QStringLiteral("it is empty, which takes a token out of the line")};
         for (const QChar c : value) {
             if (is_blank(c.unicode()))
-                return QStringLiteral("%1 %2 holds a blank, which splits it into two tokens")
-                    .arg(key, quoted(value));
+                return Suspect{key, value.toString(), QStringLiteral("a blank in it splits it into two tokens")};
         }
     }
     const auto drive = record.value(field_keys::driveType);
     if (drive && *drive != u"F" && *drive != u"R" && *drive != u"4")
-        return QStringLiteral("driveType %1 is none of F, R and 4, by which the line is read").arg(quoted(*drive));
+        return Suspect{field_keys::driveType, drive->toString(),
+                       QStringLiteral("it is none of F, R and 4, by which the line is read")};
     const auto engine = record.value(field_keys::engineType);
     if (engine && *engine != u"P" && *engine != u"D" && *engine != u"E")
-        return QStringLiteral("engineType %1 is none of P, D and E, by which the line is read").arg(quoted(*engine));
-    return QString();
+        return Suspect{field_keys::engineType, engine->toString(),
+                       QStringLiteral("it is none of P, D and E, by which the line is read")};
+    return std::nullopt;
+}
+
+Outcome would_not_read_back(const QString &id, const QString &key, QStringView value, const QString &reason)
+{
+    return Outcome::failure(QStringLiteral("vehicle %1: %2 %3 would not read back (%4), so nothing was written")
+                                .arg(id, key, quoted(value), reason));
 }
 
 QString shown(const QString &path)
@@ -93,27 +106,24 @@ Outcome check_reads_back(const HandlingDocument &document, const QByteArray &lat
         if (!written.contains(record.id))
             continue;
         const VehicleRecord *back = again.cars.find(record.id);
+        const std::optional<Suspect> suspect = suspect_value(record);
         if (!back) {
-            const QString why = suspect_value(record);
-            return Outcome::failure(
-                why.isEmpty()
-                    ? QStringLiteral("vehicle %1 would not read back from the saved text as that vehicle, "
-                                     "so nothing was written")
-                          .arg(record.id)
-                    : QStringLiteral("vehicle %1 would not read back from the saved text: %2, so nothing "
-                                     "was written")
-                          .arg(record.id, why));
+            if (suspect)
+                return would_not_read_back(record.id, suspect->key, suspect->value, suspect->reason);
+            return Outcome::failure(QStringLiteral("vehicle %1 would not read back from the saved text as that "
+                                                   "vehicle, so nothing was written")
+                                        .arg(record.id));
         }
         for (const int index : written_members(record)) {
             const QStringView value = *record.known_value(index);
             const std::optional<QStringView> read = back->known_value(index);
             if (read && *read == value)
                 continue;
-            return Outcome::failure(
-                QStringLiteral("vehicle %1: %2 %3 would not read back (the saved text gives %4), so "
-                               "nothing was written")
-                    .arg(record.id, order[index], quoted(value),
-                         read ? quoted(*read) : QStringLiteral("no value")));
+            if (suspect)
+                return would_not_read_back(record.id, suspect->key, suspect->value, suspect->reason);
+            return would_not_read_back(
+                record.id, order[index], value,
+                QStringLiteral("the saved text gives %1").arg(read ? quoted(*read) : QStringLiteral("no value")));
         }
     }
     for (const VehicleRecord &back : again.cars) {
