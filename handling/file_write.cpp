@@ -137,6 +137,15 @@ Outcome Writer::write(const char *data, qint64 size)
     return Outcome::ok();
 }
 
+Outcome Writer::write_text(const char *data, qint64 size)
+{
+#ifdef Q_OS_WIN
+    return write(with_platform_newlines(QByteArray(data, size)));
+#else
+    return write(data, size);
+#endif
+}
+
 Outcome Writer::commit()
 {
     switch (mode_) {

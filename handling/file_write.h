@@ -48,6 +48,8 @@ public:
     Outcome open(qint64 size = -1);
     Outcome write(const char *data, qint64 size);
     Outcome write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    // Text with LF line breaks, written with the platform's line separator.
+    Outcome write_text(const char *data, qint64 size);
     Outcome commit();
     void abandon();
 

@@ -182,6 +182,17 @@ private slots:
             QVERIFY2(error.isEmpty(), qPrintable(error));
             reference_.insert(writer, read_bytes(path));
         }
+        // The exports stream their text into the file a buffer at a time; what arrives is
+        // the whole text all the same (these files are many buffers long).
+        const auto on_disk = [](QByteArray text) {
+#ifdef Q_OS_WIN
+            text.replace("\n", "\r\n");
+#endif
+            return text;
+        };
+        QVERIFY(reference_["json"].size() > 1024 * 1024);
+        QCOMPARE(reference_["json"], on_disk(text_exports::json_text(document_).toUtf8()));
+        QCOMPARE(reference_["html"], on_disk(text_exports::html_page_text(document_).toUtf8()));
     }
 
     void faults_data()
