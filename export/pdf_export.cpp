@@ -130,9 +130,11 @@ Outcome export_pdf(const HandlingDocument &document, const QString &path)
     QTemporaryFile drawn(beside ? info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".XXXXXX"))
                                 : QDir::temp().filePath(QStringLiteral("handling-listing.XXXXXX.pdf")));
     if (!drawn.open()) {
-        if (beside)
+        if (facts.kind == file_platform::Kind::Regular)
             return fail(QStringLiteral("no new file can be made beside it (%1); it was left as it was")
                             .arg(drawn.errorString()));
+        if (beside)
+            return fail(QStringLiteral("no new file can be made in its folder (%1)").arg(drawn.errorString()));
         return fail(QStringLiteral("no temporary file can be made (%1)").arg(drawn.errorString()));
     }
     drawn.close();

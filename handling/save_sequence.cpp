@@ -8,27 +8,47 @@
 
 #include <QDir>
 #include <QSet>
+#include <QVarLengthArray>
+
+#include <array>
+#include <optional>
 
 namespace save_sequence {
 namespace {
 
 using handling_text::is_blank;
 
-// The members the writer puts into a record's line, in the reader's order: the 17
-// required ones and the optional block up to the first member the record lacks.
-QList<int> written_members(const VehicleRecord &record)
+constexpr std::size_t known_count = 27;
+using MemberIndex = std::array<qint32, known_count>;
+
+// Where each of the 27 known members is among the record's members (-1: absent), in one
+// pass over them: the check visits every record of files of 100,000 vehicles.
+MemberIndex members_of(const VehicleRecord &record)
 {
-    QList<int> known;
-    const QList<QString> &order = field_keys::in_read_order();
-    const qsizetype required = order.size() - field_keys::optional_block().size();
-    for (qsizetype i = 0; i < order.size(); ++i) {
-        const int index = VehicleRecord::known_key_index(order[i]);
-        if (!record.known_value(index)) {
+    MemberIndex index;
+    index.fill(-1);
+    for (qsizetype i = 0; i < record.field_count(); ++i) {
+        const int known = record.field_known_index(i);
+        if (known >= 0)
+            index[std::size_t(known)] = qint32(i);
+    }
+    return index;
+}
+
+// The known members (as indices of field_keys::in_read_order) that the writer puts into
+// a record's line: the 17 required ones and the optional block up to the first member
+// the record lacks.
+QVarLengthArray<int, known_count> written_members(const MemberIndex &members)
+{
+    QVarLengthArray<int, known_count> known;
+    const int required = int(known_count - std::size_t(field_keys::optional_block().size()));
+    for (int i = 0; i < int(known_count); ++i) {
+        if (members[std::size_t(i)] < 0) {
             if (i < required)
                 continue;
             break;
         }
-        known.append(index);
+        known.append(i);
     }
     return known;
 }
@@ -49,8 +69,9 @@ struct Suspect {
 std::optional<Suspect> suspect_value(const VehicleRecord &record)
 {
     const QList<QString> &order = field_keys::in_read_order();
-    for (const int index : written_members(record)) {
-        const QStringView value = *record.known_value(index);
+    const MemberIndex members = members_of(record);
+    for (const int index : written_members(members)) {
+        const QStringView value = record.field_text(members[std::size_t(index)]);
         const QString &key = order[index];
         if (value.isEmpty())
             return Suspect{key, QString(), QStringLiteral("it is empty, which takes a token out of the line")};
@@ -106,24 +127,28 @@ Outcome check_reads_back(const HandlingDocument &document, const QByteArray &lat
         if (!written.contains(record.id))
             continue;
         const VehicleRecord *back = again.cars.find(record.id);
-        const std::optional<Suspect> suspect = suspect_value(record);
+        const auto refused = [&](const QString &key, QStringView value, const QString &reason) {
+            if (const std::optional<Suspect> suspect = suspect_value(record))
+                return would_not_read_back(record.id, suspect->key, suspect->value, suspect->reason);
+            return would_not_read_back(record.id, key, value, reason);
+        };
         if (!back) {
-            if (suspect)
+            if (const std::optional<Suspect> suspect = suspect_value(record))
                 return would_not_read_back(record.id, suspect->key, suspect->value, suspect->reason);
             return Outcome::failure(QStringLiteral("vehicle %1 would not read back from the saved text as that "
                                                    "vehicle, so nothing was written")
                                         .arg(record.id));
         }
-        for (const int index : written_members(record)) {
-            const QStringView value = *record.known_value(index);
-            const std::optional<QStringView> read = back->known_value(index);
-            if (read && *read == value)
+        const MemberIndex members = members_of(record);
+        const MemberIndex back_members = members_of(*back);
+        for (const int index : written_members(members)) {
+            const QStringView value = record.field_text(members[std::size_t(index)]);
+            const qint32 read = back_members[std::size_t(index)];
+            if (read >= 0 && back->field_text(read) == value)
                 continue;
-            if (suspect)
-                return would_not_read_back(record.id, suspect->key, suspect->value, suspect->reason);
-            return would_not_read_back(
-                record.id, order[index], value,
-                QStringLiteral("the saved text gives %1").arg(read ? quoted(*read) : QStringLiteral("no value")));
+            return refused(order[index], value,
+                           QStringLiteral("the saved text gives %1")
+                               .arg(read >= 0 ? quoted(back->field_text(read)) : QStringLiteral("no value")));
         }
     }
     for (const VehicleRecord &back : again.cars) {
