@@ -102,12 +102,12 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-} // namespace
-
-Outcome check_reads_back(const HandlingDocument &document, const QByteArray &latin1)
+// Which records of cars get a line: those named by a line that could be a vehicle line.
+QList<bool> records_with_lines(const HandlingDocument &document)
 {
-    // The records that get a line: those named by a line that could be a vehicle line.
-    QSet<QString> written;
+    QList<bool> written(document.cars.size(), false);
+    if (document.cars.isEmpty())
+        return written;
     QString id;
     for (const QString &entry : document.raw_lines) {
         const QStringView stripped = handling_text::strip(entry);
@@ -117,16 +117,34 @@ Outcome check_reads_back(const HandlingDocument &document, const QByteArray &lat
         while (end < stripped.size() && !is_blank(stripped[end].unicode()))
             ++end;
         handling_text::upper_case_into(stripped.first(end), id);
-        if (document.cars.contains(id))
-            written.insert(id);
+        if (const VehicleRecord *record = document.cars.find(id))
+            written[record - &document.cars.at(0)] = true;
     }
+    return written;
+}
+
+} // namespace
+
+Outcome check_reads_back(const HandlingDocument &document, const QByteArray &latin1, const QList<bool> *written)
+{
+    const QList<bool> worked_out = written ? QList<bool>() : records_with_lines(document);
+    const QList<bool> &has_line = written ? *written : worked_out;
 
     const HandlingDocument again = HandlingParser::read_bytes(latin1).document;
+    const VehicleMap &back_cars = again.cars;
     const QList<QString> &order = field_keys::in_read_order();
-    for (const VehicleRecord &record : document.cars) {
-        if (!written.contains(record.id))
+    qsizetype with_lines = 0;
+    qsizetype next = 0;  // the records read back are nearly always in the same order
+    for (qsizetype i = 0; i < document.cars.size(); ++i) {
+        if (!has_line[i])
             continue;
-        const VehicleRecord *back = again.cars.find(record.id);
+        ++with_lines;
+        const VehicleRecord &record = document.cars.at(i);
+        const VehicleRecord *back = nullptr;
+        if (next < back_cars.size() && back_cars.at(next).id == record.id)
+            back = &back_cars.at(next++);
+        else
+            back = back_cars.find(record.id);
         const auto refused = [&](const QString &key, QStringView value, const QString &reason) {
             if (const std::optional<Suspect> suspect = suspect_value(record))
                 return would_not_read_back(record.id, suspect->key, suspect->value, suspect->reason);
@@ -151,12 +169,17 @@ Outcome check_reads_back(const HandlingDocument &document, const QByteArray &lat
                                .arg(read >= 0 ? quoted(back->field_text(read)) : QStringLiteral("no value")));
         }
     }
-    for (const VehicleRecord &back : again.cars) {
-        if (!written.contains(back.id))
-            return Outcome::failure(
-                QStringLiteral("the saved text would read as a vehicle %1 that is not among the vehicles "
-                               "being saved, so nothing was written")
-                    .arg(back.id));
+    // Every record with a line was read back under its own identifier; any more
+    // vehicles are new ones that the text would make.
+    if (back_cars.size() != with_lines) {
+        for (const VehicleRecord &back : back_cars) {
+            const VehicleRecord *own = document.cars.find(back.id);
+            if (!own || !has_line[own - &document.cars.at(0)])
+                return Outcome::failure(
+                    QStringLiteral("the saved text would read as a vehicle %1 that is not among the vehicles "
+                                   "being saved, so nothing was written")
+                        .arg(back.id));
+        }
     }
     return Outcome::ok();
 }

@@ -12,8 +12,10 @@ namespace save_sequence {
 // the same values: every record that has a line in the text must be read from it under
 // its identifier, with the values the writer put in its line, and no other vehicle may
 // appear. latin1 is the text with LF line breaks. The failure names the vehicle and the
-// value.
-Outcome check_reads_back(const HandlingDocument &document, const QByteArray &latin1);
+// value. written, when the writer gives it, says per record of cars (in their order)
+// whether it got a line; otherwise that is worked out from the document's lines.
+Outcome check_reads_back(const HandlingDocument &document, const QByteArray &latin1,
+                         const QList<bool> *written = nullptr);
 
 // What a Save did, or where it stopped.
 struct SaveResult {
