@@ -5,6 +5,7 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -122,7 +123,31 @@ QFile::Permissions new_file_mode()
     return permissions;
 }
 
+BrokenPipeGuard::BrokenPipeGuard()
+{
+    auto *previous = new struct sigaction;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    if (::sigaction(SIGPIPE, &ignore, previous) == 0)
+        previous_ = previous;
+    else
+        delete previous;
+}
+
+BrokenPipeGuard::~BrokenPipeGuard()
+{
+    auto *previous = static_cast<struct sigaction *>(previous_);
+    if (!previous)
+        return;
+    ::sigaction(SIGPIPE, previous, nullptr);
+    delete previous;
+}
+
 #else
+
+BrokenPipeGuard::BrokenPipeGuard() = default;
+BrokenPipeGuard::~BrokenPipeGuard() = default;
 
 // Without POSIX: Qt's own facts. A fifo or device is not told apart from a missing
 // path, and every file counts as having one link, so it is always replaced safely.

@@ -55,6 +55,19 @@ QString rename_over(const QString &from, const QString &to);
 // The mode a new file of this process gets (0666 less the umask on Unix).
 QFile::Permissions new_file_mode();
 
+// While one lives, a write into a fifo whose reader has gone fails ("Broken pipe")
+// instead of ending the process with SIGPIPE. Nothing elsewhere.
+class BrokenPipeGuard {
+public:
+    BrokenPipeGuard();
+    ~BrokenPipeGuard();
+    BrokenPipeGuard(const BrokenPipeGuard &) = delete;
+    BrokenPipeGuard &operator=(const BrokenPipeGuard &) = delete;
+
+private:
+    void *previous_ = nullptr;  // the earlier disposition of SIGPIPE
+};
+
 // The system's description of its last error.
 QString last_error();
 

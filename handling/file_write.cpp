@@ -74,6 +74,7 @@ Outcome Writer::open(qint64 size)
         if (!file_->open(QIODevice::WriteOnly | QIODevice::ExistingOnly | QIODevice::Unbuffered))
             return fail(QStringLiteral("it is no regular file, and it cannot be opened for writing (%1)")
                             .arg(file_->errorString()));
+        pipe_guard_ = std::make_unique<file_platform::BrokenPipeGuard>();
         mode_ = Mode::Direct;
         return Outcome::ok();
     case file_platform::Kind::Regular: {
@@ -178,6 +179,7 @@ Outcome Writer::commit()
     const bool closed = file_->error() == QFileDevice::NoError;
     const QString reason = file_->errorString();
     file_.reset();
+    pipe_guard_.reset();
     mode_ = Mode::Closed;
     return closed ? Outcome::ok() : Outcome::failure(cannot_write(path_, reason));
 }
@@ -188,6 +190,7 @@ void Writer::abandon()
         replacement_->cancelWriting();
     replacement_.reset();  // takes the unfinished new file away
     file_.reset();
+    pipe_guard_.reset();
     mode_ = Mode::Closed;
 }
 

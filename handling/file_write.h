@@ -10,6 +10,10 @@
 
 class QSaveFile;
 
+namespace file_platform {
+class BrokenPipeGuard;
+}
+
 namespace file_write {
 
 // The file's own mode bits of a permission set. Qt's "User" flags say what the running
@@ -66,6 +70,7 @@ private:
     Mode mode_ = Mode::Closed;
     std::unique_ptr<QSaveFile> replacement_;
     std::unique_ptr<QFile> file_;  // Direct and InPlace
+    std::unique_ptr<file_platform::BrokenPipeGuard> pipe_guard_;  // Direct
     QFile::Permissions permissions_;
     qint64 written_ = 0;
 };

@@ -218,6 +218,7 @@ private slots:
             row("folder at the target", "it is a folder");
             row("hard link", QString());
             row("fifo", QString());
+            row("fifo reader leaves", "Broken pipe");
             row("killed", QString());
         }
     }
@@ -247,7 +248,7 @@ private slots:
         const QByteArray old_backup = "; old backup\n";
         if (fault == u"folder at the target") {
             QVERIFY(QDir().mkpath(target));
-        } else if (fault == u"fifo") {
+        } else if (fault.startsWith(u"fifo")) {
             QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0666), 0);
         } else {
             write_bytes(target, old_target);
@@ -305,10 +306,11 @@ private slots:
                     QCOMPARE(now_backup, old_target);
             }
             return;
-        } else if (fault == u"fifo") {
+        } else if (fault.startsWith(u"fifo")) {
+            const bool leaves = fault == u"fifo reader leaves";
             std::thread reader([&] {
                 QFile in(target);
-                if (in.open(QIODevice::ReadOnly))
+                if (in.open(QIODevice::ReadOnly) && !leaves)
                     through_fifo = in.readAll();
             });
             error = run_writer(writer, document_, target);
@@ -359,6 +361,10 @@ private slots:
         QVERIFY2(error.contains(reason), qPrintable(error));
         QVERIFY2(!error.contains("Unknown error"), qPrintable(error));
         QCOMPARE(error.contains("holds the file as it was"), backup_holds_old);
+        if (fault == u"fifo reader leaves") {
+            QCOMPARE(read_bytes(backup), old_backup);
+            return;
+        }
         if (fault == u"folder at the target")
             QVERIFY(QFileInfo(target).isDir());
         else
