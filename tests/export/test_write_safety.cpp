@@ -285,8 +285,10 @@ private slots:
             error = QString::fromLocal8Bit(helper.readAllStandardError());
         } else if (fault == u"killed") {
             // Killed at a random point of the write, a few times over: whole old or whole
-            // new, and the backup whole (the previous one, or the file as it was).
-            for (int round = 0; round < 5; ++round) {
+            // new, and the backup whole (the previous one, or the file as it was). The
+            // first run is not killed: it measures how long the writer takes.
+            qint64 duration = 0;
+            for (int round = 0; round < 6; ++round) {
                 write_bytes(target, old_target);
                 write_bytes(backup, old_backup);
                 QProcess helper;
@@ -294,7 +296,14 @@ private slots:
                 QVERIFY(helper.waitForReadyRead(60000));
                 QElapsedTimer clock;
                 clock.start();
-                QTest::qSleep(int(QRandomGenerator::global()->bounded(round == 0 ? 1 : 40)));
+                if (round == 0) {
+                    QVERIFY(helper.waitForFinished(120000));
+                    duration = clock.elapsed();
+                    QCOMPARE(helper.exitCode(), 0);
+                    QVERIFY(is_new(writer, read_bytes(target), reference));
+                    continue;
+                }
+                QTest::qSleep(int(QRandomGenerator::global()->bounded(duration + 1)));
                 helper.kill();
                 helper.waitForFinished(60000);
                 const QByteArray now = read_bytes(target);
