@@ -18,15 +18,6 @@
 
 namespace file_platform {
 
-QString last_error()
-{
-#ifdef Q_OS_UNIX
-    return QString::fromLocal8Bit(std::strerror(errno));
-#else
-    return qt_error_string();
-#endif
-}
-
 #ifdef Q_OS_UNIX
 
 namespace {

@@ -68,7 +68,4 @@ private:
     void *previous_ = nullptr;  // the earlier disposition of SIGPIPE
 };
 
-// The system's description of its last error.
-QString last_error();
-
 } // namespace file_platform
