@@ -1,8 +1,8 @@
 #include "app/handling_editor.h"
 
 #include "app/prompts.h"
-#include "handling/file_backup.h"
 #include "handling/handling_parser.h"
+#include "handling/save_sequence.h"
 #include "ui/translations.h"
 
 #include <QCloseEvent>
@@ -156,25 +156,12 @@ bool HandlingEditor::save_current_file()
         prompts::message(this, prompts::Kind::Warning, ERROR_TITLE, QStringLiteral("No file loaded."));
         return false;
     }
-    const QString target = *current_filepath;
-    auto fail = [this](const QString &description) {
+    // The whole sequence (read-back check, backup, write) is the core's, shared with the
+    // command-line tool; nothing in memory changes when it fails, so the user can save again.
+    const save_sequence::SaveResult saved = save_sequence::save_with_backup(*current_filepath, *data);
+    if (!saved) {
         prompts::message(this, prompts::Kind::Critical, ERROR_TITLE,
-                         QStringLiteral("Save failed:\n") + description);
-    };
-
-    // The backup always holds the file as it was before this Save. A target removed
-    // since it was read has nothing to back up and is written anew.
-    if (QFileInfo::exists(target)) {
-        const Outcome copied = file_backup::copy_with_metadata(target, file_backup::backup_path(target));
-        if (!copied) {
-            fail(copied.error());
-            return false;
-        }
-    }
-
-    const Outcome written = HandlingParser::save_file(target, *data);
-    if (!written) {
-        fail(written.error());
+                         QStringLiteral("Save failed:\n") + saved.description());
         return false;
     }
 

@@ -32,19 +32,14 @@ std::optional<QByteArray> export_bytes(const QString &format, const HandlingDocu
         return text_exports::html_page_text(document).toUtf8();
     if (format == QLatin1String("csv"))
         return csv_table::document_csv(document);
-    QString text;
-    const Outcome built = HandlingParser::build_text(document, &text);
+    // The same bytes, checked to read back as the same vehicles, that a file would get.
+    QByteArray bytes;
+    const Outcome built = HandlingParser::file_bytes(document, &bytes);
     if (!built) {
         fail(QStringLiteral("Cannot make the handling file: %1.").arg(cause(built.error())));
         return std::nullopt;
     }
-    for (const QChar c : text) {
-        if (c.unicode() > 0xFF) {
-            fail(QStringLiteral("Cannot make the handling file: Latin-1 cannot hold the character %1.").arg(c));
-            return std::nullopt;
-        }
-    }
-    return text.toLatin1();
+    return bytes;
 }
 
 Outcome write_export(const QString &format, const HandlingDocument &document, const QString &path)

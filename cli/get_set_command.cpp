@@ -2,13 +2,14 @@
 #include "cli_support.h"
 #include "commands.h"
 #include "editor_fields.h"
+#include "modpack_support.h"
 #include "json_output.h"
 
 #include "handling/file_backup.h"
 #include "handling/handling_text.h"
+#include "handling/save_sequence.h"
 #include "handling/number_text.h"
 
-#include <QFileInfo>
 #include <QHash>
 
 namespace cli {
@@ -269,11 +270,6 @@ int run_set(const QStringList &arguments)
                         .arg(record->id));
     }
 
-    QString text;
-    const Outcome built = HandlingParser::build_text(document, &text);
-    if (!built)
-        return fail(QStringLiteral("Cannot make the changed file, so nothing was written: %1.").arg(cause(built.error())));
-
     QString report;
     for (const QString &key : line_order_keys()) {
         const std::optional<QStringView> old_value = before.value(key);
@@ -284,33 +280,7 @@ int run_set(const QStringList &arguments)
     }
 
     warn_if_stopped(path, *input);
-    const QString target = options->output.value_or(path);
-    if (target == QLatin1String("-")) {
-        print_bytes(text.toLatin1());
-        return EXIT_OK;
-    }
-
-    const bool in_place = !options->output || same_file(path, target);
-    QString backup;
-    if (in_place && QFileInfo::exists(path)) {
-        backup = file_backup::backup_path(path);
-        const Outcome copied = file_backup::copy_with_metadata(path, backup);
-        if (!copied) {
-            return fail(QStringLiteral("Cannot back up %1 to %2, so the file was not written (%3).")
-                            .arg(shown(path), shown(backup), cause(copied.error())));
-        }
-    }
-    const Outcome written = HandlingParser::save_file(target, document);
-    if (!written) {
-        QString sentence = failure_sentence(target, QStringLiteral("Cannot write %1"), written.error());
-        if (!backup.isEmpty()) {
-            sentence.chop(1);
-            sentence += QStringLiteral("; the backup %1 holds the file as it was.").arg(shown(backup));
-        }
-        return fail(sentence);
-    }
-    print(report);
-    return EXIT_OK;
+    return write_document(path, options->output, document, report, EXIT_OK);
 }
 
 } // namespace cli

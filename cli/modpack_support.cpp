@@ -6,6 +6,7 @@
 #include "handling/file_backup.h"
 #include "handling/handling_parser.h"
 #include "handling/handling_text.h"
+#include "handling/save_sequence.h"
 #include "handling/number_text.h"
 
 #include <QFileInfo>
@@ -52,38 +53,40 @@ std::optional<QString> editor_form(const QString &key, const QString &text)
 int write_document(const QString &path, const std::optional<QString> &output, const HandlingDocument &document,
                    const QString &report, int ok_status)
 {
+    const auto unmade = [](const QString &error) {
+        return fail(QStringLiteral("Cannot make the changed file, so nothing was written: %1.").arg(cause(error)));
+    };
     const QString target = output.value_or(path);
     if (target == QLatin1String("-")) {
-        QString text;
-        const Outcome built = HandlingParser::build_text(document, &text);
-        if (!built)
-            return fail(QStringLiteral("Cannot make the file, so nothing was written: %1.").arg(cause(built.error())));
-        for (const QChar c : text) {
-            if (c.unicode() > 0xFF)
-                return fail(QStringLiteral("Cannot make the file: Latin-1 cannot hold the character %1.").arg(c));
-        }
-        print_bytes(text.toLatin1());
+        // Made and checked to read back as the same vehicles before a byte goes out.
+        QByteArray bytes;
+        if (const Outcome built = HandlingParser::file_bytes(document, &bytes); !built)
+            return unmade(built.error());
+        print_bytes(bytes);
         return ok_status;
     }
 
-    const bool in_place = !output || same_file(path, target);
-    QString backup;
-    if (in_place && QFileInfo::exists(path)) {
-        backup = file_backup::backup_path(path);
-        const Outcome copied = file_backup::copy_with_metadata(path, backup);
-        if (!copied) {
+    if (!output || same_file(path, target)) {
+        const save_sequence::SaveResult saved = save_sequence::save_with_backup(path, document);
+        switch (saved.stage) {
+        case save_sequence::SaveResult::Stage::Done:
+            break;
+        case save_sequence::SaveResult::Stage::Check:
+            return unmade(saved.error);
+        case save_sequence::SaveResult::Stage::Backup:
             return fail(QStringLiteral("Cannot back up %1 to %2, so the file was not written (%3).")
-                            .arg(shown(path), shown(backup), cause(copied.error())));
+                            .arg(shown(path), shown(file_backup::backup_path(path)), cause(saved.error)));
+        case save_sequence::SaveResult::Stage::Write: {
+            QString sentence = failure_sentence(path, QStringLiteral("Cannot write %1"), saved.error);
+            if (!saved.backup.isEmpty()) {
+                sentence.chop(1);
+                sentence += QStringLiteral("; the backup %1 holds the file as it was.").arg(shown(saved.backup));
+            }
+            return fail(sentence);
         }
-    }
-    const Outcome written = HandlingParser::save_file(target, document);
-    if (!written) {
-        QString sentence = failure_sentence(target, QStringLiteral("Cannot write %1"), written.error());
-        if (!backup.isEmpty()) {
-            sentence.chop(1);
-            sentence += QStringLiteral("; the backup %1 holds the file as it was.").arg(shown(backup));
         }
-        return fail(sentence);
+    } else if (const Outcome written = HandlingParser::save_file(target, document); !written) {
+        return fail(failure_sentence(target, QStringLiteral("Cannot write %1"), written.error()));
     }
     print(report);
     return ok_status;

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-// What merge, import and the batch form of set share: the value rules and the save.
+// What the commands that change a file share: the value rules and the save.
 namespace cli {
 
 // Why a text cannot be stored under a field key, or an empty text when it can: empty, a
@@ -19,8 +19,9 @@ QString value_refusal(const QString &key, const QString &text);
 // number, out of range).
 std::optional<QString> editor_form(const QString &key, const QString &text);
 
-// Writes the document: to OUTPUT when given ("-" is standard output), else over path after
-// its backup, the way set does. Prints report once everything is written. Returns the exit
+// Writes the document: to OUTPUT when given ("-" is standard output, without the report),
+// else over path with the editor's save sequence (checked to read back, backup, write).
+// Prints report once everything is written. Returns the exit
 // status (ok_status on success), with an error printed on failure.
 int write_document(const QString &path, const std::optional<QString> &output, const HandlingDocument &document,
                    const QString &report, int ok_status);

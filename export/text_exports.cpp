@@ -184,11 +184,12 @@ void put_record(ByteSink &out, const VehicleRecord &record, int level)
     out.put('}');
 }
 
-QByteArray json_bytes(const HandlingDocument &document)
+void put_json(ByteSink &out, const HandlingDocument &document)
 {
-    if (document.cars.isEmpty())
-        return QByteArrayLiteral("{}");
-    ByteSink out;
+    if (document.cars.isEmpty()) {
+        out.put("{}");
+        return;
+    }
     out.put("{\n");
     qsizetype index = 0;
     for (qsizetype i = 0; i < document.cars.size(); ++i) {
@@ -201,7 +202,6 @@ QByteArray json_bytes(const HandlingDocument &document)
         out.put('\n');
     }
     out.put('}');
-    return out.take();
 }
 
 // ---- cells of the sorted exports ----
@@ -308,10 +308,9 @@ char *put_padded(char *to, QByteArrayView text, qsizetype width)
     return to;
 }
 
-QByteArray txt_report_bytes(const HandlingDocument &document, const QDateTime &local_now)
+void put_txt_report(ByteSink &out, const HandlingDocument &document, const QDateTime &local_now)
 {
     const QByteArray doubled(90, '=');
-    ByteSink out;
     out.put(doubled.constData(), doubled.size());
     out.put("\n VELMORIA HANDLING REPORT - ");
     out.put_text(local_now.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
@@ -336,7 +335,7 @@ QByteArray txt_report_bytes(const HandlingDocument &document, const QDateTime &l
     cells.finish();
 
     static constexpr qsizetype widths[columns - 1] = {15, 8, 8, 8, 5};
-    out.reserve(cars.size() * 64);
+    out.expect(cars.size() * 64);
     constexpr qsizetype fixed = 1 + 15 + 8 + 8 + 8 + 5 + 3 * (columns - 1);
     for (const qsizetype index : sorted) {
         char *to = out.claim(fixed + cells.row_size(index));
@@ -350,24 +349,54 @@ QByteArray txt_report_bytes(const HandlingDocument &document, const QDateTime &l
         std::memcpy(to, last.data(), std::size_t(last.size()));
         out.commit(to + last.size());
     }
+}
+
+template <typename Fill>
+QByteArray made(Fill fill)
+{
+    ByteSink out;
+    fill(out);
     return out.take();
+}
+
+// Streams what fill makes into the file that replaces the one at path: the bytes go to
+// the new file as they are made, a bounded buffer at a time, and the new file takes the
+// name only once complete.
+template <typename Fill>
+Outcome write_streamed(const QString &path, Fill fill)
+{
+    file_write::Writer writer(path);
+    if (Outcome opened = writer.open(); !opened)
+        return opened;
+    Outcome failure = Outcome::ok();
+    ByteSink out;
+    out.drain_to(
+        [&](const char *data, qsizetype size) {
+            failure = writer.write_text(data, size);
+            return failure.succeeded();
+        },
+        64 * 1024);
+    fill(out);
+    if (!out.flush())
+        return failure;
+    return writer.commit();
 }
 
 } // namespace
 
 QString json_text(const HandlingDocument &document)
 {
-    return QString::fromLatin1(json_bytes(document));
+    return QString::fromLatin1(made([&](ByteSink &out) { put_json(out, document); }));
 }
 
 QString txt_report_text(const HandlingDocument &document, const QDateTime &local_now)
 {
-    return QString::fromUtf8(txt_report_bytes(document, local_now));
+    return QString::fromUtf8(made([&](ByteSink &out) { put_txt_report(out, document, local_now); }));
 }
 
 namespace {
 
-QByteArray html_bytes(const HandlingDocument &document)
+void put_html_page(ByteSink &out, const HandlingDocument &document)
 {
     static const char *const rules[] = {
         "body { font-family: 'Segoe UI', sans-serif; background: #121212; color: #e0e0e0; padding: 40px; }",
@@ -385,7 +414,6 @@ QByteArray html_bytes(const HandlingDocument &document)
     };
     static const char indent8[] = "        ";
 
-    ByteSink out;
     out.put("<html><head><meta charset=\"utf-8\"><style>\n");
     for (const char *rule : rules) {
         out.put(indent8);
@@ -431,7 +459,7 @@ QByteArray html_bytes(const HandlingDocument &document)
         std::memcpy(to, piece.data(), piece.size());
         return to + piece.size();
     };
-    out.reserve(cars.size() * 520);
+    out.expect(cars.size() * 520);
     for (const qsizetype index : sorted) {
         char *to = out.claim(fixed + cells.row_size(index));
         for (int k = 0; k < columns; ++k) {
@@ -443,31 +471,30 @@ QByteArray html_bytes(const HandlingDocument &document)
         out.commit(put_piece(to, pieces[columns]));
     }
     out.put("</div></body></html>");
-    return out.take();
 }
 
 } // namespace
 
 QString html_page_text(const HandlingDocument &document)
 {
-    return QString::fromUtf8(html_bytes(document));
+    return QString::fromUtf8(made([&](ByteSink &out) { put_html_page(out, document); }));
 }
 
 Outcome export_json(const HandlingDocument &document, const QString &path)
 {
     // ASCII is its own UTF-8.
-    return file_write::replace_contents(path, file_write::with_platform_newlines(json_bytes(document)));
+    return write_streamed(path, [&](ByteSink &out) { put_json(out, document); });
 }
 
 Outcome export_txt(const HandlingDocument &document, const QString &path)
 {
-    return file_write::replace_contents(
-        path, file_write::with_platform_newlines(txt_report_bytes(document, QDateTime::currentDateTime())));
+    const QDateTime now = QDateTime::currentDateTime();
+    return write_streamed(path, [&](ByteSink &out) { put_txt_report(out, document, now); });
 }
 
 Outcome export_html(const HandlingDocument &document, const QString &path)
 {
-    return file_write::replace_contents(path, file_write::with_platform_newlines(html_bytes(document)));
+    return write_streamed(path, [&](ByteSink &out) { put_html_page(out, document); });
 }
 
 } // namespace text_exports

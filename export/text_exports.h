@@ -6,8 +6,10 @@
 #include <QDateTime>
 #include <QString>
 
-// The text exports: each builds its whole text first (LF line breaks, no final break),
-// then writes it as UTF-8 without byte-order mark with the platform's line separator.
+// The text exports: UTF-8 without byte-order mark, no final line break, each LF written
+// as the platform's line separator. The *_text functions give the whole text; the
+// export_* functions stream it into the new file that replaces the target once complete
+// (see file_write::Writer), so an export holds a bounded buffer, not the whole text.
 namespace text_exports {
 
 QString json_text(const HandlingDocument &document);

@@ -5,12 +5,45 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 // Bytes made piece by piece, with appends that only copy: the writer and the exports make
 // megabytes of small pieces, and a QByteArray append per piece checked and grew far more
 // often than it copied.
+//
+// A sink given a drain streams: whenever its buffer of about chunk bytes is full, the
+// bytes go to the drain and the buffer is used again, so it never holds much more than
+// chunk bytes and the largest single piece.
 class ByteSink {
 public:
+    using Drain = std::function<bool(const char *data, qsizetype size)>;
+
+    // From now on, bytes go to drain as described above. A drain that returns false has
+    // failed: the bytes made after it are dropped, and flush() says so.
+    void drain_to(Drain drain, qsizetype chunk)
+    {
+        drain_ = std::move(drain);
+        chunk_ = std::max<qsizetype>(chunk, 1);
+        flush();
+    }
+    // Hands what has gathered to the drain; false once a drain failed.
+    bool flush()
+    {
+        if (drain_ && size() > 0) {
+            if (drained_ok_)
+                drained_ok_ = drain_(bytes_.constData(), size());
+            at_ = bytes_.data();
+        }
+        return drained_ok_;
+    }
+    // Room that a whole text would take, asked for ahead of many small pieces; a
+    // streaming sink needs none of it.
+    void expect(qsizetype size)
+    {
+        if (!drain_)
+            reserve(size);
+    }
+
     void reserve(qsizetype size)
     {
         if (end_ - at_ < size)
@@ -72,6 +105,14 @@ public:
 private:
     void grow(qsizetype size)
     {
+        if (drain_) {
+            flush();
+            if (bytes_.size() < size || bytes_.size() < chunk_)
+                bytes_.resize(std::max(size, chunk_));
+            at_ = bytes_.data();
+            end_ = bytes_.data() + bytes_.size();
+            return;
+        }
         const qsizetype used = this->size();
         bytes_.resize(std::max(used + size, 2 * bytes_.size() + 4096));
         at_ = bytes_.data() + used;
@@ -81,4 +122,7 @@ private:
     QByteArray bytes_;
     char *at_ = nullptr;
     char *end_ = nullptr;
+    Drain drain_;
+    qsizetype chunk_ = 0;
+    bool drained_ok_ = true;
 };

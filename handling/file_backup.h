@@ -11,9 +11,11 @@ namespace file_backup {
 // character; otherwise ".cfg.bak" appended.
 QString backup_path(const QString &target);
 
-// Copies source over target (replacing it): content byte for byte, then the source's
-// permission bits and its modification and access times. A target that cannot be
-// opened for writing (read-only, locked, folder not writable) is a failure.
+// Copies source over target: content byte for byte, the source's permission bits and its
+// modification and access times (to the nanosecond where the system keeps them). The
+// copy is made beside target and replaces it only when complete and on the disk, so a
+// failure leaves a previous target byte for byte. A target that cannot be opened for
+// writing (read-only, locked) or a folder that takes no new file is a failure.
 Outcome copy_with_metadata(const QString &source, const QString &target);
 
 } // namespace file_backup

@@ -6,6 +6,14 @@
 #include <QFile>
 #include <QString>
 
+#include <memory>
+
+class QSaveFile;
+
+namespace file_platform {
+class BrokenPipeGuard;
+}
+
 namespace file_write {
 
 // The file's own mode bits of a permission set. Qt's "User" flags say what the running
@@ -15,10 +23,62 @@ QFile::Permissions own_mode_bits(QFile::Permissions permissions);
 // Turns LF line breaks into the platform's line separator (CR LF on Windows).
 QByteArray with_platform_newlines(QByteArray lf_text);
 
-// Replaces the file at path with bytes, or fails and leaves it as it was: the bytes go to
-// a new file beside it that takes its place only once complete (written in place where the
-// folder takes no new file). A read-only or locked existing file refuses, as it would any
-// writer; the replaced file keeps its permission bits.
-Outcome replace_contents(const QString &path, const QByteArray &bytes);
+// When an existing regular file may be written over in place instead of replaced. Only a
+// caller that has just made a complete backup of the file allows it: a failure in place
+// leaves the file cut, and the backup is then what holds it.
+struct InPlace {
+    bool when_linked = false;     // the file has several hard links (all of them see the bytes)
+    bool when_no_new_file = false;  // its folder takes no new file beside it
+};
+
+// Writes the bytes that replace the file at a path, in pieces, and gives them its name
+// only once they are complete:
+//  - a missing path or a regular file: a new file beside it, flushed to the disk and
+//    renamed over it, with the old file's permission bits (in place only as InPlace says);
+//  - a fifo, device or socket: written into directly (it cannot be replaced by a file);
+//  - a folder: a failure.
+// A read-only or locked existing file refuses, as it would any writer. Destroying a
+// writer that was not committed abandons it: the target keeps what it had (except in
+// place, where it may be cut).
+class Writer {
+public:
+    explicit Writer(QString path, InPlace in_place = {});
+    ~Writer();
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    // size: the number of bytes to come when known; in place, room for them is made
+    // before the first byte is overwritten.
+    Outcome open(qint64 size = -1);
+    Outcome write(const char *data, qint64 size);
+    Outcome write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    // Text with LF line breaks, written with the platform's line separator.
+    Outcome write_text(const char *data, qint64 size);
+    Outcome commit();
+    void abandon();
+
+    // Whether the bytes go into the existing file itself.
+    bool writes_in_place() const { return mode_ == Mode::InPlace; }
+
+private:
+    enum class Mode { Closed, Replace, Direct, InPlace };
+    Outcome fail(const QString &reason);
+    Outcome open_in_place(qint64 size);
+
+    QString path_;
+    InPlace in_place_;
+    Mode mode_ = Mode::Closed;
+    std::unique_ptr<QSaveFile> replacement_;
+    std::unique_ptr<QFile> file_;  // Direct and InPlace
+    std::unique_ptr<file_platform::BrokenPipeGuard> pipe_guard_;  // Direct
+    QFile::Permissions permissions_;
+    qint64 written_ = 0;
+};
+
+// The whole of bytes through a Writer.
+Outcome replace_contents(const QString &path, const QByteArray &bytes, InPlace in_place = {});
+
+// "Cannot write PATH: REASON", the form of every writer's failure.
+QString cannot_write(const QString &path, const QString &reason);
 
 } // namespace file_write

@@ -2,6 +2,7 @@
 
 #include "byte_sink.h"
 #include "file_write.h"
+#include "save_sequence.h"
 #include "handling_text.h"
 
 #include <QDir>
@@ -297,9 +298,13 @@ qsizetype text_size(const HandlingDocument &document)
     return size + size / 8;
 }
 
+// written, when given, gets one flag per record of cars (in their order): whether the
+// record got a line.
 template <typename Sink>
-Outcome write_document(const HandlingDocument &document, Sink &out)
+Outcome write_document(const HandlingDocument &document, Sink &out, QList<bool> *written = nullptr)
 {
+    if (written)
+        written->fill(false, document.cars.size());
     QString id;  // reused from line to line
     // The records are in the order their lines first appear, so the next record in that
     // order is nearly always the one of the next vehicle line: checked first, it saves a
@@ -325,6 +330,8 @@ Outcome write_document(const HandlingDocument &document, Sink &out)
                 record = cars.find(id);
             }
             if (record) {
+                if (written)
+                    (*written)[record - &cars.at(0)] = true;
                 const Outcome made = append_record_line(*record, out);
                 if (!made)
                     return made;
@@ -453,10 +460,11 @@ Outcome HandlingParser::build_text(const HandlingDocument &document, QString *te
     return built;
 }
 
-Outcome HandlingParser::save_file(const QString &path, const HandlingDocument &document)
+Outcome HandlingParser::file_bytes(const HandlingDocument &document, QByteArray *bytes)
 {
     Latin1Sink out(text_size(document));
-    const Outcome built = write_document(document, out);
+    QList<bool> written;
+    const Outcome built = write_document(document, out, &written);
     if (!built)
         return built;
     // Latin-1 cannot hold it; the text is made again only to say where it is.
@@ -465,5 +473,18 @@ Outcome HandlingParser::save_file(const QString &path, const HandlingDocument &d
         (void)build_text(document, &text);
         return refuse_non_latin1(text, find_non_latin1(text));
     }
-    return file_write::replace_contents(path, file_write::with_platform_newlines(out.take()));
+    QByteArray made = out.take();
+    if (const Outcome same = save_sequence::check_reads_back(document, made, &written); !same)
+        return same;
+    if (bytes)
+        *bytes = std::move(made);
+    return Outcome::ok();
+}
+
+Outcome HandlingParser::save_file(const QString &path, const HandlingDocument &document)
+{
+    QByteArray bytes;
+    if (const Outcome made = file_bytes(document, &bytes); !made)
+        return made;
+    return file_write::replace_contents(path, file_write::with_platform_newlines(std::move(bytes)));
 }

@@ -37,9 +37,16 @@ public:
     static HandlingDocument parse_file(const QString &path, ReadReport *report = nullptr);
 
     // Writes the document over the file at path, in Latin-1, vehicle lines rebuilt from
-    // their records. The whole text is made and encoded before the file is touched, and
-    // the file is replaced so that a failed write leaves its previous content.
+    // their records. The whole text is made, encoded and checked to read back as the same
+    // vehicles before the file is touched, and the file is replaced so that a failed
+    // write leaves its previous content (see file_write::Writer). No backup: the Save of
+    // a handling file is save_sequence::save_with_backup.
     static Outcome save_file(const QString &path, const HandlingDocument &document);
+
+    // The bytes save_file writes (Latin-1, LF line breaks), once they are made and read
+    // back as the same vehicles with the same values; otherwise a failure that names the
+    // vehicle and the value.
+    static Outcome file_bytes(const HandlingDocument &document, QByteArray *bytes);
 
     // The file text that save_file writes (LF line breaks), or a failure.
     static Outcome build_text(const HandlingDocument &document, QString *text);

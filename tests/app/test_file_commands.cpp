@@ -658,11 +658,12 @@ private slots:
         QTest::addColumn<QString>("cause");
         QTest::addColumn<bool>("backup_of_previous");  // the backup holds the file as it was
         QTest::newRow("disk full at the backup") << "limit below file" << false;
-        QTest::newRow("disk full at the write") << "limit below new text" << true;
+        // Refused before any file is touched: the text would not read back.
+        QTest::newRow("engine type that would not read back") << "limit below new text" << false;
         QTest::newRow("folder at the backup path") << "folder at backup" << false;
         QTest::newRow("folder at the target path") << "folder at target" << false;
         QTest::newRow("target folder removed") << "folder removed" << false;
-        QTest::newRow("character above U+00FF") << "wide character" << true;
+        QTest::newRow("character above U+00FF") << "wide character" << false;
     }
 
     void save_failures()
@@ -730,6 +731,8 @@ private slots:
         }
         if (backup_of_previous)
             QCOMPARE(read_file(bak), previous);
+        if (cause == QStringLiteral("wide character") || cause == QStringLiteral("limit below new text"))
+            QVERIFY(!QFileInfo::exists(bak));
         if (cause == QStringLiteral("folder at backup"))
             QVERIFY(QFileInfo(bak).isDir());
     }

@@ -8,6 +8,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
 using support::read_bytes;
 using support::write_file;
 
@@ -82,12 +87,27 @@ private slots:
         const QFileInfo info(backup);
         QCOMPARE(info.fileTime(QFileDevice::FileModificationTime), modified);
         QCOMPARE(info.fileTime(QFileDevice::FileAccessTime), accessed);
+#ifdef Q_OS_UNIX
+        // To the nanosecond, which QDateTime cannot hold.
+        QVERIFY(QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner));
+        const struct timespec exact[2] = {{1614834367, 123456789}, {1577934245, 987654321}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(source).constData(), exact, 0), 0);
+        QVERIFY(QFile::setPermissions(source, mode));
+        QVERIFY(file_backup::copy_with_metadata(source, backup));
+        struct stat copy {};
+        QCOMPARE(::stat(QFile::encodeName(backup).constData(), &copy), 0);
+        QCOMPARE(copy.st_atim.tv_sec, exact[0].tv_sec);
+        QCOMPARE(copy.st_atim.tv_nsec, exact[0].tv_nsec);
+        QCOMPARE(copy.st_mtim.tv_sec, exact[1].tv_sec);
+        QCOMPARE(copy.st_mtim.tv_nsec, exact[1].tv_nsec);
+#endif
         QCOMPARE(read_bytes(backup), content);
         QCOMPARE(own_bits(backup), mode);
         // The source is left as it was.
         QCOMPARE(read_bytes(source), content);
         QCOMPARE(own_bits(source), mode);
-        QCOMPARE(QFileInfo(source).fileTime(QFileDevice::FileModificationTime), modified);
+        QCOMPARE(QFileInfo(source).fileTime(QFileDevice::FileModificationTime).toSecsSinceEpoch(),
+                 QFileInfo(backup).fileTime(QFileDevice::FileModificationTime).toSecsSinceEpoch());
 
         QVERIFY(QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner));
         QVERIFY(QFile::setPermissions(backup, QFile::ReadOwner | QFile::WriteOwner));

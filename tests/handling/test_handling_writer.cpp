@@ -101,20 +101,23 @@ private slots:
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QStringList>("edits");
         QTest::addColumn<QByteArray>("expected");
+        // Whether the text reads back as the same vehicles: save_file refuses one that
+        // does not, and writes nothing.
+        QTest::addColumn<bool>("reads_back");
 
         const QByteArray a = vehicle_line("Mesa", 36, 15);
         const QByteArray a_tabs = vehicle_line("Mesa", 36, 15, "\t");
 
         QTest::newRow("vehicle spacing becomes single tabs")
             << (" \t" + vehicle_line("Mesa", 36, 15, " \t\xA0 ") + "  \t\n") << QStringList()
-            << a_tabs;
+            << a_tabs << true;
         QTest::newRow("other lines lose trailing blanks only")
             << QByteArray("  ; keep  inner   space \t \n\xA0\x1C \n% sect\xA0\n\nlast ")
-            << QStringList() << QByteArray("  ; keep  inner   space\n\n% sect\n\nlast");
+            << QStringList() << QByteArray("  ; keep  inner   space\n\n% sect\n\nlast") << true;
         QTest::newRow("final break is dropped") << QByteArray("x\n") << QStringList()
-                                                << QByteArray("x");
+                                                << QByteArray("x") << true;
         QTest::newRow("CR LF and CR become the platform separator")
-            << QByteArray("a\r\nb\rc") << QStringList() << QByteArray("a\nb\nc");
+            << QByteArray("a\r\nb\rc") << QStringList() << QByteArray("a\nb\nc") << true;
         {
             QStringList later = vehicle_tokens("MESA", 30, 12);
             later[1] = "999";
@@ -122,14 +125,14 @@ private slots:
                 << (a + "\n; x\n" + later.join(' ').toLatin1() + "\nmesa 1 2\n")
                 << QStringList()
                 << (later.join('\t').toLatin1() + "\n; x\n" + later.join('\t').toLatin1() + "\n"
-                    + later.join('\t').toLatin1());
+                    + later.join('\t').toLatin1()) << true;
         }
         QTest::newRow("a short entry with a known identifier gets the full line")
-            << (a + "\n  MESA 1 2\n") << QStringList() << (a_tabs + "\n" + a_tabs);
+            << (a + "\n  MESA 1 2\n") << QStringList() << (a_tabs + "\n" + a_tabs) << true;
         QTest::newRow("a comment naming a vehicle stays")
-            << (a + "\n;Mesa 1 2\n  ; MESA\n") << QStringList() << (a_tabs + "\n;Mesa 1 2\n  ; MESA");
+            << (a + "\n;Mesa 1 2\n  ; MESA\n") << QStringList() << (a_tabs + "\n;Mesa 1 2\n  ; MESA") << true;
         QTest::newRow("an entry of an unknown identifier stays")
-            << (a + "\nOTHER 1 2   \n") << QStringList() << (a_tabs + "\nOTHER 1 2");
+            << (a + "\nOTHER 1 2   \n") << QStringList() << (a_tabs + "\nOTHER 1 2") << true;
         {
             QStringList tokens = vehicle_tokens("Mesa", 36, 15);
             tokens[1] = "1200";
@@ -139,7 +142,7 @@ private slots:
             QTest::newRow("edited values go to their positions")
                 << a << QStringList{"MESA mass=1200", "MESA driveType=4", "MESA engineType=E",
                                     "MESA monetaryValue=25000"}
-                << tokens.join('\t').toLatin1();
+                << tokens.join('\t').toLatin1() << true;
         }
         {
             QStringList tokens = vehicle_tokens("A", 30, 10);
@@ -150,7 +153,7 @@ private slots:
                 << vehicle_line("A", 30, 10)
                 << QStringList{"A mass=M", "A turnMass=T", "A dragMult=D",
                                "A percentSubmerged=P", "A tractionMult=X"}
-                << tokens.join('\t').toLatin1();
+                << tokens.join('\t').toLatin1() << false;
         }
         {
             QStringList tokens = vehicle_tokens("A", 30, 11);
@@ -161,7 +164,7 @@ private slots:
                 << vehicle_line("A", 30, 11)
                 << QStringList{"A turnMass=T", "A dragMult=D", "A percentSubmerged=P",
                                "A tractionMult=X"}
-                << tokens.join('\t').toLatin1();
+                << tokens.join('\t').toLatin1() << false;
         }
         {
             QStringList tokens = vehicle_tokens("A", 23, 15);  // last token at a+7
@@ -169,8 +172,10 @@ private slots:
                 tokens[pos] = "7";
             for (int pos = 7; pos <= 22; ++pos)
                 tokens[pos] = "7";
+            tokens[15] = "R";
+            tokens[16] = "P";
             QTest::newRow("the optional block stops at an absent member")
-                << vehicle_line("A", 23, 15) << QStringList{"A *=7"} << tokens.join('\t').toLatin1();
+                << vehicle_line("A", 23, 15) << QStringList{"A *=7", "A driveType=R", "A engineType=P"} << tokens.join('\t').toLatin1() << true;
         }
         {
             QStringList tokens = vehicle_tokens("A", 36, 15);
@@ -178,14 +183,14 @@ private slots:
             tokens[16] = "P D";
             QTest::newRow("empty values and values with blanks go in unchanged")
                 << vehicle_line("A", 36, 15) << QStringList{"A driveType=", "A engineType=P D"}
-                << tokens.join('\t').toLatin1();
+                << tokens.join('\t').toLatin1() << false;
         }
         {
             QStringList tokens = vehicle_tokens("A", 36, 15);
-            tokens[15] = QString::fromLatin1("\xFF\xE9");
+            tokens[1] = QString::fromLatin1("\xFF\xE9");
             QTest::newRow("characters up to U+00FF are written")
-                << vehicle_line("A", 36, 15) << QStringList{QString::fromLatin1("A driveType=\xFF\xE9")}
-                << tokens.join('\t').toLatin1();
+                << vehicle_line("A", 36, 15) << QStringList{QString::fromLatin1("A mass=\xFF\xE9")}
+                << tokens.join('\t').toLatin1() << true;
         }
         {
             const QByteArray sharp = vehicle_line(QString::fromLatin1("stra\xDF" "e"), 36, 15);
@@ -193,7 +198,7 @@ private slots:
             tokens[1] = "5";
             QTest::newRow("entries match by full upper-casing")
                 << (sharp + "\nStrasse 1 2 3") << QStringList{"STRASSE mass=5"}
-                << (tokens.join('\t').toLatin1() + "\n" + tokens.join('\t').toLatin1());
+                << (tokens.join('\t').toLatin1() + "\n" + tokens.join('\t').toLatin1()) << true;
         }
     }
 
@@ -202,18 +207,26 @@ private slots:
         QFETCH(QByteArray, input);
         QFETCH(QStringList, edits);
         QFETCH(QByteArray, expected);
+        QFETCH(bool, reads_back);
         HandlingDocument document = read(input);
         apply_edits(document, edits);
         const HandlingDocument before = document;
-        const QString target = fresh_path();
-        const Outcome saved = HandlingParser::save_file(target, document);
-        QVERIFY2(saved, qPrintable(saved.error()));
-        QCOMPARE(read_bytes(target), platform_lines(expected));
-        QCOMPARE(document, before);
-        // The text the command-line tool prints is the one the file gets.
         QString text;
         QVERIFY(HandlingParser::build_text(document, &text));
-        QCOMPARE(platform_lines(text.toLatin1()), read_bytes(target));
+        QCOMPARE(text.toLatin1(), expected);
+
+        const QString target = fresh_path();
+        const Outcome saved = HandlingParser::save_file(target, document);
+        QCOMPARE(document, before);
+        if (!reads_back) {
+            QVERIFY(!saved);
+            QVERIFY2(saved.error().contains(QLatin1String("vehicle A")), qPrintable(saved.error()));
+            QVERIFY(!QFileInfo::exists(target));
+            return;
+        }
+        QVERIFY2(saved, qPrintable(saved.error()));
+        // The text the command-line tool prints is the one the file gets.
+        QCOMPARE(read_bytes(target), platform_lines(expected));
     }
 
     // Lines are matched to records by identifier, whatever order the records are in.
@@ -432,7 +445,8 @@ private slots:
 #endif
     }
 
-    // A writable file in a folder that takes no new file is written in place.
+    // A writable file in a folder that takes no new file is not written over in place
+    // (there is no backup to hold it if the write fails): the writer fails first.
     void writable_file_in_read_only_folder()
     {
 #ifndef Q_OS_UNIX
@@ -452,8 +466,9 @@ private slots:
         if (!support::run_helper({"save", source, target}, true, &run))
             QSKIP("cannot run a helper as an ordinary user (setpriv did not start)");
         QFile::setPermissions(folder, QFile::Permissions(0x7777));
-        QCOMPARE(run.exit_code, 0);
-        QCOMPARE(read_bytes(target), vehicle_line("A", 36, 15, "\t"));
+        QCOMPARE(run.exit_code, 1);
+        QVERIFY2(run.err.contains("no new file can be made beside it"), run.err.constData());
+        QCOMPARE(read_bytes(target), QByteArray("old\n"));
 #endif
     }
 

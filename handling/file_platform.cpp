@@ -1,0 +1,213 @@
+#include "file_platform.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace file_platform {
+
+#ifdef Q_OS_UNIX
+
+namespace {
+
+QString error_text(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+} // namespace
+
+Facts facts(const QString &path)
+{
+    Facts result;
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return result;
+    if (S_ISREG(info.st_mode))
+        result.kind = Kind::Regular;
+    else if (S_ISDIR(info.st_mode))
+        result.kind = Kind::Folder;
+    else
+        result.kind = Kind::Other;
+    result.links = qint64(info.st_nlink);
+    return result;
+}
+
+QString reserve(QFileDevice &file, qint64 size)
+{
+    if (size <= 0)
+        return QString();
+    const int code = ::posix_fallocate(file.handle(), 0, off_t(size));
+    // Some file systems cannot reserve; their writes report a full disk instead.
+    if (code == 0 || code == EOPNOTSUPP || code == EINVAL || code == ENOSYS)
+        return QString();
+    return error_text(code);
+}
+
+QString sync(QFileDevice &file)
+{
+    if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS)
+        return error_text(errno);
+    return QString();
+}
+
+Times times_of(const QString &path)
+{
+    Times times;
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return times;
+    times.known = true;
+    times.seconds[0] = info.st_atim.tv_sec;
+    times.nanoseconds[0] = info.st_atim.tv_nsec;
+    times.seconds[1] = info.st_mtim.tv_sec;
+    times.nanoseconds[1] = info.st_mtim.tv_nsec;
+    return times;
+}
+
+QString set_times(QFileDevice &file, const Times &times)
+{
+    if (!times.known)
+        return QStringLiteral("the times of the file are unknown");
+    struct timespec both[2];
+    for (int i = 0; i < 2; ++i) {
+        both[i].tv_sec = time_t(times.seconds[i]);
+        both[i].tv_nsec = times.nanoseconds[i];
+    }
+    if (::futimens(file.handle(), both) != 0)
+        return error_text(errno);
+    return QString();
+}
+
+QString rename_over(const QString &from, const QString &to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return error_text(errno);
+    return QString();
+}
+
+QFile::Permissions new_file_mode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t mode = 0666 & ~mask;
+    QFile::Permissions permissions;
+    const std::pair<mode_t, QFile::Permission> bits[] = {
+        {S_IRUSR, QFile::ReadOwner}, {S_IWUSR, QFile::WriteOwner}, {S_IRGRP, QFile::ReadGroup},
+        {S_IWGRP, QFile::WriteGroup}, {S_IROTH, QFile::ReadOther}, {S_IWOTH, QFile::WriteOther}};
+    for (const auto &[bit, permission] : bits) {
+        if (mode & bit)
+            permissions |= permission;
+    }
+    return permissions;
+}
+
+BrokenPipeGuard::BrokenPipeGuard()
+{
+    auto *previous = new struct sigaction;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    if (::sigaction(SIGPIPE, &ignore, previous) == 0)
+        previous_ = previous;
+    else
+        delete previous;
+}
+
+BrokenPipeGuard::~BrokenPipeGuard()
+{
+    auto *previous = static_cast<struct sigaction *>(previous_);
+    if (!previous)
+        return;
+    ::sigaction(SIGPIPE, previous, nullptr);
+    delete previous;
+}
+
+#else
+
+BrokenPipeGuard::BrokenPipeGuard() = default;
+BrokenPipeGuard::~BrokenPipeGuard() = default;
+
+// Without POSIX: Qt's own facts. A fifo or device is not told apart from a missing
+// path, and every file counts as having one link, so it is always replaced safely.
+Facts facts(const QString &path)
+{
+    Facts result;
+    const QFileInfo info(path);
+    if (info.isDir())
+        result.kind = Kind::Folder;
+    else if (info.isFile())
+        result.kind = Kind::Regular;
+    else if (info.exists())
+        result.kind = Kind::Other;
+    return result;
+}
+
+QString reserve(QFileDevice &, qint64)
+{
+    return QString();
+}
+
+QString sync(QFileDevice &file)
+{
+    return file.flush() ? QString() : file.errorString();
+}
+
+Times times_of(const QString &path)
+{
+    Times times;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return times;
+    times.known = true;
+    times.accessed = info.fileTime(QFileDevice::FileAccessTime);
+    times.modified = info.fileTime(QFileDevice::FileModificationTime);
+    return times;
+}
+
+QString set_times(QFileDevice &file, const Times &times)
+{
+    if (!times.known)
+        return QStringLiteral("the times of the file are unknown");
+    if (!file.setFileTime(times.modified, QFileDevice::FileModificationTime)
+        || !file.setFileTime(times.accessed, QFileDevice::FileAccessTime))
+        return file.errorString();
+    return QString();
+}
+
+QString rename_over(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    if (!MoveFileExW(reinterpret_cast<const wchar_t *>(from.utf16()),
+                     reinterpret_cast<const wchar_t *>(to.utf16()),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return qt_error_string(int(GetLastError()));
+    return QString();
+#else
+    // No one-step replacement known here: the old file goes first.
+    QFile::remove(to);
+    QFile source(from);
+    return source.rename(to) ? QString() : source.errorString();
+#endif
+}
+
+QFile::Permissions new_file_mode()
+{
+    return QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+}
+
+#endif
+
+} // namespace file_platform

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "handling_document.h"
+#include "outcome.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace save_sequence {
+
+// Whether the handling-file text made from document reads back as the same vehicles with
+// the same values: every record that has a line in the text must be read from it under
+// its identifier, with the values the writer put in its line, and no other vehicle may
+// appear. latin1 is the text with LF line breaks. The failure names the vehicle and the
+// value. written, when the writer gives it, says per record of cars (in their order)
+// whether it got a line; otherwise that is worked out from the document's lines.
+Outcome check_reads_back(const HandlingDocument &document, const QByteArray &latin1,
+                         const QList<bool> *written = nullptr);
+
+// What a Save did, or where it stopped.
+struct SaveResult {
+    enum class Stage { Done, Check, Backup, Write };
+    Stage stage = Stage::Done;
+    QString error;   // the failure's own description
+    QString backup;  // the backup that was taken and is complete, or empty
+
+    explicit operator bool() const { return stage == Stage::Done; }
+    // The whole failure for a message: what failed and what holds the file now.
+    QString description() const;
+};
+
+// The Save of a handling file: the text is made and checked to read back (nothing is
+// touched when it does not), then an existing regular file is copied to its backup (the
+// previous backup stays whole if that fails), then the text is written. A regular file
+// with one link is replaced safely; one with several links is written in place, so that
+// every link sees the new text; in a folder that takes no new file, the file is written
+// in place too. Both happen only after the backup is complete, and a failure then says
+// that the backup holds the file as it was. A fifo or device is written into (and has
+// no backup).
+SaveResult save_with_backup(const QString &path, const HandlingDocument &document);
+
+} // namespace save_sequence
