@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace editor_fields {
 namespace {
@@ -30,6 +31,49 @@ Rewrite decide(const QString &stored, QString text, Change value_change)
     return {value_change, std::move(text)};
 }
 
+// A number in the plain form the editor itself writes: an optional "-", digits without
+// a leading zero, inside the range, and at most two decimals. Such a
+// text needs no conversion: its value survives the two-decimal rounding and the range
+// unchanged, so the editor's text is the same digits without trailing fraction zeros.
+// Nearly every value of a file is in this form, and converting each one through
+// number texts was most of the time of a check. Nothing when the text is in any other
+// form.
+std::optional<Rewrite> rewrite_plain_number(Kind kind, const QString &stored)
+{
+    const QChar *c = stored.constData();
+    const qsizetype n = stored.size();
+    qsizetype i = c[0] == u'-' ? 1 : 0;
+    const qsizetype int_begin = i;
+    while (i < n && c[i] >= u'0' && c[i] <= u'9')
+        ++i;
+    const qsizetype int_digits = i - int_begin;
+    if (int_digits == 0 || int_digits > 7 || (int_digits > 1 && c[int_begin] == u'0'))
+        return std::nullopt;
+    qsizetype keep = i;  // the end of the editor's text
+    bool nonzero = int_digits > 1 || c[int_begin] != u'0';
+    if (i < n) {
+        // Seven digits and a fraction may lie above the range's end.
+        if (c[i] != u'.' || kind == Kind::Integer || int_digits == 7)
+            return std::nullopt;
+        const qsizetype fraction = ++i;
+        while (i < n && c[i] >= u'0' && c[i] <= u'9') {
+            if (c[i] != u'0') {
+                keep = i + 1;
+                nonzero = true;
+            }
+            ++i;
+        }
+        if (i != n || i - fraction < 1 || i - fraction > 2)
+            return std::nullopt;
+    }
+    // Zero of either sign is "0", and "-0" in an integer field reads as 0 too.
+    if (!nonzero)
+        return decide(stored, QStringLiteral("0"), Change::FormOnly);
+    if (keep == n)
+        return Rewrite{Change::None, stored};
+    return decide(stored, stored.first(keep), Change::FormOnly);
+}
+
 } // namespace
 
 bool is_editor_field(QStringView key)
@@ -50,6 +94,15 @@ const Kind *kind_of(QStringView key)
 }
 
 Rewrite rewrite(Kind kind, const QString &stored)
+{
+    if (kind != Kind::Text && !stored.isEmpty()) {
+        if (std::optional<Rewrite> plain = rewrite_plain_number(kind, stored))
+            return std::move(*plain);
+    }
+    return rewrite_by_conversion(kind, stored);
+}
+
+Rewrite rewrite_by_conversion(Kind kind, const QString &stored)
 {
     QString text = stored;
     text.replace(QLatin1Char(','), QLatin1Char('.'));

@@ -37,6 +37,9 @@ struct Rewrite {
 };
 
 Rewrite rewrite(Kind kind, const QString &stored);
+// The same worked out by converting the text to a number and back, as the editor does;
+// rewrite takes a shortcut for texts in the editor's own plain form. Tests compare them.
+Rewrite rewrite_by_conversion(Kind kind, const QString &stored);
 
 // A stable lower-case name for scripts ("not_a_number", ...) and a phrase for people.
 QString change_name(Change change);
