@@ -313,6 +313,12 @@ void VehicleMap::insert(VehicleRecord record)
     records_.append(std::move(record));
 }
 
+void VehicleMap::reserve(qsizetype records)
+{
+    records_.reserve(records);
+    index_.reserve(records);
+}
+
 namespace {
 
 // A record's key: the first twelve UTF-16 units of its identifier, four to a number.
