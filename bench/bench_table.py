@@ -16,6 +16,7 @@ FLOOR_LIMITS = {
     "export_txt": (3.0, 1000),
     "export_html": (2.0, 1000),
     "populate_list": (1.5, 1000),
+    "start_up": (1.3, 0),  # against a bare QMainWindow, shown and painted
 }
 # Save with the check that reads its text back, against the same floor.
 SAVE_WITH_READ_BACK = ("save_file", "save_file.read_back", 2.0, 1000)
@@ -27,10 +28,14 @@ ABSOLUTE_LIMITS = {
     "on_field_changed": (1000.0, "a field change"),
 }
 GROWTH_FROM, GROWTH_TO, GROWTH_LIMIT = 10000, 100000, 12.0
-MEMORY_LIMIT = 6000.0  # bytes per vehicle, document and list together
+MEMORY_LIMIT = 1690.0  # bytes per vehicle, document and list together
+# Opening a file in the window: at most the reader's time plus this many times the bare
+# list's fill, at every size from OPEN_FROM on.
+OPEN_FILL_LIMIT, OPEN_FROM = 1.5, 1000
+
 
 ORDER = ["parse_file", "save_file", "save_file.read_back", "export_json", "export_txt", "export_html", "export_pdf",
-         "populate_list", "apply_combined_filter", "apply_combined_filter.call",
+         "start_up", "open_file", "populate_list", "apply_combined_filter", "apply_combined_filter.call",
          "apply_combined_filter.first", "on_vehicle_selected",
          "on_field_changed"]
 
@@ -60,6 +65,9 @@ def load(path):
         # does a writer's plain write of the same bytes in place.
         if "floor_us" in run:
             times[(name + ".floor", size)] = run["floor_us"]
+        # Opening a file: its floor is the reader's time and the bare list's fill.
+        if "read_us" in run and "fill_us" in run:
+            times[(name + ".floor", size)] = run["read_us"] + run["fill_us"]
         if "in_place_us" in run:
             times[(name + ".in_place", size)] = run["in_place_us"]
     return times, counters, errors
@@ -129,6 +137,12 @@ def main():
         worst, at = max(ratios)
         checks.append((f"{save} with its read-back within {limit:g}x the save's floor from {since:,} on",
                        f"{worst:.2f}x (worst, at {at:,})", worst <= limit))
+    opened = [(times[("open_file", s)] / (c["read_us"] + OPEN_FILL_LIMIT * c["fill_us"]), s)
+              for (n, s), c in counters.items() if n == "open_file" and s >= OPEN_FROM and ("open_file", s) in times]
+    if opened:
+        worst, at = max(opened)
+        checks.append((f"open_file within the reader's time plus {OPEN_FILL_LIMIT:g}x the bare list's fill "
+                       f"from {OPEN_FROM:,} on", f"{worst:.2f} of that (worst, at {at:,})", worst <= 1.0))
     for name, (limit, label) in ABSOLUTE_LIMITS.items():
         if (name, ABSOLUTE_SIZE) in times:
             t = times[(name, ABSOLUTE_SIZE)]

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -482,6 +483,93 @@ void field_changed(benchmark::State &state)
         state.SkipWithError("the edit did not reach the record");
 }
 
+// Opening a file as Load does: read it, keep the snapshot the window compares with, fill
+// the list, and let the window lay out and paint it. Beside it in the same loop, the
+// reader alone and the bare list given the identifiers already sorted.
+void open_file(benchmark::State &state)
+{
+    const int vehicles = int(state.range(0));
+    const QString file = workspace->handling_file(vehicles);
+    const QStringList ids = workspace->document(vehicles)->cars.sorted_ids();
+    double read_seconds = 0;
+    double fill_seconds = 0;
+    for (auto _ : state) {
+        window->data.reset();
+        window->original_data.reset();
+        window->populate_list();
+        settle();
+        release_heap();
+        state.SetIterationTime(seconds([&] {
+            ReadReport report;
+            auto document = std::make_shared<HandlingDocument>(HandlingParser::parse_file(file, &report));
+            window->original_data = std::make_shared<const HandlingDocument>(*document);
+            window->data = std::move(document);
+            window->populate_list();
+            settle();
+        }));
+        window->data.reset();
+        window->original_data.reset();
+        window->populate_list();
+        settle();
+        release_heap();
+        read_seconds += seconds([&] {
+            const HandlingDocument document = HandlingParser::parse_file(file);
+            benchmark::DoNotOptimize(document.cars.size());
+        });
+        release_heap();
+        fill_seconds += seconds([&] {
+            bare_list->addItems(ids);
+            settle();
+        });
+        bare_list->clear();
+        settle();
+    }
+    state.counters["read_us"] = read_seconds * 1e6 / double(state.iterations());
+    state.counters["fill_us"] = fill_seconds * 1e6 / double(state.iterations());
+}
+
+// Start-up: the window made, reading the shipped file, shown and painted; beside it a
+// bare QMainWindow of the same size under the same application style, shown and painted.
+void start_up(benchmark::State &state)
+{
+    const QString shipped = QStringLiteral(HANDLING_SOURCE_DIR "/resources");
+    if (!QFileInfo::exists(shipped + QStringLiteral("/handling.txt")))
+        state.SkipWithError("the shipped handling file is missing");
+    const QString before = resources::base_dir();
+    resources::set_base_dir(shipped);
+    // The window's list would be polished again with every new window's style sheet.
+    window->data.reset();
+    window->populate_list();
+    settle();
+    double bare_seconds = 0;
+    qsizetype vehicles = 0;
+    for (auto _ : state) {
+        std::unique_ptr<HandlingEditor> editor;
+        state.SetIterationTime(seconds([&] {
+            editor = std::make_unique<HandlingEditor>();
+            editor->resize(1100, 760);
+            editor->show();
+            settle();
+        }));
+        vehicles = editor->data ? editor->data->cars.size() : 0;
+        editor.reset();
+        settle();
+        std::unique_ptr<QMainWindow> bare;
+        bare_seconds += seconds([&] {
+            bare = std::make_unique<QMainWindow>();
+            bare->resize(1100, 760);
+            bare->show();
+            settle();
+        });
+        bare.reset();
+        settle();
+    }
+    resources::set_base_dir(before);
+    if (vehicles == 0)
+        state.SkipWithError("the window read no vehicle from the shipped file");
+    state.counters["floor_us"] = bare_seconds * 1e6 / double(state.iterations());
+}
+
 // ---- memory ----
 
 std::size_t heap_in_use()
@@ -558,6 +646,8 @@ void register_all()
     for (const char *format : {"json", "txt", "html"})
         add_export(QString::fromLatin1(format), kSizes, all, true);
     add_export(QStringLiteral("pdf"), kPdfSizes, std::size(kPdfSizes), false);
+    benchmark::RegisterBenchmark("start_up", start_up)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
+    add("open_file", open_file, kSizes, all)->UseManualTime();
     add("populate_list", populate_list, kSizes, all)->UseManualTime();
     add("apply_combined_filter", filter_keystroke, kSizes, all);
     add("apply_combined_filter.call", filter_call, kSizes, all);
