@@ -416,6 +416,37 @@ LineBounds next_line(const char *at, const char *end)
     return {end, end, false};
 }
 
+// The blank characters among the 256 codes of Latin-1.
+constexpr std::array<bool, 256> latin1_blanks = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[std::size_t(c)] = is_blank(char16_t(c));
+    return table;
+}();
+
+// The tokens of a line's bytes, as views into its decoded text (one unit a byte), by a
+// table over the bytes: the reader's share of its time that went to telling blanks apart
+// one UTF-16 unit at a time. Leaves tokens empty for a blank or comment line.
+void split_line_bytes(const char *bytes, qsizetype size, const QString &text, QList<QStringView> &tokens)
+{
+    tokens.resize(0);
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes);
+    const QChar *units = text.constData();
+    qsizetype i = 0;
+    while (i < size && latin1_blanks[b[i]])
+        ++i;
+    if (i == size || is_comment_char(QChar(b[i])))
+        return;
+    while (i < size) {
+        const qsizetype start = i;
+        while (i < size && !latin1_blanks[b[i]])
+            ++i;
+        tokens.append(QStringView(units + start, i - start));
+        while (i < size && latin1_blanks[b[i]])
+            ++i;
+    }
+}
+
 // Latin-1 bytes to the UTF-16 units of the same codes.
 void widen(const char *__restrict from, char16_t *__restrict to, qsizetype size)
 {
@@ -453,6 +484,7 @@ ReadResult HandlingParser::read_bytes(const QByteArray &bytes)
         widen(at, units, size);
         if (bounds.has_break)
             units[size] = u'\n';
+        const char *const line_bytes = at;
         at = bounds.next;
         const qsizetype index = lines.size();
         lines.append(std::move(line));
@@ -460,10 +492,7 @@ ReadResult HandlingParser::read_bytes(const QByteArray &bytes)
             continue;
 
         const QString &kept = lines.back();
-        const QStringView stripped = strip(kept);
-        if (!is_record_candidate(stripped))
-            continue;
-        split_tokens_into(stripped, tokens);
+        split_line_bytes(line_bytes, size, kept, tokens);
         const qsizetype n = tokens.size();
         if (n < min_vehicle_tokens)
             continue;
@@ -486,6 +515,8 @@ ReadResult HandlingParser::read_bytes(const QByteArray &bytes)
         }
         document.cars.insert(make_record(kept, tokens, anchor));
     }
+    // The line count reserved room for a record on every comment and blank line too.
+    document.cars.squeeze();
     return result;
 }
 
