@@ -150,9 +150,8 @@ void HandlingEditor::populate_list()
     vehicle_list->clear();
     vehicle_list->addItems(ids);
     // The filter's copy of the identifiers is made from these by the first keystroke,
-    // while they are still in the cache: made here, it cost a third as much again as
-    // filling the list; made from the list's items, it cost the first keystroke a
-    // model lookup per row.
+    // while they are still in the cache: made here, it slowed every filling of the list;
+    // made from the list's items, it cost the first keystroke a model lookup per row.
     list_ids_ = ids;
     list_text_.clear();
     list_ends_.clear();

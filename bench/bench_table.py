@@ -6,16 +6,20 @@ import json
 import sys
 
 # Each operation measured against a floor, with the most it may cost, as a multiple of its
-# floor, at every size from FLOOR_FROM on.
+# floor, at every size from the one given on. A writer's floor is the safe replacement of
+# the bytes it writes (temporary file, sync, rename); the reader's is reading the bytes
+# and counting their line breaks.
 FLOOR_LIMITS = {
-    "parse_file": 5.0,
-    "save_file": 3.0,
-    "export_json": 3.0,
-    "export_txt": 3.0,
-    "export_html": 3.0,
-    "populate_list": 1.5,
+    "parse_file": (15.0, 10000),
+    "save_file": (2.0, 1000),
+    "export_json": (2.0, 1000),
+    "export_txt": (3.0, 1000),
+    "export_html": (2.0, 1000),
+    "populate_list": (1.5, 1000),
+    "start_up": (1.3, 0),  # against a bare QMainWindow, shown and painted
 }
-FLOOR_FROM = 1000
+# Save with the check that reads its text back, against the same floor.
+SAVE_WITH_READ_BACK = ("save_file", "save_file.read_back", 2.0, 1000)
 # Absolute limits at ABSOLUTE_SIZE vehicles, in microseconds.
 ABSOLUTE_SIZE = 10000
 ABSOLUTE_LIMITS = {
@@ -24,10 +28,14 @@ ABSOLUTE_LIMITS = {
     "on_field_changed": (1000.0, "a field change"),
 }
 GROWTH_FROM, GROWTH_TO, GROWTH_LIMIT = 10000, 100000, 12.0
-MEMORY_LIMIT = 6000.0  # bytes per vehicle, document and list together
+MEMORY_LIMIT = 1690.0  # bytes per vehicle, document and list together
+# Opening a file in the window: at most the reader's time plus this many times the bare
+# list's fill, at every size from OPEN_FROM on.
+OPEN_FILL_LIMIT, OPEN_FROM = 1.5, 1000
 
-ORDER = ["parse_file", "save_file", "export_json", "export_txt", "export_html", "export_pdf",
-         "populate_list", "apply_combined_filter", "apply_combined_filter.call",
+
+ORDER = ["parse_file", "save_file", "save_file.read_back", "export_json", "export_txt", "export_html", "export_pdf",
+         "start_up", "open_file", "populate_list", "apply_combined_filter", "apply_combined_filter.call",
          "apply_combined_filter.first", "on_vehicle_selected",
          "on_field_changed"]
 
@@ -54,11 +62,14 @@ def load(path):
         times[(name, size)] = run["real_time"] * UNIT_TO_US[run["time_unit"]]
         counters[(name, size)] = run
         # A floor measured in the same loop as its operation comes as a counter, and so
-        # does a writer's safe replacement of the same bytes.
+        # does a writer's plain write of the same bytes in place.
         if "floor_us" in run:
             times[(name + ".floor", size)] = run["floor_us"]
-        if "safe_write_us" in run:
-            times[(name + ".safe_write", size)] = run["safe_write_us"]
+        # Opening a file: its floor is the reader's time and the bare list's fill.
+        if "read_us" in run and "fill_us" in run:
+            times[(name + ".floor", size)] = run["read_us"] + run["fill_us"]
+        if "in_place_us" in run:
+            times[(name + ".in_place", size)] = run["in_place_us"]
     return times, counters, errors
 
 
@@ -80,7 +91,7 @@ def main():
 
     rows = []
     measured = {name for (name, _) in times
-                if not name.endswith((".floor", ".safe_write")) and name != "memory"}
+                if not name.endswith((".floor", ".in_place")) and name != "memory"}
     # apply_combined_filter.call and .first are views of apply_combined_filter, not floors.
     names = [n for n in ORDER if n in measured] + sorted(measured - set(ORDER))
     for name in names:
@@ -112,13 +123,26 @@ def main():
 
     # ---- targets ----
     checks = []
-    for name, limit in FLOOR_LIMITS.items():
+    for name, (limit, since) in FLOOR_LIMITS.items():
         ratios = [(times[(name, s)] / times[(name + ".floor", s)], s)
-                  for (n, s) in times if n == name and s >= FLOOR_FROM and (name + ".floor", s) in times]
+                  for (n, s) in times if n == name and s >= since and (name + ".floor", s) in times]
         if ratios:
             worst, at = max(ratios)
-            checks.append((f"{name} within {limit:g}x its floor from {FLOOR_FROM:,} on",
+            checks.append((f"{name} within {limit:g}x its floor from {since:,} on",
                            f"{worst:.2f}x (worst, at {at:,})", worst <= limit))
+    save, back, limit, since = SAVE_WITH_READ_BACK
+    ratios = [((times[(save, s)] + times[(back, s)]) / times[(save + ".floor", s)], s)
+              for (n, s) in times if n == save and s >= since and (back, s) in times and (save + ".floor", s) in times]
+    if ratios:
+        worst, at = max(ratios)
+        checks.append((f"{save} with its read-back within {limit:g}x the save's floor from {since:,} on",
+                       f"{worst:.2f}x (worst, at {at:,})", worst <= limit))
+    opened = [(times[("open_file", s)] / (c["read_us"] + OPEN_FILL_LIMIT * c["fill_us"]), s)
+              for (n, s), c in counters.items() if n == "open_file" and s >= OPEN_FROM and ("open_file", s) in times]
+    if opened:
+        worst, at = max(opened)
+        checks.append((f"open_file within the reader's time plus {OPEN_FILL_LIMIT:g}x the bare list's fill "
+                       f"from {OPEN_FROM:,} on", f"{worst:.2f} of that (worst, at {at:,})", worst <= 1.0))
     for name, (limit, label) in ABSOLUTE_LIMITS.items():
         if (name, ABSOLUTE_SIZE) in times:
             t = times[(name, ABSOLUTE_SIZE)]
@@ -136,19 +160,17 @@ def main():
         checks.append((f"memory at {size:,}: at most {MEMORY_LIMIT:,.0f} B per vehicle",
                        f"{total:,.0f} B", total <= MEMORY_LIMIT))
 
-    safe = sorted((n[: -len(".safe_write")], s) for (n, s) in times if n.endswith(".safe_write"))
-    if safe:
+    in_place = sorted((n[: -len(".in_place")], s) for (n, s) in times if n.endswith(".in_place"))
+    if in_place:
         print()
-        print("Of each writer's time, its safe replacement of the file alone (temporary file, sync,")
-        print("rename; the floor writes in place without a sync), and the rest against the floor:")
+        print("Each writer against a plain write of the same bytes in place, without a sync (for")
+        print("information: a safe writer cannot do with that):")
         print()
         srows = []
-        for name, size in safe:
-            total, part = times[(name, size)], times[(name + ".safe_write", size)]
-            floor = times.get((name + ".floor", size))
-            rest = f"{max(total - part, 0) / floor:.2f}" if floor else "-"
-            srows.append((name, f"{size:,}", show_time(total), show_time(part), show_time(floor), rest))
-        sheader = ("operation", "size", "time", "safe replace", "floor", "rest / floor")
+        for name, size in in_place:
+            total, part = times[(name, size)], times[(name + ".in_place", size)]
+            srows.append((name, f"{size:,}", show_time(total), show_time(part), f"{total / part:.2f}" if part else "-"))
+        sheader = ("operation", "size", "time", "in place", "ratio")
         swidths = [max(len(r[i]) for r in srows + [sheader]) for i in range(len(sheader))]
 
         def sline(cells):

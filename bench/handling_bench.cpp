@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -30,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -134,10 +136,12 @@ double seconds(Work &&work)
 // a factor of two from one run to the next. Each of the two returns the time it took,
 // leaving out what it does not count (freeing what it made, say).
 //
-// Writers: the floor leaves its file's data for the system to write out later, while the
-// operation syncs its file before it replaces the old one; on ext4 that sync also writes
-// out what the floor left. So the disk is brought to rest (untimed) after each floor, and
-// each operation meets the idle disk a user's save meets.
+// A writer's floor is the least a safe writer must do: write the same bytes into a
+// temporary file, sync it and rename it over the old file (file_write::replace_contents
+// alone). Beside it, as information, a writer may give the time of a plain write in
+// place without a sync. The disk is brought to rest (untimed) after each write, so that
+// each one meets the idle disk a user's save meets: on ext4 a sync also writes out what
+// an earlier write left.
 enum class Disk { Untouched, Written };
 
 void settle_disk()
@@ -147,28 +151,26 @@ void settle_disk()
 #endif
 }
 
-// A writer may also give the time of its safe replacement alone (file_write::
-// replace_contents of the same bytes), measured in the same loop: the part of its time
-// that keeps the old file whole until the new one is complete and on disk, which the
-// floor does not do.
 void paired(benchmark::State &state, const Timed &operation, const Timed &floor, Disk disk = Disk::Untouched,
-            const Timed &safe_write = {})
+            const Timed &in_place = {})
 {
     double floor_seconds = 0;
-    double safe_seconds = 0;
+    double in_place_seconds = 0;
     for (auto _ : state) {
         state.SetIterationTime(operation());
+        if (disk == Disk::Written)
+            settle_disk();
         floor_seconds += floor();
         if (disk == Disk::Written)
             settle_disk();
-        if (safe_write) {
-            safe_seconds += safe_write();
+        if (in_place) {
+            in_place_seconds += in_place();
             settle_disk();
         }
     }
     state.counters["floor_us"] = floor_seconds * 1e6 / double(state.iterations());
-    if (safe_write)
-        state.counters["safe_write_us"] = safe_seconds * 1e6 / double(state.iterations());
+    if (in_place)
+        state.counters["in_place_us"] = in_place_seconds * 1e6 / double(state.iterations());
 }
 
 // Writes bytes to target through the writers' own safe replacement.
@@ -191,8 +193,8 @@ void release_heap()
 #endif
 }
 
-// The floor: read the bytes, decode them, split the lines and every line into token
-// views, the reader's own work without making a single record.
+// The floor: read the bytes and count the line breaks with memchr, the least any reader
+// of the file has to do.
 void parse_file(benchmark::State &state)
 {
     const QString file = workspace->handling_file(int(state.range(0)));
@@ -205,20 +207,22 @@ void parse_file(benchmark::State &state)
         return taken;
     };
     const Timed floor = [&] {
-        QStringList lines;
+        QByteArray bytes;
         const double taken = seconds([&] {
             QFile in(file);
             if (!in.open(QIODevice::ReadOnly))
                 state.SkipWithError("cannot open the handling file");
-            const QByteArray bytes = in.readAll();
-            const QString text = QString::fromLatin1(bytes);
-            lines = handling_text::split_lines(text);
-            qsizetype tokens = 0;
-            for (const QString &line : std::as_const(lines))
-                tokens += handling_text::split_tokens(line).size();
-            benchmark::DoNotOptimize(tokens);
+            bytes = in.readAll();
+            qsizetype breaks = 0;
+            const char *at = bytes.constData();
+            const char *end = at + bytes.size();
+            while ((at = static_cast<const char *>(std::memchr(at, '\n', std::size_t(end - at))))) {
+                ++breaks;
+                ++at;
+            }
+            benchmark::DoNotOptimize(breaks);
         });
-        lines = QStringList();
+        bytes = QByteArray();
         release_heap();
         return taken;
     };
@@ -236,19 +240,45 @@ void write_plainly(benchmark::State &state, const QString &target, const QByteAr
 
 // ---- writer ----
 
-// The floor: encode the writer's own text as Latin-1 and write it.
+// Save, which the CFG export is too. Its floor: the safe replacement of the same bytes.
 void save_file(benchmark::State &state)
 {
     const auto document = workspace->document(int(state.range(0)));
     const QString target = workspace->path(QStringLiteral("save.cfg"));
-    const QString floor_target = workspace->path(QStringLiteral("save-floor.cfg"));
     QString text;
     skip_on_failure(state, HandlingParser::build_text(*document, &text));
+    const QByteArray bytes = file_write::with_platform_newlines(text.toLatin1());
     paired(
         state,
         [&] { return seconds([&] { skip_on_failure(state, HandlingParser::save_file(target, *document)); }); },
-        [&] { return seconds([&] { write_plainly(state, floor_target, text.toLatin1()); }); }, Disk::Written,
-        safe_write_of(state, workspace->path(QStringLiteral("save-safe.cfg")), text.toLatin1()));
+        safe_write_of(state, workspace->path(QStringLiteral("save-safe.cfg")), bytes), Disk::Written,
+        [&] { return seconds([&] { write_plainly(state, workspace->path(QStringLiteral("save-floor.cfg")), bytes); }); });
+}
+
+// The check before a file is replaced: the text Save writes, read back and compared
+// with the document, vehicle by vehicle and value by value.
+void save_read_back(benchmark::State &state)
+{
+    const auto document = workspace->document(int(state.range(0)));
+    QString text;
+    skip_on_failure(state, HandlingParser::build_text(*document, &text));
+    const QByteArray bytes = text.toLatin1();
+    paired(
+        state,
+        [&] {
+            ReadResult back;
+            const double taken = seconds([&] {
+                back = HandlingParser::read_bytes(bytes);
+                if (!(back.document.cars == document->cars))
+                    state.SkipWithError("the text read back holds other vehicles");
+            });
+            back = ReadResult();
+            release_heap();
+            return taken;
+        },
+        safe_write_of(state, workspace->path(QStringLiteral("read-back-safe.cfg")),
+                      file_write::with_platform_newlines(bytes)),
+        Disk::Written);
 }
 
 // ---- exports ----
@@ -266,7 +296,7 @@ const std::map<QString, Export> &exports()
     return table;
 }
 
-// With a floor: write as many bytes as the export writes.
+// With a floor: the safe replacement of the bytes the export writes.
 void export_file(benchmark::State &state, const QString &format, bool with_floor)
 {
     const auto document = workspace->document(int(state.range(0)));
@@ -278,13 +308,13 @@ void export_file(benchmark::State &state, const QString &format, bool with_floor
             state.SetIterationTime(operation());
     } else {
         skip_on_failure(state, write(*document, target));
-        const QByteArray bytes(QFileInfo(target).size(), 'x');
-        const QString floor_target = workspace->path(QStringLiteral("export-floor.") + format);
         QFile written(target);
         if (!written.open(QIODevice::ReadOnly))
             state.SkipWithError("cannot read the export back");
-        paired(state, operation, [&] { return seconds([&] { write_plainly(state, floor_target, bytes); }); },
-               Disk::Written, safe_write_of(state, workspace->path(QStringLiteral("export-safe.") + format), written.readAll()));
+        const QByteArray bytes = written.readAll();
+        const QString in_place_target = workspace->path(QStringLiteral("export-floor.") + format);
+        paired(state, operation, safe_write_of(state, workspace->path(QStringLiteral("export-safe.") + format), bytes),
+               Disk::Written, [&] { return seconds([&] { write_plainly(state, in_place_target, bytes); }); });
     }
     state.counters["bytes"] = double(QFileInfo(target).size());
 }
@@ -453,6 +483,93 @@ void field_changed(benchmark::State &state)
         state.SkipWithError("the edit did not reach the record");
 }
 
+// Opening a file as Load does: read it, keep the snapshot the window compares with, fill
+// the list, and let the window lay out and paint it. Beside it in the same loop, the
+// reader alone and the bare list given the identifiers already sorted.
+void open_file(benchmark::State &state)
+{
+    const int vehicles = int(state.range(0));
+    const QString file = workspace->handling_file(vehicles);
+    const QStringList ids = workspace->document(vehicles)->cars.sorted_ids();
+    double read_seconds = 0;
+    double fill_seconds = 0;
+    for (auto _ : state) {
+        window->data.reset();
+        window->original_data.reset();
+        window->populate_list();
+        settle();
+        release_heap();
+        state.SetIterationTime(seconds([&] {
+            ReadReport report;
+            auto document = std::make_shared<HandlingDocument>(HandlingParser::parse_file(file, &report));
+            window->original_data = std::make_shared<const HandlingDocument>(*document);
+            window->data = std::move(document);
+            window->populate_list();
+            settle();
+        }));
+        window->data.reset();
+        window->original_data.reset();
+        window->populate_list();
+        settle();
+        release_heap();
+        read_seconds += seconds([&] {
+            const HandlingDocument document = HandlingParser::parse_file(file);
+            benchmark::DoNotOptimize(document.cars.size());
+        });
+        release_heap();
+        fill_seconds += seconds([&] {
+            bare_list->addItems(ids);
+            settle();
+        });
+        bare_list->clear();
+        settle();
+    }
+    state.counters["read_us"] = read_seconds * 1e6 / double(state.iterations());
+    state.counters["fill_us"] = fill_seconds * 1e6 / double(state.iterations());
+}
+
+// Start-up: the window made, reading the shipped file, shown and painted; beside it a
+// bare QMainWindow of the same size under the same application style, shown and painted.
+void start_up(benchmark::State &state)
+{
+    const QString shipped = QStringLiteral(HANDLING_SOURCE_DIR "/resources");
+    if (!QFileInfo::exists(shipped + QStringLiteral("/handling.txt")))
+        state.SkipWithError("the shipped handling file is missing");
+    const QString before = resources::base_dir();
+    resources::set_base_dir(shipped);
+    // The window's list would be polished again with every new window's style sheet.
+    window->data.reset();
+    window->populate_list();
+    settle();
+    double bare_seconds = 0;
+    qsizetype vehicles = 0;
+    for (auto _ : state) {
+        std::unique_ptr<HandlingEditor> editor;
+        state.SetIterationTime(seconds([&] {
+            editor = std::make_unique<HandlingEditor>();
+            editor->resize(1100, 760);
+            editor->show();
+            settle();
+        }));
+        vehicles = editor->data ? editor->data->cars.size() : 0;
+        editor.reset();
+        settle();
+        std::unique_ptr<QMainWindow> bare;
+        bare_seconds += seconds([&] {
+            bare = std::make_unique<QMainWindow>();
+            bare->resize(1100, 760);
+            bare->show();
+            settle();
+        });
+        bare.reset();
+        settle();
+    }
+    resources::set_base_dir(before);
+    if (vehicles == 0)
+        state.SkipWithError("the window read no vehicle from the shipped file");
+    state.counters["floor_us"] = bare_seconds * 1e6 / double(state.iterations());
+}
+
 // ---- memory ----
 
 std::size_t heap_in_use()
@@ -525,9 +642,12 @@ void register_all()
     constexpr std::size_t all = std::size(kSizes);
     add("parse_file", parse_file, kSizes, all)->UseManualTime();
     add("save_file", save_file, kSizes, all)->UseManualTime();
+    add("save_file.read_back", save_read_back, kSizes, all)->UseManualTime();
     for (const char *format : {"json", "txt", "html"})
         add_export(QString::fromLatin1(format), kSizes, all, true);
     add_export(QStringLiteral("pdf"), kPdfSizes, std::size(kPdfSizes), false);
+    benchmark::RegisterBenchmark("start_up", start_up)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
+    add("open_file", open_file, kSizes, all)->UseManualTime();
     add("populate_list", populate_list, kSizes, all)->UseManualTime();
     add("apply_combined_filter", filter_keystroke, kSizes, all);
     add("apply_combined_filter.call", filter_call, kSizes, all);

@@ -207,11 +207,19 @@ void append_vehicle(QByteArray &out, const std::array<QByteArray, kTokens> &toke
 
 } // namespace
 
-Generated generate(int vehicles, std::uint32_t seed)
+Generated generate(int vehicles, std::uint32_t seed, int distinct)
 {
     Maker maker(seed);
     Generated result;
-    result.ids = make_ids(maker, std::max(0, vehicles));
+    vehicles = std::max(0, vehicles);
+    if (distinct > 0 && distinct < vehicles) {
+        const QStringList names = make_ids(maker, distinct);
+        result.ids.reserve(vehicles);
+        for (int i = 0; i < vehicles; ++i)
+            result.ids.append(names[i % distinct]);
+    } else {
+        result.ids = make_ids(maker, vehicles);
+    }
     result.bytes.reserve(qsizetype(vehicles) * 300 + 1024);
 
     append_header(result.bytes, vehicles);

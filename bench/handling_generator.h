@@ -10,7 +10,9 @@
 // line, two notes and a column header. Every vehicle line has 36 tokens with its
 // drive-type pair at tokens 15 and 16; identifiers are unique upper-case names, the
 // first ones being those of the category table so that every filter finds vehicles.
-// The same count and seed always give the same bytes.
+// With distinct > 0, only that many identifiers are made and the vehicle lines go through
+// them over and over, so each one stands on many lines (a file of repeated identifiers).
+// The same count, seed and distinct always give the same bytes.
 namespace handling_generator {
 
 struct Generated {
@@ -18,6 +20,6 @@ struct Generated {
     QStringList ids;        // identifiers in file order
 };
 
-Generated generate(int vehicles, std::uint32_t seed = 20240601u);
+Generated generate(int vehicles, std::uint32_t seed = 20240601u, int distinct = 0);
 
 } // namespace handling_generator

@@ -122,8 +122,11 @@ struct Finding {
 
 class Checker {
 public:
-    Checker(const QString &path, const InputFile &input, bool strict)
-        : path_(path), document_(input.document), strict_(strict), lines_(classify(document_.raw_lines))
+    // list_form_only: keep each value that changes only its form as a finding of its own
+    // (for --strict and --json); otherwise they are only counted.
+    Checker(const QString &path, const InputFile &input, bool strict, bool list_form_only)
+        : path_(path), document_(input.document), strict_(strict), list_form_only_(list_form_only || strict),
+          lines_(classify(document_.raw_lines))
     {
     }
 
@@ -153,11 +156,11 @@ public:
             const QString where = finding.line > 0 ? QStringLiteral("line %1: ").arg(finding.line) : QString();
             print(printable(where + finding.text) + QLatin1Char('\n'));
         }
-        if (!form_only_.isEmpty() && !strict_) {
+        if (form_only_count_ > 0 && !strict_) {
             print(QStringLiteral("%1 %2 another form of the same number (as \"850.0\" for 850) and would be "
                                  "rewritten when that value is edited in the editor; --strict lists them\n")
-                      .arg(form_only_.size())
-                      .arg(form_only_.size() == 1 ? QStringLiteral("value is written in")
+                      .arg(form_only_count_)
+                      .arg(form_only_count_ == 1 ? QStringLiteral("value is written in")
                                                   : QStringLiteral("values are written in")));
         }
         if (findings_.isEmpty())
@@ -225,10 +228,13 @@ private:
         for (qsizetype i = 0; i < lines_.size(); ++i) {
             if (lines_[i].kind == LineKind::Vehicle) {
                 const int number = int(i) + 1;
-                lines_of_.insert(lines_[i].id, lines_of_.value(lines_[i].id) << number);
-                record_line_.insert(lines_[i].id, number);
-                if (!id_order_.contains(lines_[i].id))
+                // Appended in place: an identifier met thousands of times must not copy
+                // its list of lines at every meeting.
+                QList<int> &numbers = lines_of_[lines_[i].id];
+                if (numbers.isEmpty())
                     id_order_.append(lines_[i].id);
+                numbers.append(number);
+                record_line_.insert(lines_[i].id, number);
             }
         }
     }
@@ -326,7 +332,7 @@ private:
     void report_duplicates()
     {
         for (const QString &id : id_order_) {
-            const QList<int> numbers = lines_of_.value(id);
+            const QList<int> &numbers = lines_of_[id];
             if (numbers.size() < 2)
                 continue;
             JsonValue json = JsonValue::object();
@@ -392,6 +398,13 @@ private:
             const editor_fields::Rewrite rewrite = editor_fields::rewrite(field.kind, stored);
             if (rewrite.change == editor_fields::Change::None)
                 continue;
+            // A file may hold one of these in every other value: a plain count, unless
+            // they are to be listed, keeps the check as quick as the reading.
+            if (rewrite.change == editor_fields::Change::FormOnly) {
+                ++form_only_count_;
+                if (!list_form_only_)
+                    continue;
+            }
             JsonValue json = JsonValue::object();
             json.add(QStringLiteral("kind"), QStringLiteral("value"));
             json.add(QStringLiteral("line"), line);
@@ -405,9 +418,11 @@ private:
                                           editor_fields::change_phrase(rewrite.change), quoted(rewrite.text));
             Finding finding{line, text, std::move(json)};
             if (rewrite.change == editor_fields::Change::FormOnly) {
-                form_only_.append(finding);
-                if (!strict_)
+                if (!strict_) {
+                    form_only_.append(std::move(finding));
                     continue;
+                }
+                form_only_.append(finding);
             }
             add(std::move(finding));
         }
@@ -416,6 +431,8 @@ private:
     QString path_;
     const HandlingDocument &document_;
     bool strict_;
+    bool list_form_only_;
+    qsizetype form_only_count_ = 0;
     QList<Line> lines_;
     QHash<QString, QList<int>> lines_of_;  // identifier -> its vehicle lines (1-based)
     QHash<QString, int> record_line_;      // identifier -> the line its record comes from
@@ -471,7 +488,7 @@ int run_check(const QStringList &arguments)
     const std::optional<InputFile> input = read_input(path);
     if (!input)
         return EXIT_TROUBLE;
-    Checker checker(path, *input, options->strict);
+    Checker checker(path, *input, options->strict, options->json);
     checker.run();
     return options->json ? checker.print_json() : checker.print_text();
 }

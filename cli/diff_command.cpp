@@ -15,24 +15,27 @@ struct Difference {
     std::optional<QString> new_text;
 };
 
-std::optional<QString> token(const VehicleRecord &record, qsizetype position)
+using Side = std::optional<QStringView>;  // nullopt: absent on that side
+
+Side token(const VehicleRecord &record, qsizetype position)
 {
     if (position < 0 || position >= record.part_count())
         return std::nullopt;
-    return record.part(position).toString();
+    return record.part(position);
 }
 
-std::optional<QString> member(const VehicleRecord &record, const QString &key)
+std::optional<QString> copied(Side text)
 {
-    const std::optional<QStringView> text = record.value(key);
     return text ? std::optional<QString>(text->toString()) : std::nullopt;
 }
 
-void compare_token(QList<Difference> &out, const QString &name, std::optional<QString> old_text,
-                   std::optional<QString> new_text)
+// The name is made only for a difference: nearly every value of two files is the same,
+// and making a text for each one was most of the time of comparing large files.
+template <typename Name>
+void compare_token(QList<Difference> &out, const Name &name, Side old_text, Side new_text)
 {
     if (old_text != new_text)
-        out.append({name, std::move(old_text), std::move(new_text)});
+        out.append({QString(name()), copied(old_text), copied(new_text)});
 }
 
 // Named fields by name; unnamed tokens by their place: the identifier token, the tokens
@@ -42,14 +45,13 @@ void compare_token(QList<Difference> &out, const QString &name, std::optional<QS
 QList<Difference> compare(const VehicleRecord &old_record, const VehicleRecord &new_record)
 {
     QList<Difference> out;
-    compare_token(out, QStringLiteral("token 0"), token(old_record, 0), token(new_record, 0));
+    compare_token(out, [] { return QStringLiteral("token 0"); }, token(old_record, 0), token(new_record, 0));
     if (old_record.anchor != new_record.anchor) {
         out.append({QStringLiteral("drive type position"), QString::number(old_record.anchor),
                     QString::number(new_record.anchor)});
     }
-    for (const QString &key : line_order_keys()) {
-        compare_token(out, key, member(old_record, key), member(new_record, key));
-    }
+    for (const QString &key : line_order_keys())
+        compare_token(out, [&key] { return key; }, old_record.value(key), new_record.value(key));
 
     // Tokens 4 to anchor - 9 have no member.
     constexpr qsizetype first_middle = 4;
@@ -58,7 +60,8 @@ QList<Difference> compare(const VehicleRecord &old_record, const VehicleRecord &
         auto side = [position](const VehicleRecord &record) {
             return position < record.anchor - 8 ? token(record, position) : std::nullopt;
         };
-        compare_token(out, QStringLiteral("token %1").arg(position), side(old_record), side(new_record));
+        compare_token(out, [position] { return QStringLiteral("token %1").arg(position); }, side(old_record),
+                      side(new_record));
     }
 
     // Tokens from anchor + 16 on have no member.
@@ -68,8 +71,10 @@ QList<Difference> compare(const VehicleRecord &old_record, const VehicleRecord &
                                          new_record.part_count() - new_record.anchor) - tail_offset;
     for (qsizetype i = 0; i < tail_size; ++i) {
         const qsizetype offset = tail_offset + i;
-        const QString name = same_anchor ? QStringLiteral("token %1").arg(old_record.anchor + offset)
-                                         : QStringLiteral("token a+%1").arg(offset);
+        const auto name = [&] {
+            return same_anchor ? QStringLiteral("token %1").arg(old_record.anchor + offset)
+                               : QStringLiteral("token a+%1").arg(offset);
+        };
         compare_token(out, name, token(old_record, old_record.anchor + offset),
                       token(new_record, new_record.anchor + offset));
     }

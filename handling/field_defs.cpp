@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 const QList<FieldGroup> &FIELD_DEFS()
 {
@@ -87,6 +88,48 @@ Rewrite decide(const QString &stored, QString text, Change value_change)
     return {value_change, std::move(text)};
 }
 
+// A number in the plain form the editor itself writes: an optional "-", digits without
+// a leading zero, inside the range, and at most two decimals. Such a text needs no
+// conversion: its value survives the two-decimal rounding and the range unchanged, so
+// the editor's text is the same digits without trailing fraction zeros. Nearly every
+// value of a file is in this form, and converting each one was most of the time of a
+// check. Nothing when the text is in any other form.
+std::optional<Rewrite> rewrite_plain_number(FieldKind kind, const QString &stored)
+{
+    const QChar *c = stored.constData();
+    const qsizetype n = stored.size();
+    qsizetype i = c[0] == u'-' ? 1 : 0;
+    const qsizetype int_begin = i;
+    while (i < n && c[i] >= u'0' && c[i] <= u'9')
+        ++i;
+    const qsizetype int_digits = i - int_begin;
+    if (int_digits == 0 || int_digits > 7 || (int_digits > 1 && c[int_begin] == u'0'))
+        return std::nullopt;
+    qsizetype keep = i;  // the end of the editor's text
+    bool nonzero = int_digits > 1 || c[int_begin] != u'0';
+    if (i < n) {
+        // Seven digits and a fraction may lie above the range's end.
+        if (c[i] != u'.' || kind == FieldKind::Integer || int_digits == 7)
+            return std::nullopt;
+        const qsizetype fraction = ++i;
+        while (i < n && c[i] >= u'0' && c[i] <= u'9') {
+            if (c[i] != u'0') {
+                keep = i + 1;
+                nonzero = true;
+            }
+            ++i;
+        }
+        if (i != n || i - fraction < 1 || i - fraction > 2)
+            return std::nullopt;
+    }
+    // Zero of either sign is "0", and "-0" in an integer field reads as 0 too.
+    if (!nonzero)
+        return decide(stored, QStringLiteral("0"), Change::FormOnly);
+    if (keep == n)
+        return Rewrite{Change::None, stored};
+    return decide(stored, stored.first(keep), Change::FormOnly);
+}
+
 } // namespace
 
 double decimal_value(const QString &text)
@@ -117,6 +160,15 @@ QString integer_text(int value)
 }
 
 Rewrite rewrite(FieldKind kind, const QString &stored)
+{
+    if (kind != FieldKind::Text && !stored.isEmpty()) {
+        if (std::optional<Rewrite> plain = rewrite_plain_number(kind, stored))
+            return std::move(*plain);
+    }
+    return rewrite_by_conversion(kind, stored);
+}
+
+Rewrite rewrite_by_conversion(FieldKind kind, const QString &stored)
 {
     QString text = with_points(stored);
     if (kind == FieldKind::Text)

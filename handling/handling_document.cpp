@@ -101,8 +101,13 @@ int VehicleRecord::known_key_index(QStringView key)
         if (known[i].constData() == key.data() && known[i].size() == key.size())
             return int(i);
     }
+    // Otherwise the length and the first letter rule out nearly every key before a
+    // comparison of the texts.
+    if (key.isEmpty())
+        return -1;
     for (qsizetype i = 0; i < known.size(); ++i) {
-        if (known[i] == key)
+        const QString &candidate = known[i];
+        if (candidate.size() == key.size() && candidate.front() == key.front() && candidate == key)
             return int(i);
     }
     return -1;
@@ -308,9 +313,15 @@ void VehicleMap::insert(VehicleRecord record)
     records_.append(std::move(record));
 }
 
+void VehicleMap::reserve(qsizetype records)
+{
+    records_.reserve(records);
+    index_.reserve(records);
+}
+
 namespace {
 
-// A record with the first eight UTF-16 units of its identifier packed into two numbers.
+// A record's key: the first twelve UTF-16 units of its identifier, four to a number.
 using SortKey = std::array<quint64, 3>;
 
 // The order of the keys (indices into keys): a radix sort on the first packed number, a
@@ -359,15 +370,14 @@ std::vector<quint32> sort_keys(const std::vector<SortKey> &keys, const Before &b
     return sorted;
 }
 
+// What a visit reads of each record, for the processor to load ahead.
+enum class Reach { Identifier, Record };
+
 // The indices of the records sorted by the identifiers' UTF-16 code units, which is code
 // point order for every identifier a handling file can hold (Latin-1 upper-cased stays in
 // the BMP). The sort compares the first twelve units packed into three numbers and reads
 // the texts only on a tie: comparing the texts themselves reached into every record's
-// memory at each step and made the sort the larger part of filling the list and of the
-// exports. Each record is given to visit first, in the records' own order.
-// What a visit reads of each record, for the processor to load ahead.
-enum class Reach { Identifier, Record };
-
+// memory at each step. Each record is given to visit first, in the records' own order.
 std::vector<quint32> sorted_order(const QList<VehicleRecord> &records,
                                   const std::function<void(const VehicleRecord &)> &visit, Reach reach)
 {

@@ -130,6 +130,10 @@ public:
     bool contains(const QString &id) const { return index_.contains(id); }
     // Replaces the record under record.id in its place, or appends it.
     void insert(VehicleRecord record);
+    // Room for this many records, so that a reader filling the map moves none of them.
+    void reserve(qsizetype records);
+    // Gives back the room for records that reserve left unused.
+    void squeeze() { records_.squeeze(); }
     qsizetype size() const { return records_.size(); }
     bool isEmpty() const { return records_.isEmpty(); }
     // The records in the order of first appearance.

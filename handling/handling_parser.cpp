@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -398,24 +399,107 @@ ReadResult HandlingParser::read(const QString &path)
     return read_bytes(bytes);
 }
 
+namespace {
+
+// The next line of bytes from at: where its text ends and where the next line starts.
+// LF, CR LF and a lone CR each end a line.
+struct LineBounds {
+    const char *text_end;
+    const char *next;
+    bool has_break;
+};
+
+LineBounds next_line(const char *at, const char *end)
+{
+    const char *lf = static_cast<const char *>(std::memchr(at, '\n', std::size_t(end - at)));
+    const char *stop = lf ? lf : end;
+    if (const char *cr = static_cast<const char *>(std::memchr(at, '\r', std::size_t(stop - at)))) {
+        if (cr + 1 == lf)
+            return {cr, lf + 1, true};
+        return {cr, cr + 1, true};
+    }
+    if (lf)
+        return {lf, lf + 1, true};
+    return {end, end, false};
+}
+
+// The blank characters among the 256 codes of Latin-1.
+constexpr std::array<bool, 256> latin1_blanks = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[std::size_t(c)] = is_blank(char16_t(c));
+    return table;
+}();
+
+// The tokens of a line's bytes, as views into its decoded text (one unit a byte), by a
+// table over the bytes: the reader's share of its time that went to telling blanks apart
+// one UTF-16 unit at a time. Leaves tokens empty for a blank or comment line.
+void split_line_bytes(const char *bytes, qsizetype size, const QString &text, QList<QStringView> &tokens)
+{
+    tokens.resize(0);
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes);
+    const QChar *units = text.constData();
+    qsizetype i = 0;
+    while (i < size && latin1_blanks[b[i]])
+        ++i;
+    if (i == size || is_comment_char(QChar(b[i])))
+        return;
+    while (i < size) {
+        const qsizetype start = i;
+        while (i < size && !latin1_blanks[b[i]])
+            ++i;
+        tokens.append(QStringView(units + start, i - start));
+        while (i < size && latin1_blanks[b[i]])
+            ++i;
+    }
+}
+
+// Latin-1 bytes to the UTF-16 units of the same codes.
+void widen(const char *__restrict from, char16_t *__restrict to, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i)
+        to[i] = char16_t(static_cast<unsigned char>(from[i]));
+}
+
+} // namespace
+
 ReadResult HandlingParser::read_bytes(const QByteArray &bytes)
 {
     ReadResult result;
     HandlingDocument &document = result.document;
 
     // Latin-1 maps every byte to the character of the same code; no byte-order mark is
-    // looked for. Lines are split here rather than by QIODevice::Text, which keeps a lone CR.
-    QString text = QString::fromLatin1(bytes);
-    document.raw_lines = split_lines(text);
-    text = QString();
+    // looked for. Each line is decoded on its own, straight from the bytes: decoding the
+    // whole text first and copying the lines out of it doubled the memory the reader
+    // touched. The line count sizes the lists once.
+    const char *at = bytes.constData();
+    const char *const end = at + bytes.size();
+    qsizetype breaks = 0;
+    for (const char *p = at; (p = static_cast<const char *>(std::memchr(p, '\n', std::size_t(end - p)))); ++p)
+        ++breaks;
+    QStringList &lines = document.raw_lines;
+    lines.reserve(breaks + 1);
+    document.cars.reserve(breaks + 1);
 
     bool stopped = false;
-    const QStringList &lines = document.raw_lines;
-    for (qsizetype index = 0; index < lines.size() && !stopped; ++index) {
-        const QStringView stripped = strip(lines[index]);
-        if (!is_record_candidate(stripped))
+    QList<QStringView> tokens;  // reused from line to line
+    while (at < end) {
+        const LineBounds bounds = next_line(at, end);
+        const qsizetype size = bounds.text_end - at;
+        QString line(size + (bounds.has_break ? 1 : 0), Qt::Uninitialized);
+        char16_t *units = reinterpret_cast<char16_t *>(line.data());
+        widen(at, units, size);
+        if (bounds.has_break)
+            units[size] = u'\n';
+        const char *const line_bytes = at;
+        at = bounds.next;
+        const qsizetype index = lines.size();
+        lines.append(std::move(line));
+        if (stopped)
             continue;
-        const QList<QStringView> tokens = split_tokens(stripped);
+
+        const QString &kept = lines.back();
+        split_line_bytes(line_bytes, size, kept, tokens);
         const qsizetype n = tokens.size();
         if (n < min_vehicle_tokens)
             continue;
@@ -436,8 +520,10 @@ ReadResult HandlingParser::read_bytes(const QByteArray &bytes)
             stopped = true;
             continue;
         }
-        document.cars.insert(make_record(lines[index], tokens, anchor));
+        document.cars.insert(make_record(kept, tokens, anchor));
     }
+    // The line count reserved room for a record on every comment and blank line too.
+    document.cars.squeeze();
     return result;
 }
 

@@ -40,6 +40,13 @@ bool is_comment_char(QChar c)
 QList<QStringView> split_tokens(QStringView text)
 {
     QList<QStringView> tokens;
+    split_tokens_into(text, tokens);
+    return tokens;
+}
+
+void split_tokens_into(QStringView text, QList<QStringView> &tokens)
+{
+    tokens.resize(0);
     const char16_t *data = text.utf16();
     const qsizetype size = text.size();
     qsizetype i = 0;
@@ -53,7 +60,6 @@ QList<QStringView> split_tokens(QStringView text)
             ++i;
         tokens.append(text.sliced(start, i - start));
     }
-    return tokens;
 }
 
 namespace {

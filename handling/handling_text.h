@@ -21,6 +21,9 @@ QStringView strip_trailing(QStringView text);
 bool is_comment_char(QChar c);
 // Splits at runs of blanks; no token is empty.
 QList<QStringView> split_tokens(QStringView text);
+// The same into tokens, which is emptied first and keeps its capacity: for callers that
+// split one line after another.
+void split_tokens_into(QStringView text, QList<QStringView> &tokens);
 // The first i in 10..min(24, n-2) with tokens[i] in {F,R,4} and tokens[i+1] in {P,D,E}, or -1.
 int find_anchor(const QList<QStringView> &tokens);
 // Splits Latin-1 decoded text into lines: LF, CR LF and lone CR end a line; each line
