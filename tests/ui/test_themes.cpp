@@ -68,7 +68,7 @@ const QList<std::pair<QString, QString>> RULES = {
     {"QListWidget:focus", "border: 2px solid {6};"},
     {"QListWidget::item", "padding: 10px; border-radius: 8px; margin: 2px 0;"},
     {"QListWidget::item:selected", "background: {6}; color: {8}; font-weight: bold;"},
-    {"QListWidget::item:hover", "background: {2};"},
+    {"QListWidget::item:hover:!selected", "background: {2};"},
     {"QScrollBar:vertical", "width: 8px; background: {1};"},
     {"QScrollBar::handle:vertical", "background: {2}; border-radius: 4px; min-height: 30px;"},
     {"QLabel#VehicleTitle", "font-size: 32px; font-weight: bold; color: {6};"},
