@@ -10,6 +10,8 @@
 #include "tools/technical_guide.h"
 #include "ui/settings_dialog.h"
 #include "ui/translations.h"
+#include "support/files.h"
+#include "support/lines.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,18 +48,10 @@ using Kind = prompts::Kind;
 
 // ---- fixture texts ----
 
-// A full vehicle line (drive type at token 14, every optional member, three unnamed
-// tokens after the block) so that an edited record can always be written back.
+// A full vehicle line, so that an edited record can always be written back.
 QStringList vehicle(const QString &id, const QString &mass, const QString &unnamed = QStringLiteral("7"))
 {
-    return {id, mass, QStringLiteral("4000.0"), QStringLiteral("2.5"), unnamed, QStringLiteral("9"),
-            QStringLiteral("80"), QStringLiteral("0.75"), QStringLiteral("0.85"), QStringLiteral("0.5"),
-            QStringLiteral("5"), QStringLiteral("160.0"), QStringLiteral("25.0"), QStringLiteral("10.0"),
-            QStringLiteral("R"), QStringLiteral("P"), QStringLiteral("8.0"), QStringLiteral("0.5"),
-            QStringLiteral("0"), QStringLiteral("35.0"), QStringLiteral("1.0"), QStringLiteral("0.1"),
-            QStringLiteral("0.0"), QStringLiteral("0.3"), QStringLiteral("-0.15"), QStringLiteral("0.5"),
-            QStringLiteral("0.0"), QStringLiteral("0.2"), QStringLiteral("0.5"), QStringLiteral("20000"),
-            QStringLiteral("4000"), QStringLiteral("1"), QStringLiteral("0")};
+    return support::full_vehicle(id, mass, unnamed);
 }
 
 // A handling file as a user might have it: spaces between tokens, trailing blanks, a
@@ -85,20 +79,11 @@ const QList<QStringList> STARTUP_CARS = {vehicle(QStringLiteral("MESA"), QString
 const QList<QStringList> OTHER_CARS = {vehicle(QStringLiteral("MESA"), QStringLiteral("2222.0"), QStringLiteral("55")),
                                        vehicle(QStringLiteral("BANSHEE"), QStringLiteral("1200.0"))};
 
-void write_file(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
+using support::write_file;
 
 QByteArray read_file(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return f.readAll();
+    return support::read_bytes(path);
 }
 
 // ---- window helpers ----

@@ -8,6 +8,7 @@
 #include "handling/vehicle_categories.h"
 #include "handling/field_defs.h"
 #include "handling/handling_parser.h"
+#include "support/files.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -97,13 +98,7 @@ QString vehicles_file(const QStringList &ids)
     return lines.join('\n') + '\n';
 }
 
-void write_file(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
+using support::write_file;
 
 void write_text(const QString &path, const QString &text) { write_file(path, text.toLatin1()); }
 

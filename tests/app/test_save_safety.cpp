@@ -6,6 +6,8 @@
 #include "app/handling_editor.h"
 #include "app/prompts.h"
 #include "app/resource_paths.h"
+#include "support/files.h"
+#include "support/lines.h"
 
 #include <QApplication>
 #include <QFile>
@@ -24,21 +26,13 @@
 
 namespace {
 
-const QByteArray OLD_FILE = "; cars\n"
-                            "MESA 1500.0 4000.0 2.5 7 9 80 0.75 0.85 0.5 5 160.0 25.0 10.0 R P 8.0 0.5 0 35.0 "
-                            "1.0 0.1 0.0 0.3 -0.15 0.5 0.0 0.2 0.5 20000 4000 1 0\n";
+const QByteArray OLD_FILE = "; cars\n" + support::full_vehicle(QStringLiteral("MESA")).join(QLatin1Char(' ')).toLatin1() + '\n';
 
-QByteArray read_bytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using support::read_bytes;
 
 void write_bytes(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write fixture %s", qPrintable(path));
+    support::write_file(path, bytes);
 }
 
 } // namespace

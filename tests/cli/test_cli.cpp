@@ -3,6 +3,8 @@
 #include "export/pdf_export.h"
 #include "export/text_exports.h"
 #include "handling/handling_parser.h"
+#include "support/files.h"
+#include "support/process.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,72 +26,20 @@
 
 namespace {
 
-struct Result {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-QProcessEnvironment base_environment()
-{
-    return QProcessEnvironment::systemEnvironment();
-}
-
-// input, when not null, is the child's standard input (then closed); out_file, when not
-// empty, receives its standard output instead of the test.
-Result run_process(const QString &program, const QStringList &arguments, const QString &directory,
-                   const QProcessEnvironment &environment, const std::function<void()> &child_setup = {},
-                   const QByteArray &input = QByteArray(), const QString &out_file = QString())
-{
-    QProcess process;
-    if (!out_file.isEmpty())
-        process.setStandardOutputFile(out_file);
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setProcessEnvironment(environment);
-    if (!directory.isEmpty())
-        process.setWorkingDirectory(directory);
-#ifdef Q_OS_UNIX
-    if (child_setup)
-        process.setChildProcessModifier(child_setup);
-#else
-    Q_UNUSED(child_setup);
-#endif
-    process.start();
-    Result result;
-    if (process.waitForStarted(30000) && !input.isNull()) {
-        process.write(input);
-        process.closeWriteChannel();
-    }
-    if (!process.waitForStarted(30000) || !process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return result;
-}
+using support::entries;
+using support::lines_of;
+using support::read_bytes;
+using support::run_process;
+using support::write_bytes;
+using Result = support::Run;
 
 Result run_tool(const QStringList &arguments, const QString &directory = QString(),
                 const std::function<void()> &child_setup = {})
 {
-    return run_process(QStringLiteral(HANDLING_TOOL), arguments, directory, base_environment(), child_setup);
-}
-
-QByteArray read_bytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
-
-bool write_bytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    support::RunOptions options;
+    options.directory = directory;
+    options.child_setup = child_setup;
+    return run_process(QStringLiteral(HANDLING_TOOL), arguments, options);
 }
 
 QString fixture(const QString &name)
@@ -100,25 +50,7 @@ QString fixture(const QString &name)
 // A copy of a fixture in dir, so that the test can see whether the tool changed it.
 QString copy_fixture(const QTemporaryDir &dir, const QString &name)
 {
-    const QString path = dir.filePath(name);
-    QFile::remove(path);
-    if (!QFile::copy(fixture(name), path))
-        return QString();
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    return path;
-}
-
-QStringList lines_of(const QByteArray &bytes)
-{
-    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-QStringList entries(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    return support::copy_file(fixture(name), dir.filePath(name));
 }
 
 // An error is one line on standard error: the program's name and a sentence.
@@ -170,15 +102,13 @@ bool have_pdf_tools()
 
 QByteArray pdf_text(const QString &path)
 {
-    return run_process(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")}, QString(),
-                       base_environment())
-        .out;
+    return run_process(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")}).out;
 }
 
 QByteArray pdf_pages(const QString &path)
 {
     const QByteArray info =
-        run_process(QStringLiteral("pdfinfo"), {path}, QString(), base_environment()).out;
+        run_process(QStringLiteral("pdfinfo"), {path}).out;
     const QRegularExpressionMatch match =
         QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info));
     return match.hasMatch() ? match.captured(1).toUtf8() : QByteArray();
@@ -332,14 +262,15 @@ void TestCli::export_pdf_matches_writer_without_display()
     QVERIFY2(written.succeeded(), qPrintable(written.error()));
 
     // No display and a platform that would need one: the tool must not depend on either.
-    QProcessEnvironment environment = base_environment();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     const QString output = dir_.filePath(QStringLiteral("listing.pdf"));
+    support::RunOptions options;
+    options.environment = environment;
     const Result result = run_process(QStringLiteral(HANDLING_TOOL),
-                                      {QStringLiteral("export"), QStringLiteral("Pdf"), source, output}, QString(),
-                                      environment);
+                                      {QStringLiteral("export"), QStringLiteral("Pdf"), source, output}, options);
     QCOMPARE(result.status, 0);
     QVERIFY2(result.err.isEmpty(), result.err.constData());
     QCOMPARE(pdf_pages(output), QByteArray("1"));
@@ -788,8 +719,7 @@ void TestCli::failures_as_ordinary_user()
         QSKIP("needs root and setpriv to run the tool as an ordinary user");
     const QStringList as_nobody = {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                                    QStringLiteral("--clear-groups"), QStringLiteral(HANDLING_TOOL)};
-    if (run_process(setpriv, as_nobody + QStringList({QStringLiteral("--version")}), QString(), base_environment())
-            .status != 0)
+    if (run_process(setpriv, as_nobody + QStringList({QStringLiteral("--version")})).status != 0)
         QSKIP("the ordinary user cannot run the installed tool here");
 
     QTemporaryDir dir;
@@ -800,8 +730,7 @@ void TestCli::failures_as_ordinary_user()
 
     // A file the user may not read.
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    const Result check = run_process(setpriv, as_nobody + QStringList({QStringLiteral("check"), path}), QString(),
-                                     base_environment());
+    const Result check = run_process(setpriv, as_nobody + QStringList({QStringLiteral("check"), path}));
     verify_error_sentence(check, QStringLiteral("clean.cfg"));
     QVERIFY(check.err.contains("ermission"));
 
@@ -810,8 +739,7 @@ void TestCli::failures_as_ordinary_user()
                                     | QFile::ReadOther | QFile::WriteOther);
     const Result set = run_process(setpriv,
                                    as_nobody + QStringList({QStringLiteral("set"), path, QStringLiteral("MESA"),
-                                                            QStringLiteral("mass=1500")}),
-                                   QString(), base_environment());
+                                                            QStringLiteral("mass=1500")}));
     verify_error_sentence(set, QStringLiteral("back up"));
     QCOMPARE(read_bytes(path), before);
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("clean.cfg.bak"))));
@@ -1010,8 +938,10 @@ void TestCli::standard_input()
             argument.replace(QLatin1String("%out"), output);
             argument.replace(QLatin1String("%findings"), ::fixture(QStringLiteral("findings.cfg")));
         }
-        return run_process(QStringLiteral(HANDLING_TOOL), actual, QString(), base_environment(), {},
-                           input == QLatin1String("-") ? bytes : QByteArray());
+        support::RunOptions options;
+        if (input == QLatin1String("-"))
+            options.input = bytes;
+        return run_process(QStringLiteral(HANDLING_TOOL), actual, options);
     };
     const Result named = run_with(path, dir.filePath(QStringLiteral("named.out")));
     const Result piped = run_with(QStringLiteral("-"), dir.filePath(QStringLiteral("piped.out")));
@@ -1070,7 +1000,7 @@ void TestCli::lost_standard_output()
         };
     };
     const std::function<void()> closed_descriptor = [] { close(STDOUT_FILENO); };
-    const QProcessEnvironment environment = base_environment();
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QString tool = QStringLiteral(HANDLING_TOOL);
 
     // Each way of losing the output is an error with one sentence; the file on disk is
@@ -1087,7 +1017,11 @@ void TestCli::lost_standard_output()
     };
     for (const Sink &sink : sinks) {
         QVERIFY(write_bytes(clean, read_bytes(fixture(QStringLiteral("clean.cfg")))));
-        const Result result = run_process(tool, arguments, QString(), environment, sink.setup, QByteArray(), sink.file);
+        support::RunOptions options;
+        options.environment = environment;
+        options.child_setup = sink.setup;
+        options.out_file = sink.file;
+        const Result result = run_process(tool, arguments, options);
         QVERIFY2(result.status == 2, sink.name);
         const QStringList lines = lines_of(result.err);
         QVERIFY2(result.err.count("Cannot write") == 1
@@ -1097,7 +1031,10 @@ void TestCli::lost_standard_output()
     // With SIGPIPE at its default, a closed pipe may end the process instead; it never
     // reports success.
     QVERIFY(write_bytes(clean, read_bytes(fixture(QStringLiteral("clean.cfg")))));
-    const Result piped = run_process(tool, arguments, QString(), environment, closed_pipe(false));
+    support::RunOptions piped_options;
+    piped_options.environment = environment;
+    piped_options.child_setup = closed_pipe(false);
+    const Result piped = run_process(tool, arguments, piped_options);
     QVERIFY2(piped.status != 0 && piped.status != 1, piped.err.constData());
 #endif
 }

@@ -2,6 +2,8 @@
 // driver), batch edits of set, and the CSV round trip.
 
 #include "handling/handling_parser.h"
+#include "support/files.h"
+#include "support/process.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,49 +17,21 @@
 
 namespace {
 
-struct Result {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using support::lines_of;
+using support::read_bytes;
+using support::write_bytes;
+using Result = support::Run;
 
 Result run(const QString &program, const QStringList &arguments, const QString &directory = QString())
 {
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    if (!directory.isEmpty())
-        process.setWorkingDirectory(directory);
-    process.start();
-    Result result;
-    if (!process.waitForStarted(30000) || !process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return result;
+    support::RunOptions options;
+    options.directory = directory;
+    return support::run_process(program, arguments, options);
 }
 
 Result run_tool(const QStringList &arguments, const QString &directory = QString())
 {
     return run(QStringLiteral(HANDLING_TOOL), arguments, directory);
-}
-
-QByteArray read_bytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
-
-bool write_bytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QByteArray base_text()
@@ -81,17 +55,9 @@ QByteArray edited(QByteArray text, const QStringList &replacements)
     return text;
 }
 
-QStringList lines_of(const QByteArray &bytes)
-{
-    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 QStringList entries(const QString &dir)
 {
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    return support::entries(dir, QDir::Files | QDir::Hidden);
 }
 
 // Checks on a written handling file, one a text:

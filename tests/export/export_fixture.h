@@ -2,10 +2,10 @@
 
 // Shared by the export tests: the fixture document, file helpers and a file-size limit.
 #include "handling/handling_parser.h"
+#include "support/files.h"
+#include "support/lines.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
 #include <QString>
 
 #ifdef Q_OS_UNIX
@@ -21,33 +21,10 @@ inline QString data_path(const QString &name)
     return QStringLiteral(TEST_DATA_DIR "/export/") + name;
 }
 
-inline QByteArray read_bytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<cannot read ") + path.toUtf8() + '>';
-    return file.readAll();
-}
-
-inline bool write_bytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// Expected files hold LF breaks; on disk every break is the platform's separator.
-inline QByteArray on_disk(QByteArray lf_text)
-{
-#ifdef Q_OS_WIN
-    lf_text.replace("\n", "\r\n");
-#endif
-    return lf_text;
-}
-
-inline int entry_count(const QString &folder)
-{
-    return int(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size());
-}
+using support::entry_count;
+using support::platform_lines;
+using support::read_bytes;
+using support::write_bytes;
 
 // fleet.cfg as read, then edited as the field editor does it: the mass of MESA changed,
 // and the editor's fields that its line lacked appended in the editor's order.

@@ -480,7 +480,7 @@ void TestExportCommand::export_success()
         QVERIFY(QFileInfo(path).size() > 0);
     } else {
         QByteArray written = read_bytes(path);
-        QByteArray wanted = on_disk(read_bytes(data_path(expected)));
+        QByteArray wanted = platform_lines(read_bytes(data_path(expected)));
         if (format == QLatin1String("TXT")) {  // the date line is the time of the export
             QList<QByteArray> lines = written.split('\n');
             QList<QByteArray> wanted_lines = wanted.split('\n');

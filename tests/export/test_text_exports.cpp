@@ -169,9 +169,9 @@ void TestTextExports::files_match_expected_files()
     QVERIFY2(outcome.succeeded(), qPrintable(outcome.error()));
 
     QByteArray written = read_bytes(path);
-    expected = on_disk(expected);
+    expected = platform_lines(expected);
     if (format == QLatin1String("TXT")) {
-        const QByteArray brk = on_disk("\n");
+        const QByteArray brk = platform_lines("\n");
         QList<QByteArray> lines = written.split('\n');
         QVERIFY(lines.size() >= 5);
         QVERIFY(QByteArray(lines[1] + '\n').endsWith(brk));  // the break after it is the platform's

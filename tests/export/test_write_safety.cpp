@@ -9,6 +9,9 @@
 #include "handling/file_backup.h"
 #include "handling/handling_parser.h"
 #include "handling/save_sequence.h"
+#include "support/files.h"
+#include "support/lines.h"
+#include "support/process.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,19 +38,13 @@ namespace {
 
 const QStringList writers = {"save", "cfg", "json", "txt", "html", "pdf"};
 
-QByteArray read_bytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
+using support::is_root;
+using support::read_bytes;
 
+// Fixtures only: a fixture that cannot be written ends the run.
 void write_bytes(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write fixture %s", qPrintable(path));
+    support::write_file(path, bytes);
 }
 
 // A handling file of count vehicles, about 110 bytes a line.
@@ -55,8 +52,7 @@ QByteArray fleet(int count)
 {
     QByteArray text = "; fleet\n";
     for (int i = 0; i < count; ++i)
-        text += "V" + QByteArray::number(i) + " 1500.0 4000.0 2.5 7 9 80 0.75 0.85 0.5 5 160.0 25.0 10.0 R P "
-                "8.0 0.5 0 35.0 1.0 0.1 0.0 0.3 -0.15 0.5 0.0 0.2 0.5 20000 4000 1 0\n";
+        text += support::full_vehicle(QStringLiteral("V%1").arg(i)).join(QLatin1Char(' ')).toLatin1() + '\n';
     return text;
 }
 
@@ -100,22 +96,10 @@ int helper_main(int argc, char **argv)
     return error.isEmpty() ? 0 : 1;
 }
 
-bool is_root()
-{
-#ifdef Q_OS_UNIX
-    return ::geteuid() == 0;
-#else
-    return false;
-#endif
-}
-
 // Runs a command and says whether it exited with 0.
 bool run(const QString &program, const QStringList &arguments)
 {
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
+    return support::run_process(program, arguments).status == 0;
 }
 
 // A small tmpfs of the test's own, unmounted when done. Only root can mount one.
@@ -184,15 +168,9 @@ private slots:
         }
         // The exports stream their text into the file a buffer at a time; what arrives is
         // the whole text all the same (these files are many buffers long).
-        const auto on_disk = [](QByteArray text) {
-#ifdef Q_OS_WIN
-            text.replace("\n", "\r\n");
-#endif
-            return text;
-        };
         QVERIFY(reference_["json"].size() > 1024 * 1024);
-        QCOMPARE(reference_["json"], on_disk(text_exports::json_text(document_).toUtf8()));
-        QCOMPARE(reference_["html"], on_disk(text_exports::html_page_text(document_).toUtf8()));
+        QCOMPARE(reference_["json"], support::platform_lines(text_exports::json_text(document_).toUtf8()));
+        QCOMPARE(reference_["html"], support::platform_lines(text_exports::html_page_text(document_).toUtf8()));
     }
 
     void faults_data()
@@ -269,20 +247,14 @@ private slots:
                 QFile::setPermissions(folder, QFile::Permissions(0x5555));
             }
             // Root writes anything: the writer runs as an ordinary user.
-            QProcess helper;
             QStringList arguments{"--helper", writer, source_, target};
             QString program = QCoreApplication::applicationFilePath();
-            if (is_root()) {
-                if (QStandardPaths::findExecutable("setpriv").isEmpty())
-                    QSKIP("running as root without setpriv: no ordinary user to run the writer");
-                arguments = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", program} + arguments;
-                program = "setpriv";
-            }
-            helper.start(program, arguments);
-            QVERIFY(helper.waitForFinished(120000));
+            if (!support::as_ordinary_user(&program, &arguments))
+                QSKIP("running as root without setpriv: no ordinary user to run the writer");
+            const support::Run helper = support::run_process(program, arguments);
             QFile::setPermissions(folder, QFile::Permissions(0x7777));
-            QCOMPARE(helper.exitCode(), 1);
-            error = QString::fromLocal8Bit(helper.readAllStandardError());
+            QCOMPARE(helper.status, 1);
+            error = QString::fromLocal8Bit(helper.err);
         } else if (fault == u"killed") {
             // Killed at a random point of the write, a few times over: whole old or whole
             // new, and the backup whole (the previous one, or the file as it was). The

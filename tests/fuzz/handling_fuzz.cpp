@@ -1,11 +1,13 @@
 // Arbitrary bytes through the reader, the writer and the text exports, checking what
 // must hold for any file: an unedited document written again keeps every line that names
 // no vehicle (less its trailing blanks) and every record survives a write and a second
-// read; the JSON is valid with one member per vehicle. The sanitizers watch the rest.
+// read; the JSON is valid with one member per vehicle; the fast reader gives what the
+// plain one gives. The sanitizers watch the rest.
 
 #include "export/text_exports.h"
 #include "handling/handling_parser.h"
 #include "handling/handling_text.h"
+#include "support/plain_reader.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -111,12 +113,40 @@ void check_json(const HandlingDocument &document)
     }
 }
 
+// The reader's shortcuts (line-by-line decoding, a reused token list) must give the plain
+// reader's document and report on every input.
+void check_plain_reader(const QByteArray &bytes, const ReadResult &fast)
+{
+    const ReadResult plain = plain_reader::read_bytes(bytes);
+    if (fast.document.raw_lines != plain.document.raw_lines)
+        broken("the fast reader splits the lines otherwise than the plain reader");
+    if (fast.document.cars.size() != plain.document.cars.size())
+        broken("the fast reader makes another number of records than the plain reader:",
+               QString::number(fast.document.cars.size()));
+    for (qsizetype i = 0; i < plain.document.cars.size(); ++i) {
+        const VehicleRecord &a = fast.document.cars.at(i);
+        const VehicleRecord &b = plain.document.cars.at(i);
+        if (a.id != b.id)
+            broken("the fast reader names a record otherwise than the plain reader:", a.id);
+        if (a.anchor != b.anchor || a.parts() != b.parts())
+            broken("the fast reader finds other tokens or another anchor than the plain reader for", a.id);
+        if (a.fields() != b.fields())
+            broken("the fast reader gives other member values than the plain reader for", a.id);
+    }
+    if (!(fast.document == plain.document))
+        broken("the fast reader's document differs from the plain reader's");
+    if (fast.report.status != plain.report.status || fast.report.error != plain.report.error
+        || fast.report.stopped_at_line != plain.report.stopped_at_line)
+        broken("the fast reader stops or reports otherwise than the plain reader:", fast.report.error);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     const ReadResult first = HandlingParser::read_bytes(bytes);
+    check_plain_reader(bytes, first);
 
     const QString text = written(first.document, "the writer refused an unedited document:");
     check_write(first.document, text);

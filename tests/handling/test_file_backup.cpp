@@ -157,17 +157,17 @@ private slots:
         const QString backup = write_file(shared.filePath("handling.cfg.bak"), "old backup\n");
         QVERIFY(QFile::setPermissions(backup, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
 
-        support::HelperRun run;
+        support::Run run;
         if (!support::run_helper({"copy", source, backup}, true, &run))
             QSKIP("cannot run a helper as an ordinary user (setpriv did not start)");
-        QCOMPARE(run.exit_code, 1);
+        QCOMPARE(run.status, 1);
         QVERIFY(!run.err.trimmed().isEmpty());
         QCOMPARE(read_bytes(backup), QByteArray("old backup\n"));
 
         // The same copy as an ordinary user into a writable place works.
         const QString fresh = shared.filePath("fresh.cfg.bak");
         QVERIFY(support::run_helper({"copy", source, fresh}, true, &run));
-        QCOMPARE(run.exit_code, 0);
+        QCOMPARE(run.status, 0);
         QCOMPARE(read_bytes(fresh), QByteArray("new content\n"));
 #endif
     }

@@ -459,9 +459,9 @@ private slots:
         QCOMPARE(document.raw_lines.size(), 6);
         QCOMPARE(document.raw_lines.join(QString()), QString::fromLatin1(content));
 
-        support::HelperRun run;
+        support::Run run;
         QVERIFY(support::run_helper({"parse", path}, false, &run));
-        QCOMPARE(run.exit_code, 0);
+        QCOMPARE(run.status, 0);
         QCOMPARE(run.out.count('\n'), 1);
         QVERIFY2(run.out.startsWith("Error: ") && run.out.endsWith('\n'), run.out.constData());
         QCOMPARE(QString::fromLocal8Bit(run.out), "Error: " + report.error + "\n");
@@ -477,7 +477,7 @@ private slots:
             QVERIFY(document.cars.isEmpty());
             QVERIFY(document.raw_lines.isEmpty());
         }
-        support::HelperRun run;
+        support::Run run;
         QVERIFY(support::run_helper({"parse", dir_.filePath("nothing-here.cfg")}, false, &run));
         QCOMPARE(run.err.trimmed(), QByteArray("status=1 records=0 lines=0"));
         QCOMPARE(run.out, QByteArray());
@@ -493,7 +493,7 @@ private slots:
         QVERIFY(!report.error.isEmpty());
         QVERIFY(document.cars.isEmpty() && document.raw_lines.isEmpty());
 
-        support::HelperRun run;
+        support::Run run;
         QVERIFY(support::run_helper({"parse", folder}, false, &run));
         QCOMPARE(run.err.trimmed(), QByteArray("status=2 records=0 lines=0"));
         QCOMPARE(QString::fromLocal8Bit(run.out), "Error: " + report.error + "\n");
@@ -509,7 +509,7 @@ private slots:
         const QString path = support::write_file(shared.filePath("handling.cfg"),
                                                  vehicle_line("A", 36, 15));
         QFile::setPermissions(path, QFile::WriteOwner);
-        support::HelperRun run;
+        support::Run run;
         if (!support::run_helper({"parse", path}, true, &run))
             QSKIP("cannot run a helper as an ordinary user (setpriv did not start)");
         QCOMPARE(run.err.trimmed(), QByteArray("status=2 records=0 lines=0"));

@@ -434,10 +434,10 @@ private slots:
         const QString target = support::write_file(shared.filePath("handling.cfg"), previous);
         QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
 
-        support::HelperRun run;
+        support::Run run;
         if (!support::run_helper({"save", source, target}, true, &run))
             QSKIP("cannot run a helper as an ordinary user (setpriv did not start)");
-        QCOMPARE(run.exit_code, 1);
+        QCOMPARE(run.status, 1);
         QVERIFY(!run.err.trimmed().isEmpty());
         QCOMPARE(read_bytes(target), previous);
         QCOMPARE(own_bits(target), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
@@ -462,11 +462,11 @@ private slots:
         QFile::setPermissions(target, QFile::Permissions(0x6666));
         QFile::setPermissions(folder, QFile::Permissions(0x5555));
 
-        support::HelperRun run;
+        support::Run run;
         if (!support::run_helper({"save", source, target}, true, &run))
             QSKIP("cannot run a helper as an ordinary user (setpriv did not start)");
         QFile::setPermissions(folder, QFile::Permissions(0x7777));
-        QCOMPARE(run.exit_code, 1);
+        QCOMPARE(run.status, 1);
         QVERIFY2(run.err.contains("no new file can be made beside it"), run.err.constData());
         QCOMPARE(read_bytes(target), QByteArray("old\n"));
 #endif

@@ -1,6 +1,6 @@
 // The reader against its plain form (plain_reader.h): the same document and the same
 // report on inputs that reach every branch of the line splitting and the tokenising.
-#include "plain_reader.h"
+#include "support/plain_reader.h"
 #include "test_support.h"
 
 #include <QRandomGenerator>

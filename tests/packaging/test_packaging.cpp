@@ -2,6 +2,9 @@
 // read, checked with the validators Debian uses, and the manual page and the completion
 // held against the help texts of the installed handling-tool.
 
+#include "support/files.h"
+#include "support/process.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -23,29 +26,24 @@ struct Run {
     QString err;
 };
 
+// Runs a program with input on its standard input (closed after it, so that nothing waits
+// for more); the texts as UTF-8.
 Run run(const QString &program, const QStringList &arguments, const QByteArray &input = {})
 {
-    QProcess process;
-    process.start(program, arguments);
+    support::RunOptions options;
+    options.input = input.isNull() ? QByteArray("") : input;
+    const support::Run done = support::run_process(program, arguments, options);
     Run result;
-    if (!process.waitForStarted()) {
-        result.err = QStringLiteral("%1 did not start").arg(program);
-        return result;
-    }
-    if (!input.isEmpty())
-        process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(60000);
-    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
+    result.status = done.status;
+    result.out = QString::fromUtf8(done.out);
+    result.err = done.status < 0 && done.err.isEmpty() ? QStringLiteral("%1 did not start or end").arg(program)
+                                                        : QString::fromUtf8(done.err);
     return result;
 }
 
 QByteArray read_file(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return support::read_bytes(path);
 }
 
 // Skips the test when a validator is missing; scripts/setup installs all of them.

@@ -1,5 +1,6 @@
 // The theme catalogue and the application style sheet built from a palette.
 
+#include "support/files.h"
 #include "ui/themes.h"
 
 #include <QApplication>
@@ -43,48 +44,11 @@ const QStringList ACCENT_NAMES = {"Gray", "Blue",   "Indigo", "Purple", "Pink", 
 const QStringList ACCENT_COLOURS = {"#B0BEC5", "#64B5F6", "#7986CB", "#BA68C8", "#F06292", "#E57373",
                                     "#FFB74D", "#FFF176", "#81C784", "#4DB6AC", "#4DD0E1"};
 
-// The rules expected in the sheet, with {n} for palette slot n and {8} for the text on
-// the accent.
-const QList<std::pair<QString, QString>> RULES = {
-    {"QMainWindow", "background: {0}; color: {5};"},
-    {"QWidget", "font-family: 'Segoe UI', sans-serif; font-size: 13px;"},
-    {"QMenuBar", "background: {1}; color: {5}; border-bottom: 2px solid {2}; padding: 4px;"},
-    {"QMenuBar::item:selected", "background: {2}; border-radius: 4px;"},
-    {"QMenu", "background: {0}; color: {5}; border: 1px solid {2}; border-radius: 8px; padding: 5px;"},
-    {"QMenu::item:selected", "background: {6}; color: {8}; border-radius: 4px;"},
-    {"QFrame#SidePanel", "background: {1}; border-right: 2px solid {2};"},
-    {"QGroupBox", "border: 1px solid {2}; border-radius: 12px; margin-top: 20px; padding: 20px 12px 12px 12px; "
-                  "font-weight: bold; color: {6}; font-size: 14px; background: {0};"},
-    {"QGroupBox::title", "subcontrol-origin: margin; left: 20px; padding: 0 10px;"},
-    {"QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox",
-     "padding: 8px; border: 1px solid {2}; border-radius: 8px; background: {4}; color: {5}; min-height: 24px;"},
-    {"QLineEdit:focus, QComboBox:focus, QSpinBox:focus, QDoubleSpinBox:focus", "border: 2px solid {6};"},
-    {"QPushButton",
-     "background: {6}; color: {8}; border: none; border-radius: 8px; padding: 10px 20px; font-weight: bold;"},
-    {"QPushButton:hover", "background: {7};"},
-    {"QPushButton:pressed", "background: {2};"},
-    {"QPushButton:focus", "border: 2px solid {8};"},
-    {"QListWidget", "border: none; background: transparent; outline: none; padding: 5px; color: {5};"},
-    {"QListWidget:focus", "border: 2px solid {6};"},
-    {"QListWidget::item", "padding: 10px; border-radius: 8px; margin: 2px 0;"},
-    {"QListWidget::item:selected", "background: {6}; color: {8}; font-weight: bold;"},
-    {"QListWidget::item:hover:!selected", "background: {2};"},
-    {"QScrollBar:vertical", "width: 8px; background: {1};"},
-    {"QScrollBar::handle:vertical", "background: {2}; border-radius: 4px; min-height: 30px;"},
-    {"QLabel#VehicleTitle", "font-size: 32px; font-weight: bold; color: {6};"},
-    {"QStatusBar", "background: {1}; color: {5}; border-top: 2px solid {2}; font-size: 12px; padding: 5px;"},
-    {"QProgressBar", "border: 2px solid {2}; border-radius: 5px; text-align: center; color: white; font-weight: bold;"},
-    {"QProgressBar::chunk", "background-color: {6}; border-radius: 3px;"},
-    {"QDialog", "background-color: {0}; color: {5};"},
-    {"QFrame#SettingsSidebar", "background: {1}; border-right: 2px solid {2};"},
-    {"QPushButton#SidebarBtn", "background: transparent; color: {5}; text-align: left; padding: 15px; "
-                               "font-size: 14px; border: none; border-radius: 0;"},
-    {"QPushButton#SidebarBtn:checked", "background: {6}; color: {8}; font-weight: bold;"},
-    {"QPushButton#SidebarBtn:hover:!checked", "background: {2};"},
-    {"QFrame#CardWidget", "background: {1}; border: 1px solid {2}; border-radius: 10px;"},
-    {"QLabel#HeaderLabel", "font-size: 28px; font-weight: bold; color: {6}; padding: 10px;"},
-    {"QFrame#ResultFrame", "background-color: {4}; border-radius: 10px; border: 1px solid {6};"},
-};
+// The sheet of the default theme, byte for byte, is a golden file. After a deliberate
+// change of the sheet, make it again with
+//   UPDATE_GOLDEN=1 ctest --test-dir build-test -R test_themes
+// and review its diff.
+const QString GOLDEN_SHEET = QStringLiteral(TEST_DATA_DIR "/ui/stylesheet-dark-gray-1.qss");
 
 // A palette whose slot n is a colour text that names n, so that each slot can be found
 // in the sheet.
@@ -112,14 +76,6 @@ QList<std::pair<QString, QString>> parse_rules(const QString &sheet)
     if (!sheet.mid(consumed).trimmed().isEmpty())
         rules.append({QStringLiteral("<stray text>"), QString()});
     return rules;
-}
-
-QString fill(QString declarations, const ThemePalette &palette)
-{
-    declarations.replace(QStringLiteral("{8}"), accent_text_colour(palette));
-    for (int slot = 0; slot < palette.size(); ++slot)
-        declarations.replace(QStringLiteral("{%1}").arg(slot), palette[slot]);
-    return declarations;
 }
 
 } // namespace
@@ -178,21 +134,22 @@ void TestThemes::palettes()
 void TestThemes::sheet_rules_in_order()
 {
     const ThemePalette palette = *THEME_COLORS().find("Dark Gray (1)");
-    const QList<std::pair<QString, QString>> rules = parse_rules(get_stylesheet(palette));
-    QCOMPARE(rules.size(), RULES.size());
-    for (qsizetype i = 0; i < RULES.size(); ++i) {
-        QCOMPARE(rules[i].first, RULES[i].first);
-        QCOMPARE(rules[i].second, fill(RULES[i].second, palette));
-    }
-    // One rule per line.
-    QCOMPARE(get_stylesheet(palette).trimmed().split('\n').size(), RULES.size());
+    const QByteArray sheet = get_stylesheet(palette).toUtf8();
+    const QByteArray golden = support::golden_bytes(GOLDEN_SHEET, sheet);
+    QCOMPARE(sheet, golden);
+    // The golden file itself is a sheet of whole rules, one per line.
+    const QList<std::pair<QString, QString>> rules = parse_rules(QString::fromUtf8(golden));
+    QCOMPARE(rules.size(), 34);
+    for (const auto &[selector, declarations] : rules)
+        QVERIFY2(selector != QLatin1String("<stray text>") && !declarations.isEmpty(), qPrintable(selector));
+    QCOMPARE(QString::fromUtf8(golden).trimmed().split('\n').size(), rules.size());
 }
 
 void TestThemes::slot_use_per_rule()
 {
     const ThemePalette palette = marker_palette();
     const QList<std::pair<QString, QString>> rules = parse_rules(get_stylesheet(palette));
-    QCOMPARE(rules.size(), RULES.size());
+    QCOMPARE(rules.size(), parse_rules(QString::fromUtf8(support::read_bytes(GOLDEN_SHEET))).size());
 
     // In how many rules each slot occurs; no rule names a slot twice.
     QList<int> rules_using(8, 0);

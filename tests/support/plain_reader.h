@@ -3,7 +3,8 @@
 // The reader in its plain form: decode the whole text, split it into lines, split each
 // line into tokens, make the records. HandlingParser::read_bytes takes shortcuts (it
 // decodes line by line and reuses its token list) and must give the same document and
-// report on every input; the reader's tests and the fuzz target compare the two.
+// report on every input; the reader's tests and the fuzz target compare the two. It needs
+// only the handling library, so that the fuzz target (built without Qt Test) can use it.
 
 #include "handling/handling_document.h"
 #include "handling/handling_parser.h"

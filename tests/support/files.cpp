@@ -1,0 +1,69 @@
+#include "support/files.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace support {
+
+QByteArray read_bytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+QString write_file(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!write_bytes(path, bytes))
+        qFatal("cannot write fixture %s", qPrintable(path));
+    return path;
+}
+
+bool write_bytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QString copy_file(const QString &source, const QString &target)
+{
+    QFile::remove(target);
+    if (!QFile::copy(source, target))
+        return QString();
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return target;
+}
+
+QStringList entries(const QString &folder, QDir::Filters filters)
+{
+    return QDir(folder).entryList(filters, QDir::Name);
+}
+
+int entry_count(const QString &folder)
+{
+    return int(entries(folder).size());
+}
+
+void open_to_everyone(const QString &path)
+{
+    QFile::setPermissions(path, QFile::Permissions(0x7777));
+}
+
+QStringList lines_of(const QByteArray &bytes)
+{
+    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QByteArray golden_bytes(const QString &path, const QByteArray &actual)
+{
+    if (qEnvironmentVariableIntValue("UPDATE_GOLDEN") == 1 && !write_bytes(path, actual))
+        qFatal("cannot write golden file %s", qPrintable(path));
+    return read_bytes(path);
+}
+
+} // namespace support
