@@ -4,7 +4,7 @@
 #include "modpack_support.h"
 
 #include "handling/handling_text.h"
-#include "handling/merge.h"
+#include "handling/line_layout.h"
 #include "handling/number_text.h"
 #include "handling/vehicle_categories.h"
 
@@ -235,7 +235,7 @@ int run_batch_set(const QStringList &arguments)
                 return fail(QStringLiteral("%1 %2: %3; nothing was written.").arg(record.id, edit.key, why));
             }
             // Two fields on one token (drive type at token 10 or 11) take the value together.
-            const qsizetype position = handling_merge::position_of(edit.key, record.anchor);
+            const qsizetype position = line_layout::position_of(edit.key, record.anchor);
             const auto other = position_key.constFind(position);
             if (other != position_key.cend() && *other != edit.key) {
                 return fail(QStringLiteral("%1 and %2 name the same token of the line of %3, so they cannot take "
@@ -243,13 +243,13 @@ int run_batch_set(const QStringList &arguments)
                                 .arg(*other, edit.key, record.id));
             }
             position_key.insert(position, edit.key);
-            for (const QString &key : handling_merge::line_order_keys()) {
-                if (record.has(key) && handling_merge::position_of(key, record.anchor) == position)
+            for (const QString &key : line_layout::keys_in_line_order()) {
+                if (record.has(key) && line_layout::position_of(key, record.anchor) == position)
                     record.set(key, *value);
             }
         }
         bool changed = false;
-        for (const QString &key : handling_merge::line_order_keys()) {
+        for (const QString &key : line_layout::keys_in_line_order()) {
             const std::optional<QStringView> before = original.value(key);
             const std::optional<QStringView> after = record.value(key);
             if (before && after && *before != *after) {

@@ -2,6 +2,7 @@
 
 #include "handling/handling_document.h"
 #include "handling/handling_parser.h"
+#include "handling/line_layout.h"
 
 #include <QString>
 #include <QStringList>
@@ -71,8 +72,9 @@ struct InputFile {
 
 // Reads a handling file with the editor's reader; "-" reads standard input to its end,
 // its bytes decoded as a file's are. A missing or unreadable file prints its error and
-// gives nothing: no command may go on with a file that could not be read.
-std::optional<InputFile> read_input(const QString &path);
+// gives nothing: no command may go on with a file that could not be read. With
+// ReadDetail::Lines the report says what each line was read as.
+std::optional<InputFile> read_input(const QString &path, ReadDetail detail = ReadDetail::Records);
 // Says on standard error that record making stopped early, when it did.
 void warn_if_stopped(const QString &path, const InputFile &input);
 
@@ -83,10 +85,6 @@ bool same_file(const QString &a, const QString &b);
 const VehicleRecord *find_vehicle(const HandlingDocument &document, const QString &name);
 VehicleRecord *find_vehicle(HandlingDocument &document, const QString &name);
 
-// The 27 field keys in the order of their positions in a vehicle line.
-const QList<QString> &line_order_keys();
-// The token position of a field key in a line whose drive type is token anchor.
-qsizetype position_of(const QString &key, int anchor);
 // One of the 27 field keys, given in any letter case; nullopt for other names.
 std::optional<QString> field_key(QStringView name);
 

@@ -19,7 +19,7 @@ QString field_list_help()
 {
     QString text = QStringLiteral("Fields, in the order of a vehicle line (any letter case):\n ");
     int column = 1;
-    for (const QString &key : line_order_keys()) {
+    for (const QString &key : line_layout::keys_in_line_order()) {
         if (column + 1 + key.size() > 79) {
             text += QStringLiteral("\n ");
             column = 1;
@@ -57,11 +57,11 @@ QString missing_field(const QString &path, const VehicleRecord &record, const QS
 bool keeps_its_anchor(const VehicleRecord &record)
 {
     QStringList tokens = record.parts();
-    for (const QString &key : line_order_keys()) {
+    for (const QString &key : line_layout::keys_in_line_order()) {
         const std::optional<QStringView> value = record.value(key);
         if (!value)
             break;
-        const qsizetype position = position_of(key, record.anchor);
+        const qsizetype position = line_layout::position_of(key, record.anchor);
         if (position >= tokens.size())
             break;
         tokens[position] = value->toString();
@@ -170,7 +170,7 @@ int run_get(const QStringList &arguments)
 
     const bool all = keys.isEmpty();
     if (all)
-        keys = line_order_keys();
+        keys = line_layout::keys_in_line_order();
     else {
         for (const QString &key : keys) {
             if (!record->has(key))
@@ -249,7 +249,7 @@ int run_set(const QStringList &arguments)
     for (const Assignment &assignment : assignments) {
         if (!record->has(assignment.key))
             return fail(missing_field(path, *record, assignment.key));
-        const qsizetype position = position_of(assignment.key, record->anchor);
+        const qsizetype position = line_layout::position_of(assignment.key, record->anchor);
         const auto earlier = by_position.constFind(position);
         if (earlier != by_position.cend() && earlier->key != assignment.key && earlier->value != assignment.value) {
             return fail(QStringLiteral("%1 and %2 name the same token of the line of %3, so they cannot take "
@@ -259,8 +259,8 @@ int run_set(const QStringList &arguments)
         by_position.insert(position, assignment);
         // A field that shares its token with another (drive type at token 10 or 11) is set
         // together with it: the writer would otherwise write the other one's old text there.
-        for (const QString &key : line_order_keys()) {
-            if (record->has(key) && position_of(key, record->anchor) == position)
+        for (const QString &key : line_layout::keys_in_line_order()) {
+            if (record->has(key) && line_layout::position_of(key, record->anchor) == position)
                 record->set(key, assignment.value);
         }
     }
@@ -271,7 +271,7 @@ int run_set(const QStringList &arguments)
     }
 
     QString report;
-    for (const QString &key : line_order_keys()) {
+    for (const QString &key : line_layout::keys_in_line_order()) {
         const std::optional<QStringView> old_value = before.value(key);
         const std::optional<QStringView> new_value = record->value(key);
         if (old_value && new_value && *old_value != *new_value)
