@@ -4,6 +4,7 @@
 #include "modpack_support.h"
 
 #include "handling/handling_text.h"
+#include "handling/field_defs.h"
 #include "handling/line_layout.h"
 #include "handling/number_text.h"
 #include "handling/vehicle_categories.h"
@@ -58,7 +59,7 @@ std::optional<Edit> parse_edit(const QString &argument, QString *error)
     }
     Edit edit{*key, operation, argument.mid(equals + 1)};
     if (operation == Operation::Assign) {
-        const QString why = value_refusal(edit.key, edit.operand);
+        const QString why = field_rules::refusal(edit.key, edit.operand, field_rules::Refusals::Editor);
         if (!why.isEmpty()) {
             *error = QStringLiteral("The value \"%1\" for %2 is refused: %3.").arg(edit.operand, edit.key, why);
             return std::nullopt;
@@ -93,7 +94,7 @@ std::optional<QString> apply_edit(const Edit &edit, QStringView current, QString
         value = number_text::shortest(edit.operation == Operation::Multiply ? *number * edit.number
                                                                              : *number + edit.number);
     }
-    *why = value_refusal(edit.key, value);
+    *why = field_rules::refusal(edit.key, value, field_rules::Refusals::Editor);
     if (!why->isEmpty())
         return std::nullopt;
     std::optional<QString> form = editor_form(edit.key, value);

@@ -8,7 +8,6 @@
 #include "handling/file_backup.h"
 #include "handling/handling_text.h"
 #include "handling/save_sequence.h"
-#include "handling/number_text.h"
 
 #include <QHash>
 
@@ -71,23 +70,6 @@ bool keeps_its_anchor(const VehicleRecord &record)
     for (const QString &token : tokens)
         views.append(token);
     return handling_text::find_anchor(views) == record.anchor;
-}
-
-// Why a value cannot go into a field, or nothing when it can.
-QString refusal(const QString &key, const QString &value)
-{
-    if (value.isEmpty())
-        return QStringLiteral("an empty value would take a token out of the vehicle line");
-    for (const QChar c : value) {
-        if (c.unicode() > 0xFF)
-            return QStringLiteral("the handling file is Latin-1, which cannot hold the character %1").arg(c);
-        if (handling_text::is_blank(c.unicode()))
-            return QStringLiteral("a value with a blank character would split into two tokens of the vehicle line");
-    }
-    const editor_fields::Kind *kind = editor_fields::kind_of(key);
-    if (kind && *kind != editor_fields::Kind::Text && !number_text::parse(value))
-        return QStringLiteral("it is not a number");
-    return QString();
 }
 
 struct Assignment {
@@ -230,7 +212,7 @@ int run_set(const QStringList &arguments)
         if (!key)
             return fail(unknown_field(QStringLiteral("set"), argument.left(equals)));
         const QString value = argument.mid(equals + 1);
-        const QString why = refusal(*key, value);
+        const QString why = field_rules::refusal(*key, value, field_rules::Refusals::Token);
         if (!why.isEmpty())
             return fail(QStringLiteral("The value \"%1\" for %2 is refused: %3.").arg(value, *key, why));
         assignments.append({*key, value});

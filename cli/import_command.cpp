@@ -3,6 +3,7 @@
 #include "modpack_support.h"
 
 #include "handling/csv_table.h"
+#include "handling/field_defs.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -63,7 +64,10 @@ int run_import(const QStringList &arguments)
     if (!input)
         return EXIT_TROUBLE;
     QList<csv_table::Change> changes;
-    if (!csv_table::apply(input->document, table, &value_refusal, &changes, &error))
+    const auto refusal = [](const QString &key, const QString &text) {
+        return field_rules::refusal(key, text, field_rules::Refusals::Editor);
+    };
+    if (!csv_table::apply(input->document, table, refusal, &changes, &error))
         return fail(QStringLiteral("%1, %2; nothing was written.").arg(shown(csv_path), error));
 
     QString report;
