@@ -445,22 +445,21 @@ QString check_help()
         "2 when the file cannot be read or the report cannot be written.\n");
 }
 
-int run_check(const QStringList &arguments)
+const CommandForm &check_form()
 {
-    int status = EXIT_OK;
-    const std::optional<Options> options =
-        command_options(QStringLiteral("check"), arguments, JsonFlag | StrictFlag, &check_help, &status);
-    if (!options)
-        return status;
-    if (options->positional.size() != 1)
-        return fail(QStringLiteral("check takes one file (see \"handling-tool check --help\")."));
-    const QString &path = options->positional.front();
+    static const CommandForm form{QStringLiteral("check"), JsonFlag | StrictFlag, &check_help, 1, 1, QStringLiteral("one file")};
+    return form;
+}
+
+int run_check(const Options &options)
+{
+    const QString &path = options.positional.front();
     const std::optional<InputFile> input = read_input(path, ReadDetail::Lines);
     if (!input)
         return EXIT_TROUBLE;
-    Checker checker(path, *input, options->strict, options->json);
+    Checker checker(path, *input, options.strict, options.json);
     checker.run();
-    return options->json ? checker.print_json() : checker.print_text();
+    return options.json ? checker.print_json() : checker.print_text();
 }
 
 } // namespace cli

@@ -173,21 +173,34 @@ std::optional<Options> parse_options(const QString &command, const QStringList &
     return options;
 }
 
-std::optional<Options> command_options(const QString &command, const QStringList &arguments, int allowed,
-                                       QString (*help)(), int *status)
+Options command_options(const CommandForm &form, const QStringList &arguments)
 {
     QString error;
-    std::optional<Options> options = parse_options(command, arguments, allowed, &error);
-    if (!options) {
-        *status = fail(error);
-        return std::nullopt;
-    }
+    std::optional<Options> options = parse_options(form.name, arguments, form.allowed, &error);
+    const auto done = [](int status) {
+        Options finished;
+        finished.done = true;
+        finished.status = status;
+        return finished;
+    };
+    if (!options)
+        return done(fail(error));
     if (options->help) {
-        print(help());
-        *status = EXIT_OK;
-        return std::nullopt;
+        print(form.help());
+        return done(EXIT_OK);
     }
-    return options;
+    const qsizetype count = options->positional.size();
+    if (count < form.least || (form.most >= 0 && count > form.most)
+        || (!form.keyword.isEmpty() && options->positional.front().compare(form.keyword, Qt::CaseInsensitive))) {
+        return done(fail(QStringLiteral("%1 takes %2 (see \"handling-tool %1 --help\").").arg(form.name, form.takes)));
+    }
+    return std::move(*options);
+}
+
+int run_with_options(const CommandForm &form, int (*run)(const Options &), const QStringList &arguments)
+{
+    const Options options = command_options(form, arguments);
+    return options.done ? options.status : run(options);
 }
 
 namespace {

@@ -48,6 +48,10 @@ QString shown(const QString &path);
 enum OptionFlag { JsonFlag = 1, StrictFlag = 2, OutputFlag = 4 };
 
 struct Options {
+    // Set by command_options when the command is done already (help printed, or a wrong
+    // call reported): it returns status.
+    bool done = false;
+    int status = EXIT_OK;
     QStringList positional;
     bool help = false;
     bool json = false;
@@ -60,10 +64,22 @@ struct Options {
 std::optional<Options> parse_options(const QString &command, const QStringList &arguments, int allowed,
                                      QString *error);
 
-// A command's options, parsed; or nullopt when the command is already done: a wrong
-// option reported (status 2) or the help printed (status 0), with *status set.
-std::optional<Options> command_options(const QString &command, const QStringList &arguments, int allowed,
-                                       QString (*help)(), int *status);
+// What a command takes: its options and how many positional arguments.
+struct CommandForm {
+    QString name;
+    int allowed;         // OptionFlag values
+    QString (*help)();
+    qsizetype least;     // positional arguments
+    qsizetype most;      // -1: no limit
+    QString takes;       // what they are, for the sentence on a wrong call: "two files, OLD and NEW"
+    QString keyword = {};  // a word the first of them must be (any letter case), if any
+};
+
+// A command's options, parsed; done when the command is done already: a wrong option or a
+// wrong number of positional arguments reported (status 2) or the help printed (status 0).
+Options command_options(const CommandForm &form, const QStringList &arguments);
+// The command's options parsed by its form, then run on them unless that is done already.
+int run_with_options(const CommandForm &form, int (*run)(const Options &), const QStringList &arguments);
 
 struct InputFile {
     HandlingDocument document;

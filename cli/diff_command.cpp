@@ -120,17 +120,16 @@ QString diff_help()
         "be read or the report cannot be written.\n");
 }
 
-int run_diff(const QStringList &arguments)
+const CommandForm &diff_form()
 {
-    int status = EXIT_OK;
-    const std::optional<Options> options =
-        command_options(QStringLiteral("diff"), arguments, JsonFlag, &diff_help, &status);
-    if (!options)
-        return status;
-    if (options->positional.size() != 2)
-        return fail(QStringLiteral("diff takes two files, OLD and NEW (see \"handling-tool diff --help\")."));
-    const QString &old_path = options->positional[0];
-    const QString &new_path = options->positional[1];
+    static const CommandForm form{QStringLiteral("diff"), JsonFlag, &diff_help, 2, 2, QStringLiteral("two files, OLD and NEW")};
+    return form;
+}
+
+int run_diff(const Options &options)
+{
+    const QString &old_path = options.positional[0];
+    const QString &new_path = options.positional[1];
     if (old_path == QLatin1String("-") && new_path == QLatin1String("-"))
         return fail(QStringLiteral("Standard input holds one file, so OLD and NEW cannot both be \"-\"."));
     const std::optional<InputFile> old_file = read_input(old_path);
@@ -163,7 +162,7 @@ int run_diff(const QStringList &arguments)
     }
     const bool identical = removed.isEmpty() && added.isEmpty() && changed.isEmpty();
 
-    if (options->json) {
+    if (options.json) {
         JsonValue root = JsonValue::object();
         root.add(QStringLiteral("old"), old_path);
         root.add(QStringLiteral("new"), new_path);

@@ -123,23 +123,22 @@ QString set_help()
            + batch_set_help();
 }
 
-int run_get(const QStringList &arguments)
+const CommandForm &get_form()
 {
-    int status = EXIT_OK;
-    const std::optional<Options> options =
-        command_options(QStringLiteral("get"), arguments, JsonFlag, &get_help, &status);
-    if (!options)
-        return status;
-    if (options->positional.size() < 2)
-        return fail(QStringLiteral("get takes a file and a vehicle (see \"handling-tool get --help\")."));
-    const QString &path = options->positional[0];
-    const QString &vehicle = options->positional[1];
+    static const CommandForm form{QStringLiteral("get"), JsonFlag, &get_help, 2, -1, QStringLiteral("a file and a vehicle")};
+    return form;
+}
+
+int run_get(const Options &options)
+{
+    const QString &path = options.positional[0];
+    const QString &vehicle = options.positional[1];
 
     QStringList keys;
-    for (qsizetype i = 2; i < options->positional.size(); ++i) {
-        const std::optional<QString> key = field_key(options->positional[i]);
+    for (qsizetype i = 2; i < options.positional.size(); ++i) {
+        const std::optional<QString> key = field_key(options.positional[i]);
         if (!key)
-            return fail(unknown_field(QStringLiteral("get"), options->positional[i]));
+            return fail(unknown_field(QStringLiteral("get"), options.positional[i]));
         keys.append(*key);
     }
 
@@ -160,7 +159,7 @@ int run_get(const QStringList &arguments)
         }
     }
 
-    if (options->json) {
+    if (options.json) {
         JsonValue fields = JsonValue::object();
         for (const QString &key : keys)
             fields.add(key, JsonValue::text_or_null(record->value(key)));
@@ -180,21 +179,13 @@ int run_get(const QStringList &arguments)
     return EXIT_OK;
 }
 
-int run_set(const QStringList &arguments)
+namespace {
+
+// set with FIELD=VALUE arguments, for one vehicle.
+int run_single_set(const Options &options)
 {
-    if (is_batch_set(arguments))
-        return run_batch_set(arguments);
-    int status = EXIT_OK;
-    const std::optional<Options> options =
-        command_options(QStringLiteral("set"), arguments, OutputFlag, &set_help, &status);
-    if (!options)
-        return status;
-    if (options->positional.size() < 3) {
-        return fail(QStringLiteral(
-            "set takes a file, a vehicle and at least one FIELD=VALUE (see \"handling-tool set --help\")."));
-    }
-    const QString &path = options->positional[0];
-    const QString &vehicle = options->positional[1];
+    const QString &path = options.positional[0];
+    const QString &vehicle = options.positional[1];
     if (path == QLatin1String("-")) {
         return fail(QStringLiteral("set writes its file back, so it cannot read it from standard input: name the "
                                    "file (\"--output -\" writes the changed file to standard output)."));
@@ -203,8 +194,8 @@ int run_set(const QStringList &arguments)
     // Every assignment is checked before the file is read, and the file is read whole
     // before anything is written.
     QList<Assignment> assignments;
-    for (qsizetype i = 2; i < options->positional.size(); ++i) {
-        const QString &argument = options->positional[i];
+    for (qsizetype i = 2; i < options.positional.size(); ++i) {
+        const QString &argument = options.positional[i];
         const qsizetype equals = argument.indexOf(QLatin1Char('='));
         if (equals <= 0)
             return fail(QStringLiteral("%1 is not of the form FIELD=VALUE.").arg(argument));
@@ -262,7 +253,18 @@ int run_set(const QStringList &arguments)
     }
 
     warn_if_stopped(path, *input);
-    return write_document(path, options->output, document, report, EXIT_OK);
+    return write_document(path, options.output, document, report, EXIT_OK);
+}
+
+} // namespace
+
+int run_set(const QStringList &arguments)
+{
+    if (is_batch_set(arguments))
+        return run_batch_set(arguments);
+    static const CommandForm form{QStringLiteral("set"), OutputFlag, &set_help, 3, -1,
+                                  QStringLiteral("a file, a vehicle and at least one FIELD=VALUE")};
+    return run_with_options(form, &run_single_set, arguments);
 }
 
 } // namespace cli
