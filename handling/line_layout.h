@@ -142,7 +142,7 @@ constexpr qsizetype position_of(int member, int anchor)
     const Member &m = MEMBERS[std::size_t(member)];
     return m.from_anchor ? qsizetype(anchor) + m.offset : qsizetype(m.offset);
 }
-// The position of a position's offset from the anchor.
+// The token position at an offset from the anchor.
 constexpr qsizetype anchored_position(int anchor, qsizetype offset)
 {
     return qsizetype(anchor) + offset;
