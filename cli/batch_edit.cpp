@@ -4,7 +4,8 @@
 #include "modpack_support.h"
 
 #include "handling/handling_text.h"
-#include "handling/merge.h"
+#include "handling/field_defs.h"
+#include "handling/line_layout.h"
 #include "handling/number_text.h"
 #include "handling/vehicle_categories.h"
 
@@ -58,7 +59,7 @@ std::optional<Edit> parse_edit(const QString &argument, QString *error)
     }
     Edit edit{*key, operation, argument.mid(equals + 1)};
     if (operation == Operation::Assign) {
-        const QString why = value_refusal(edit.key, edit.operand);
+        const QString why = field_rules::refusal(edit.key, edit.operand, field_rules::Refusals::Editor);
         if (!why.isEmpty()) {
             *error = QStringLiteral("The value \"%1\" for %2 is refused: %3.").arg(edit.operand, edit.key, why);
             return std::nullopt;
@@ -93,7 +94,7 @@ std::optional<QString> apply_edit(const Edit &edit, QStringView current, QString
         value = number_text::shortest(edit.operation == Operation::Multiply ? *number * edit.number
                                                                              : *number + edit.number);
     }
-    *why = value_refusal(edit.key, value);
+    *why = field_rules::refusal(edit.key, value, field_rules::Refusals::Editor);
     if (!why->isEmpty())
         return std::nullopt;
     std::optional<QString> form = editor_form(edit.key, value);
@@ -235,7 +236,7 @@ int run_batch_set(const QStringList &arguments)
                 return fail(QStringLiteral("%1 %2: %3; nothing was written.").arg(record.id, edit.key, why));
             }
             // Two fields on one token (drive type at token 10 or 11) take the value together.
-            const qsizetype position = handling_merge::position_of(edit.key, record.anchor);
+            const qsizetype position = line_layout::position_of(edit.key, record.anchor);
             const auto other = position_key.constFind(position);
             if (other != position_key.cend() && *other != edit.key) {
                 return fail(QStringLiteral("%1 and %2 name the same token of the line of %3, so they cannot take "
@@ -243,13 +244,13 @@ int run_batch_set(const QStringList &arguments)
                                 .arg(*other, edit.key, record.id));
             }
             position_key.insert(position, edit.key);
-            for (const QString &key : handling_merge::line_order_keys()) {
-                if (record.has(key) && handling_merge::position_of(key, record.anchor) == position)
+            for (const QString &key : line_layout::keys_in_line_order()) {
+                if (record.has(key) && line_layout::position_of(key, record.anchor) == position)
                     record.set(key, *value);
             }
         }
         bool changed = false;
-        for (const QString &key : handling_merge::line_order_keys()) {
+        for (const QString &key : line_layout::keys_in_line_order()) {
             const std::optional<QStringView> before = original.value(key);
             const std::optional<QStringView> after = record.value(key);
             if (before && after && *before != *after) {

@@ -12,17 +12,7 @@
 namespace cli {
 namespace {
 
-// What the reader makes of one line, worked out again token by token so that the report
-// can say why: the reader itself only keeps the records.
-enum class LineKind {
-    Blank,
-    Comment,
-    Vehicle,        // made a record
-    FewTokens,      // fewer than 20 tokens
-    NoPair,         // no drive-type pair in reach
-    Stop,           // a vehicle line without a steering lock: record making ends here
-    Unread,         // a vehicle line after the stop
-};
+using line_layout::LineKind;
 
 struct Line {
     LineKind kind = LineKind::Blank;
@@ -32,42 +22,21 @@ struct Line {
     QString id;  // first token upper-cased, for lines with tokens
 };
 
-constexpr int MIN_TOKENS = 20;
-constexpr int FIRST_ANCHOR = 10;
-constexpr int LAST_ANCHOR = 24;
 constexpr int EXCERPT_LENGTH = 40;
 
-QList<Line> classify(const QStringList &raw_lines)
+// The reader's account of each line, with the first token of each line that has one.
+QList<Line> classify(const QStringList &raw_lines, const QList<line_layout::LineInfo> &read_as)
 {
     QList<Line> lines;
     lines.reserve(raw_lines.size());
-    bool stopped = false;
-    for (const QString &raw : raw_lines) {
+    for (qsizetype i = 0; i < raw_lines.size(); ++i) {
         Line line;
-        const QStringView text = handling_text::strip(raw);
-        if (text.isEmpty()) {
-            line.kind = LineKind::Blank;
-        } else if (handling_text::is_comment_char(text.front())) {
-            line.kind = LineKind::Comment;
-        } else {
-            const QList<QStringView> tokens = handling_text::split_tokens(text);
-            line.tokens = int(tokens.size());
-            line.first_token = tokens.front().toString();
+        line.kind = read_as[i].kind;
+        line.tokens = read_as[i].tokens;
+        line.anchor = read_as[i].anchor;
+        if (line.tokens > 0) {
+            line.first_token = handling_text::first_token(handling_text::strip(raw_lines[i])).toString();
             line.id = line.first_token.toUpper();
-            if (line.tokens < MIN_TOKENS) {
-                line.kind = LineKind::FewTokens;
-            } else {
-                line.anchor = handling_text::find_anchor(tokens);
-                if (line.anchor < 0)
-                    line.kind = LineKind::NoPair;
-                else if (stopped)
-                    line.kind = LineKind::Unread;
-                else if (line.anchor + 5 >= line.tokens) {
-                    line.kind = LineKind::Stop;
-                    stopped = true;
-                } else
-                    line.kind = LineKind::Vehicle;
-            }
         }
         lines.append(std::move(line));
     }
@@ -126,7 +95,7 @@ public:
     // (for --strict and --json); otherwise they are only counted.
     Checker(const QString &path, const InputFile &input, bool strict, bool list_form_only)
         : path_(path), document_(input.document), strict_(strict), list_form_only_(list_form_only || strict),
-          lines_(classify(document_.raw_lines))
+          lines_(classify(document_.raw_lines, input.report.lines))
     {
     }
 
@@ -259,15 +228,16 @@ private:
             QString text;
             if (line.kind == LineKind::FewTokens) {
                 json.add(QStringLiteral("reason"), QStringLiteral("fewer_than_20_tokens"));
-                text = QStringLiteral("not a vehicle line: %1 token%2, fewer than 20")
+                text = QStringLiteral("not a vehicle line: %1 token%2, fewer than %3")
                            .arg(line.tokens)
-                           .arg(line.tokens == 1 ? "" : "s");
+                           .arg(line.tokens == 1 ? "" : "s")
+                           .arg(line_layout::MIN_TOKENS);
             } else {
-                const int last = std::min(LAST_ANCHOR, line.tokens - 2);
+                const qsizetype last = line_layout::last_anchor_candidate(line.tokens);
                 json.add(QStringLiteral("reason"), QStringLiteral("no_drive_type_pair"));
                 text = QStringLiteral("not a vehicle line: no drive-type pair (F, R or 4 followed by P, D or E) "
                                       "starting at tokens %1 to %2")
-                           .arg(FIRST_ANCHOR)
+                           .arg(line_layout::FIRST_ANCHOR)
                            .arg(last);
             }
             json.add(QStringLiteral("tokens"), line.tokens);
@@ -314,7 +284,7 @@ private:
                                       "reader makes no vehicle from this line or any later one")
                            .arg(stop->first_token)
                            .arg(stop->anchor)
-                           .arg(stop->anchor + 5)
+                           .arg(line_layout::position_of(field_keys::steeringLock, stop->anchor))
                            .arg(stop->tokens);
         if (unread.isEmpty())
             text += QStringLiteral("; no later vehicle line was lost");
@@ -475,22 +445,21 @@ QString check_help()
         "2 when the file cannot be read or the report cannot be written.\n");
 }
 
-int run_check(const QStringList &arguments)
+const CommandForm &check_form()
 {
-    int status = EXIT_OK;
-    const std::optional<Options> options =
-        command_options(QStringLiteral("check"), arguments, JsonFlag | StrictFlag, &check_help, &status);
-    if (!options)
-        return status;
-    if (options->positional.size() != 1)
-        return fail(QStringLiteral("check takes one file (see \"handling-tool check --help\")."));
-    const QString &path = options->positional.front();
-    const std::optional<InputFile> input = read_input(path);
+    static const CommandForm form{QStringLiteral("check"), JsonFlag | StrictFlag, &check_help, 1, 1, QStringLiteral("one file")};
+    return form;
+}
+
+int run_check(const Options &options)
+{
+    const QString &path = options.positional.front();
+    const std::optional<InputFile> input = read_input(path, ReadDetail::Lines);
     if (!input)
         return EXIT_TROUBLE;
-    Checker checker(path, *input, options->strict, options->json);
+    Checker checker(path, *input, options.strict, options.json);
     checker.run();
-    return options->json ? checker.print_json() : checker.print_text();
+    return options.json ? checker.print_json() : checker.print_text();
 }
 
 } // namespace cli

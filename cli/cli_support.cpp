@@ -173,21 +173,34 @@ std::optional<Options> parse_options(const QString &command, const QStringList &
     return options;
 }
 
-std::optional<Options> command_options(const QString &command, const QStringList &arguments, int allowed,
-                                       QString (*help)(), int *status)
+Options command_options(const CommandForm &form, const QStringList &arguments)
 {
     QString error;
-    std::optional<Options> options = parse_options(command, arguments, allowed, &error);
-    if (!options) {
-        *status = fail(error);
-        return std::nullopt;
-    }
+    std::optional<Options> options = parse_options(form.name, arguments, form.allowed, &error);
+    const auto done = [](int status) {
+        Options finished;
+        finished.done = true;
+        finished.status = status;
+        return finished;
+    };
+    if (!options)
+        return done(fail(error));
     if (options->help) {
-        print(help());
-        *status = EXIT_OK;
-        return std::nullopt;
+        print(form.help());
+        return done(EXIT_OK);
     }
-    return options;
+    const qsizetype count = options->positional.size();
+    if (count < form.least || (form.most >= 0 && count > form.most)
+        || (!form.keyword.isEmpty() && options->positional.front().compare(form.keyword, Qt::CaseInsensitive))) {
+        return done(fail(QStringLiteral("%1 takes %2 (see \"handling-tool %1 --help\").").arg(form.name, form.takes)));
+    }
+    return std::move(*options);
+}
+
+int run_with_options(const CommandForm &form, int (*run)(const Options &), const QStringList &arguments)
+{
+    const Options options = command_options(form, arguments);
+    return options.done ? options.status : run(options);
 }
 
 namespace {
@@ -213,7 +226,7 @@ std::optional<QByteArray> read_standard_input()
 
 } // namespace
 
-std::optional<InputFile> read_input(const QString &path)
+std::optional<InputFile> read_input(const QString &path, ReadDetail detail)
 {
     InputFile input;
     ReadResult read;
@@ -221,9 +234,9 @@ std::optional<InputFile> read_input(const QString &path)
         const std::optional<QByteArray> bytes = read_standard_input();
         if (!bytes)
             return std::nullopt;
-        read = HandlingParser::read_bytes(*bytes);
+        read = HandlingParser::read_bytes(*bytes, detail);
     } else {
-        read = HandlingParser::read(path);
+        read = HandlingParser::read(path, detail);
     }
     input.document = std::move(read.document);
     input.report = std::move(read.report);
@@ -270,37 +283,9 @@ VehicleRecord *find_vehicle(HandlingDocument &document, const QString &name)
     return document.cars.find(name.toUpper());
 }
 
-const QList<QString> &line_order_keys()
-{
-    namespace k = field_keys;
-    static const QList<QString> keys = [] {
-        QList<QString> list = {k::mass,         k::turnMass,    k::dragMult,    k::percentSubmerged, k::tractionMult,
-                               k::tractionLoss, k::tractionBias, k::numGears,   k::maxVelocity,      k::engineAccel,
-                               k::engineInertia, k::driveType,  k::engineType,  k::brakeDecel,       k::brakeBias,
-                               k::abs,          k::steeringLock};
-        list.append(k::optional_block());
-        return list;
-    }();
-    return keys;
-}
-
-qsizetype position_of(const QString &key, int anchor)
-{
-    constexpr qsizetype first_anchored = 3;   // percentSubmerged, at anchor - 8
-    constexpr qsizetype first_optional = 17;  // suspForce, at anchor + 6
-    const qsizetype index = line_order_keys().indexOf(key);
-    if (index < 0)
-        return -1;
-    if (index < first_anchored)
-        return index + 1;
-    if (index < first_optional)
-        return anchor - 8 + (index - first_anchored);
-    return anchor + 6 + (index - first_optional);
-}
-
 std::optional<QString> field_key(QStringView name)
 {
-    for (const QString &key : line_order_keys()) {
+    for (const QString &key : line_layout::keys_in_line_order()) {
         if (key.compare(name, Qt::CaseInsensitive) == 0)
             return key;
     }

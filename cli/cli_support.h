@@ -2,6 +2,7 @@
 
 #include "handling/handling_document.h"
 #include "handling/handling_parser.h"
+#include "handling/line_layout.h"
 
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,10 @@ QString shown(const QString &path);
 enum OptionFlag { JsonFlag = 1, StrictFlag = 2, OutputFlag = 4 };
 
 struct Options {
+    // Set by command_options when the command is done already (help printed, or a wrong
+    // call reported): it returns status.
+    bool done = false;
+    int status = EXIT_OK;
     QStringList positional;
     bool help = false;
     bool json = false;
@@ -59,10 +64,22 @@ struct Options {
 std::optional<Options> parse_options(const QString &command, const QStringList &arguments, int allowed,
                                      QString *error);
 
-// A command's options, parsed; or nullopt when the command is already done: a wrong
-// option reported (status 2) or the help printed (status 0), with *status set.
-std::optional<Options> command_options(const QString &command, const QStringList &arguments, int allowed,
-                                       QString (*help)(), int *status);
+// What a command takes: its options and how many positional arguments.
+struct CommandForm {
+    QString name;
+    int allowed;         // OptionFlag values
+    QString (*help)();
+    qsizetype least;     // positional arguments
+    qsizetype most;      // -1: no limit
+    QString takes;       // what they are, for the sentence on a wrong call: "two files, OLD and NEW"
+    QString keyword = {};  // a word the first of them must be (any letter case), if any
+};
+
+// A command's options, parsed; done when the command is done already: a wrong option or a
+// wrong number of positional arguments reported (status 2) or the help printed (status 0).
+Options command_options(const CommandForm &form, const QStringList &arguments);
+// The command's options parsed by its form, then run on them unless that is done already.
+int run_with_options(const CommandForm &form, int (*run)(const Options &), const QStringList &arguments);
 
 struct InputFile {
     HandlingDocument document;
@@ -71,8 +88,9 @@ struct InputFile {
 
 // Reads a handling file with the editor's reader; "-" reads standard input to its end,
 // its bytes decoded as a file's are. A missing or unreadable file prints its error and
-// gives nothing: no command may go on with a file that could not be read.
-std::optional<InputFile> read_input(const QString &path);
+// gives nothing: no command may go on with a file that could not be read. With
+// ReadDetail::Lines the report says what each line was read as.
+std::optional<InputFile> read_input(const QString &path, ReadDetail detail = ReadDetail::Records);
 // Says on standard error that record making stopped early, when it did.
 void warn_if_stopped(const QString &path, const InputFile &input);
 
@@ -83,10 +101,6 @@ bool same_file(const QString &a, const QString &b);
 const VehicleRecord *find_vehicle(const HandlingDocument &document, const QString &name);
 VehicleRecord *find_vehicle(HandlingDocument &document, const QString &name);
 
-// The 27 field keys in the order of their positions in a vehicle line.
-const QList<QString> &line_order_keys();
-// The token position of a field key in a line whose drive type is token anchor.
-qsizetype position_of(const QString &key, int anchor);
 // One of the 27 field keys, given in any letter case; nullopt for other names.
 std::optional<QString> field_key(QStringView name);
 

@@ -50,33 +50,35 @@ QList<Difference> compare(const VehicleRecord &old_record, const VehicleRecord &
         out.append({QStringLiteral("drive type position"), QString::number(old_record.anchor),
                     QString::number(new_record.anchor)});
     }
-    for (const QString &key : line_order_keys())
+    for (const QString &key : line_layout::keys_in_line_order())
         compare_token(out, [&key] { return key; }, old_record.value(key), new_record.value(key));
 
-    // Tokens 4 to anchor - 9 have no member.
-    constexpr qsizetype first_middle = 4;
-    const qsizetype middle_end = std::max(old_record.anchor, new_record.anchor) - 8;
+    // The tokens between the members counted from the start and the first anchored one
+    // have no member.
+    constexpr qsizetype first_middle = line_layout::START_END;
+    const qsizetype middle_end = line_layout::first_anchored_position(std::max(old_record.anchor, new_record.anchor));
     for (qsizetype position = first_middle; position < middle_end; ++position) {
         auto side = [position](const VehicleRecord &record) {
-            return position < record.anchor - 8 ? token(record, position) : std::nullopt;
+            return position < line_layout::first_anchored_position(record.anchor) ? token(record, position)
+                                                                                   : std::nullopt;
         };
         compare_token(out, [position] { return QStringLiteral("token %1").arg(position); }, side(old_record),
                       side(new_record));
     }
 
-    // Tokens from anchor + 16 on have no member.
-    constexpr qsizetype tail_offset = 16;
+    // Nor do the tokens after the last anchored member's place.
+    constexpr qsizetype tail_offset = line_layout::END_OFFSET;
     const bool same_anchor = old_record.anchor == new_record.anchor;
     const qsizetype tail_size = std::max(old_record.part_count() - old_record.anchor,
                                          new_record.part_count() - new_record.anchor) - tail_offset;
     for (qsizetype i = 0; i < tail_size; ++i) {
         const qsizetype offset = tail_offset + i;
         const auto name = [&] {
-            return same_anchor ? QStringLiteral("token %1").arg(old_record.anchor + offset)
+            return same_anchor ? QStringLiteral("token %1").arg(line_layout::anchored_position(old_record.anchor, offset))
                                : QStringLiteral("token a+%1").arg(offset);
         };
-        compare_token(out, name, token(old_record, old_record.anchor + offset),
-                      token(new_record, new_record.anchor + offset));
+        compare_token(out, name, token(old_record, line_layout::anchored_position(old_record.anchor, offset)),
+                      token(new_record, line_layout::anchored_position(new_record.anchor, offset)));
     }
     return out;
 }
@@ -118,17 +120,16 @@ QString diff_help()
         "be read or the report cannot be written.\n");
 }
 
-int run_diff(const QStringList &arguments)
+const CommandForm &diff_form()
 {
-    int status = EXIT_OK;
-    const std::optional<Options> options =
-        command_options(QStringLiteral("diff"), arguments, JsonFlag, &diff_help, &status);
-    if (!options)
-        return status;
-    if (options->positional.size() != 2)
-        return fail(QStringLiteral("diff takes two files, OLD and NEW (see \"handling-tool diff --help\")."));
-    const QString &old_path = options->positional[0];
-    const QString &new_path = options->positional[1];
+    static const CommandForm form{QStringLiteral("diff"), JsonFlag, &diff_help, 2, 2, QStringLiteral("two files, OLD and NEW")};
+    return form;
+}
+
+int run_diff(const Options &options)
+{
+    const QString &old_path = options.positional[0];
+    const QString &new_path = options.positional[1];
     if (old_path == QLatin1String("-") && new_path == QLatin1String("-"))
         return fail(QStringLiteral("Standard input holds one file, so OLD and NEW cannot both be \"-\"."));
     const std::optional<InputFile> old_file = read_input(old_path);
@@ -161,7 +162,7 @@ int run_diff(const QStringList &arguments)
     }
     const bool identical = removed.isEmpty() && added.isEmpty() && changed.isEmpty();
 
-    if (options->json) {
+    if (options.json) {
         JsonValue root = JsonValue::object();
         root.add(QStringLiteral("old"), old_path);
         root.add(QStringLiteral("new"), new_path);

@@ -9,18 +9,6 @@ bool is_editor_field(QStringView key)
     return std::any_of(fields().begin(), fields().end(), [key](const Field &field) { return field.key == key; });
 }
 
-const Kind *kind_of(QStringView key)
-{
-    static const Kind high_speed = Kind::Decimal;
-    if (key == QLatin1String("suspHighSpd"))
-        return &high_speed;
-    for (const Field &field : fields()) {
-        if (field.key == key)
-            return &field.kind;
-    }
-    return nullptr;
-}
-
 QString change_name(Change change)
 {
     switch (change) {

@@ -19,9 +19,7 @@ using Rewrite = field_rules::Rewrite;
 inline const QList<Field> &fields() { return editor_field_list(); }
 // Whether the editor shows the record field (all 27 but suspHighSpd).
 bool is_editor_field(QStringView key);
-// The kind of one of the 27 record fields: the 26 above, and suspHighSpd, which no window
-// shows but which is a number all the same. Nullptr for any other name.
-const Kind *kind_of(QStringView key);
+inline const Kind *kind_of(QStringView key) { return field_rules::kind_of(key); }
 
 // How an edit of the field in the editor would rewrite a stored value.
 inline Rewrite rewrite(Kind kind, const QString &stored) { return field_rules::rewrite(kind, stored); }

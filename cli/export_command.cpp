@@ -96,21 +96,20 @@ QString export_help()
         "standard output included).\n");
 }
 
-int run_export(const QStringList &arguments)
+const CommandForm &export_form()
 {
-    int status = EXIT_OK;
-    const std::optional<Options> options =
-        command_options(QStringLiteral("export"), arguments, 0, &export_help, &status);
-    if (!options)
-        return status;
-    if (options->positional.size() != 3)
-        return fail(QStringLiteral("export takes FORMAT, INPUT and OUTPUT (see \"handling-tool export --help\")."));
-    const QString format = options->positional[0].toLower();
-    const QString &input_path = options->positional[1];
-    const QString &output_path = options->positional[2];
+    static const CommandForm form{QStringLiteral("export"), 0, &export_help, 3, 3, QStringLiteral("FORMAT, INPUT and OUTPUT")};
+    return form;
+}
+
+int run_export(const Options &options)
+{
+    const QString format = options.positional[0].toLower();
+    const QString &input_path = options.positional[1];
+    const QString &output_path = options.positional[2];
     if (!format_names().contains(format)) {
         return fail(QStringLiteral("\"%1\" is not an export format: use cfg, json, txt, html, pdf or csv.")
-                        .arg(options->positional[0]));
+                        .arg(options.positional[0]));
     }
     const bool to_stdout = output_path == QLatin1String("-");
     if (to_stdout && format == QLatin1String("pdf"))

@@ -8,7 +8,6 @@
 #include "handling/file_backup.h"
 #include "handling/handling_text.h"
 #include "handling/save_sequence.h"
-#include "handling/number_text.h"
 
 #include <QHash>
 
@@ -19,7 +18,7 @@ QString field_list_help()
 {
     QString text = QStringLiteral("Fields, in the order of a vehicle line (any letter case):\n ");
     int column = 1;
-    for (const QString &key : line_order_keys()) {
+    for (const QString &key : line_layout::keys_in_line_order()) {
         if (column + 1 + key.size() > 79) {
             text += QStringLiteral("\n ");
             column = 1;
@@ -57,11 +56,11 @@ QString missing_field(const QString &path, const VehicleRecord &record, const QS
 bool keeps_its_anchor(const VehicleRecord &record)
 {
     QStringList tokens = record.parts();
-    for (const QString &key : line_order_keys()) {
+    for (const QString &key : line_layout::keys_in_line_order()) {
         const std::optional<QStringView> value = record.value(key);
         if (!value)
             break;
-        const qsizetype position = position_of(key, record.anchor);
+        const qsizetype position = line_layout::position_of(key, record.anchor);
         if (position >= tokens.size())
             break;
         tokens[position] = value->toString();
@@ -71,23 +70,6 @@ bool keeps_its_anchor(const VehicleRecord &record)
     for (const QString &token : tokens)
         views.append(token);
     return handling_text::find_anchor(views) == record.anchor;
-}
-
-// Why a value cannot go into a field, or nothing when it can.
-QString refusal(const QString &key, const QString &value)
-{
-    if (value.isEmpty())
-        return QStringLiteral("an empty value would take a token out of the vehicle line");
-    for (const QChar c : value) {
-        if (c.unicode() > 0xFF)
-            return QStringLiteral("the handling file is Latin-1, which cannot hold the character %1").arg(c);
-        if (handling_text::is_blank(c.unicode()))
-            return QStringLiteral("a value with a blank character would split into two tokens of the vehicle line");
-    }
-    const editor_fields::Kind *kind = editor_fields::kind_of(key);
-    if (kind && *kind != editor_fields::Kind::Text && !number_text::parse(value))
-        return QStringLiteral("it is not a number");
-    return QString();
 }
 
 struct Assignment {
@@ -141,23 +123,22 @@ QString set_help()
            + batch_set_help();
 }
 
-int run_get(const QStringList &arguments)
+const CommandForm &get_form()
 {
-    int status = EXIT_OK;
-    const std::optional<Options> options =
-        command_options(QStringLiteral("get"), arguments, JsonFlag, &get_help, &status);
-    if (!options)
-        return status;
-    if (options->positional.size() < 2)
-        return fail(QStringLiteral("get takes a file and a vehicle (see \"handling-tool get --help\")."));
-    const QString &path = options->positional[0];
-    const QString &vehicle = options->positional[1];
+    static const CommandForm form{QStringLiteral("get"), JsonFlag, &get_help, 2, -1, QStringLiteral("a file and a vehicle")};
+    return form;
+}
+
+int run_get(const Options &options)
+{
+    const QString &path = options.positional[0];
+    const QString &vehicle = options.positional[1];
 
     QStringList keys;
-    for (qsizetype i = 2; i < options->positional.size(); ++i) {
-        const std::optional<QString> key = field_key(options->positional[i]);
+    for (qsizetype i = 2; i < options.positional.size(); ++i) {
+        const std::optional<QString> key = field_key(options.positional[i]);
         if (!key)
-            return fail(unknown_field(QStringLiteral("get"), options->positional[i]));
+            return fail(unknown_field(QStringLiteral("get"), options.positional[i]));
         keys.append(*key);
     }
 
@@ -170,7 +151,7 @@ int run_get(const QStringList &arguments)
 
     const bool all = keys.isEmpty();
     if (all)
-        keys = line_order_keys();
+        keys = line_layout::keys_in_line_order();
     else {
         for (const QString &key : keys) {
             if (!record->has(key))
@@ -178,7 +159,7 @@ int run_get(const QStringList &arguments)
         }
     }
 
-    if (options->json) {
+    if (options.json) {
         JsonValue fields = JsonValue::object();
         for (const QString &key : keys)
             fields.add(key, JsonValue::text_or_null(record->value(key)));
@@ -198,21 +179,13 @@ int run_get(const QStringList &arguments)
     return EXIT_OK;
 }
 
-int run_set(const QStringList &arguments)
+namespace {
+
+// set with FIELD=VALUE arguments, for one vehicle.
+int run_single_set(const Options &options)
 {
-    if (is_batch_set(arguments))
-        return run_batch_set(arguments);
-    int status = EXIT_OK;
-    const std::optional<Options> options =
-        command_options(QStringLiteral("set"), arguments, OutputFlag, &set_help, &status);
-    if (!options)
-        return status;
-    if (options->positional.size() < 3) {
-        return fail(QStringLiteral(
-            "set takes a file, a vehicle and at least one FIELD=VALUE (see \"handling-tool set --help\")."));
-    }
-    const QString &path = options->positional[0];
-    const QString &vehicle = options->positional[1];
+    const QString &path = options.positional[0];
+    const QString &vehicle = options.positional[1];
     if (path == QLatin1String("-")) {
         return fail(QStringLiteral("set writes its file back, so it cannot read it from standard input: name the "
                                    "file (\"--output -\" writes the changed file to standard output)."));
@@ -221,8 +194,8 @@ int run_set(const QStringList &arguments)
     // Every assignment is checked before the file is read, and the file is read whole
     // before anything is written.
     QList<Assignment> assignments;
-    for (qsizetype i = 2; i < options->positional.size(); ++i) {
-        const QString &argument = options->positional[i];
+    for (qsizetype i = 2; i < options.positional.size(); ++i) {
+        const QString &argument = options.positional[i];
         const qsizetype equals = argument.indexOf(QLatin1Char('='));
         if (equals <= 0)
             return fail(QStringLiteral("%1 is not of the form FIELD=VALUE.").arg(argument));
@@ -230,7 +203,7 @@ int run_set(const QStringList &arguments)
         if (!key)
             return fail(unknown_field(QStringLiteral("set"), argument.left(equals)));
         const QString value = argument.mid(equals + 1);
-        const QString why = refusal(*key, value);
+        const QString why = field_rules::refusal(*key, value, field_rules::Refusals::Token);
         if (!why.isEmpty())
             return fail(QStringLiteral("The value \"%1\" for %2 is refused: %3.").arg(value, *key, why));
         assignments.append({*key, value});
@@ -249,7 +222,7 @@ int run_set(const QStringList &arguments)
     for (const Assignment &assignment : assignments) {
         if (!record->has(assignment.key))
             return fail(missing_field(path, *record, assignment.key));
-        const qsizetype position = position_of(assignment.key, record->anchor);
+        const qsizetype position = line_layout::position_of(assignment.key, record->anchor);
         const auto earlier = by_position.constFind(position);
         if (earlier != by_position.cend() && earlier->key != assignment.key && earlier->value != assignment.value) {
             return fail(QStringLiteral("%1 and %2 name the same token of the line of %3, so they cannot take "
@@ -259,8 +232,8 @@ int run_set(const QStringList &arguments)
         by_position.insert(position, assignment);
         // A field that shares its token with another (drive type at token 10 or 11) is set
         // together with it: the writer would otherwise write the other one's old text there.
-        for (const QString &key : line_order_keys()) {
-            if (record->has(key) && position_of(key, record->anchor) == position)
+        for (const QString &key : line_layout::keys_in_line_order()) {
+            if (record->has(key) && line_layout::position_of(key, record->anchor) == position)
                 record->set(key, assignment.value);
         }
     }
@@ -271,7 +244,7 @@ int run_set(const QStringList &arguments)
     }
 
     QString report;
-    for (const QString &key : line_order_keys()) {
+    for (const QString &key : line_layout::keys_in_line_order()) {
         const std::optional<QStringView> old_value = before.value(key);
         const std::optional<QStringView> new_value = record->value(key);
         if (old_value && new_value && *old_value != *new_value)
@@ -280,7 +253,18 @@ int run_set(const QStringList &arguments)
     }
 
     warn_if_stopped(path, *input);
-    return write_document(path, options->output, document, report, EXIT_OK);
+    return write_document(path, options.output, document, report, EXIT_OK);
+}
+
+} // namespace
+
+int run_set(const QStringList &arguments)
+{
+    if (is_batch_set(arguments))
+        return run_batch_set(arguments);
+    static const CommandForm form{QStringLiteral("set"), OutputFlag, &set_help, 3, -1,
+                                  QStringLiteral("a file, a vehicle and at least one FIELD=VALUE")};
+    return run_with_options(form, &run_single_set, arguments);
 }
 
 } // namespace cli

@@ -3,6 +3,7 @@
 #include "modpack_support.h"
 
 #include "handling/csv_table.h"
+#include "handling/field_defs.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -32,19 +33,16 @@ QString import_help()
         "Exit status: 0 when the file was written, 2 on any error.\n");
 }
 
-int run_import(const QStringList &arguments)
+const CommandForm &import_form()
 {
-    int status = EXIT_OK;
-    const std::optional<Options> options =
-        command_options(QStringLiteral("import"), arguments, OutputFlag, &import_help, &status);
-    if (!options)
-        return status;
-    if (options->positional.size() != 3 || options->positional[0].compare(QLatin1String("csv"), Qt::CaseInsensitive)) {
-        return fail(QStringLiteral("import takes csv, a handling file and a CSV file (see \"handling-tool import "
-                                   "--help\")."));
-    }
-    const QString &path = options->positional[1];
-    const QString &csv_path = options->positional[2];
+    static const CommandForm form{QStringLiteral("import"), OutputFlag, &import_help, 3, 3, QStringLiteral("csv, a handling file and a CSV file"), QStringLiteral("csv")};
+    return form;
+}
+
+int run_import(const Options &options)
+{
+    const QString &path = options.positional[1];
+    const QString &csv_path = options.positional[2];
 
     QFile csv_file(csv_path);
     if (!QFileInfo::exists(csv_path))
@@ -63,14 +61,17 @@ int run_import(const QStringList &arguments)
     if (!input)
         return EXIT_TROUBLE;
     QList<csv_table::Change> changes;
-    if (!csv_table::apply(input->document, table, &value_refusal, &changes, &error))
+    const auto refusal = [](const QString &key, const QString &text) {
+        return field_rules::refusal(key, text, field_rules::Refusals::Editor);
+    };
+    if (!csv_table::apply(input->document, table, refusal, &changes, &error))
         return fail(QStringLiteral("%1, %2; nothing was written.").arg(shown(csv_path), error));
 
     QString report;
     for (const csv_table::Change &change : changes)
         report += QStringLiteral("%1 %2: %3 -> %4\n").arg(change.id, change.key, change.before, change.after);
     warn_if_stopped(path, *input);
-    return write_document(path, options->output, input->document, report, EXIT_OK);
+    return write_document(path, options.output, input->document, report, EXIT_OK);
 }
 
 } // namespace cli

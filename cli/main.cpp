@@ -23,14 +23,20 @@ struct Command {
     QString (*help)();
 };
 
+template <const cli::CommandForm &(*form)(), int (*run)(const cli::Options &)>
+int parsed(const QStringList &arguments)
+{
+    return cli::run_with_options(form(), run, arguments);
+}
+
 const Command COMMANDS[] = {
-    {"export", cli::run_export, cli::export_help},
-    {"check", cli::run_check, cli::check_help},
-    {"diff", cli::run_diff, cli::diff_help},
-    {"get", cli::run_get, cli::get_help},
+    {"export", parsed<cli::export_form, cli::run_export>, cli::export_help},
+    {"check", parsed<cli::check_form, cli::run_check>, cli::check_help},
+    {"diff", parsed<cli::diff_form, cli::run_diff>, cli::diff_help},
+    {"get", parsed<cli::get_form, cli::run_get>, cli::get_help},
     {"set", cli::run_set, cli::set_help},
     {"merge", cli::run_merge, cli::merge_help},
-    {"import", cli::run_import, cli::import_help},
+    {"import", parsed<cli::import_form, cli::run_import>, cli::import_help},
 };
 
 QString program_help()

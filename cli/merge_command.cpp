@@ -55,16 +55,14 @@ int run_merge(const QStringList &arguments)
             options_ended = true;
         rest.append(argument);
     }
-    int status = EXIT_OK;
-    const std::optional<Options> options =
-        command_options(QStringLiteral("merge"), rest, OutputFlag, &merge_help, &status);
-    if (!options)
-        return status;
-    if (options->positional.size() != 3)
-        return fail(QStringLiteral("merge takes BASE, OURS and THEIRS (see \"handling-tool merge --help\")."));
-    const QString &base_path = options->positional[0];
-    const QString &ours_path = options->positional[1];
-    const QString &theirs_path = options->positional[2];
+    static const CommandForm form{QStringLiteral("merge"), OutputFlag, &merge_help, 3, 3,
+                                  QStringLiteral("BASE, OURS and THEIRS")};
+    const Options options = command_options(form, rest);
+    if (options.done)
+        return options.status;
+    const QString &base_path = options.positional[0];
+    const QString &ours_path = options.positional[1];
+    const QString &theirs_path = options.positional[2];
 
     // The three files are independent: they are read at once.
     std::optional<InputFile> base, ours, theirs;
@@ -99,9 +97,9 @@ int run_merge(const QStringList &arguments)
     QString report;
     for (const handling_merge::Conflict &conflict : merged.conflicts)
         report += handling_merge::describe(conflict) + QLatin1Char('\n');
-    const bool to_stdout = options->output && *options->output == QLatin1String("-");
+    const bool to_stdout = options.output && *options.output == QLatin1String("-");
     const int ok_status = merged.conflicts.isEmpty() || settle ? EXIT_OK : EXIT_FINDINGS;
-    const int result = write_document(ours_path, options->output, merged.document, to_stdout ? QString() : report,
+    const int result = write_document(ours_path, options.output, merged.document, to_stdout ? QString() : report,
                                       ok_status);
     if (to_stdout && result != EXIT_TROUBLE) {
         for (const handling_merge::Conflict &conflict : merged.conflicts)

@@ -5,39 +5,11 @@
 
 #include "handling/file_backup.h"
 #include "handling/handling_parser.h"
-#include "handling/handling_text.h"
 #include "handling/save_sequence.h"
-#include "handling/number_text.h"
 
 #include <QFileInfo>
 
 namespace cli {
-
-QString value_refusal(const QString &key, const QString &text)
-{
-    if (text.isEmpty())
-        return QStringLiteral("an empty value would take a token out of the vehicle line");
-    for (const QChar c : text) {
-        if (c.unicode() > 0xFF)
-            return QStringLiteral("the handling file is Latin-1, which cannot hold the character %1").arg(c);
-        if (handling_text::is_blank(c.unicode()))
-            return QStringLiteral("a value with a blank character would split into two tokens of the vehicle line");
-    }
-    if (key == field_keys::driveType && text != QLatin1String("F") && text != QLatin1String("R")
-        && text != QLatin1String("4"))
-        return QStringLiteral("the drive type is F, R or 4; any other text moves the vehicle line's anchor");
-    if (key == field_keys::engineType && text != QLatin1String("P") && text != QLatin1String("D")
-        && text != QLatin1String("E"))
-        return QStringLiteral("the engine type is P, D or E; any other text moves the vehicle line's anchor");
-    const editor_fields::Kind *kind = editor_fields::kind_of(key);
-    if (kind && *kind != editor_fields::Kind::Text) {
-        if (!number_text::parse(text))
-            return QStringLiteral("it is not a number");
-        if (editor_fields::rewrite(*kind, text).change == editor_fields::Change::OutOfRange)
-            return QStringLiteral("it lies beyond the editor's range of -9999999 to 9999999");
-    }
-    return QString();
-}
 
 std::optional<QString> editor_form(const QString &key, const QString &text)
 {

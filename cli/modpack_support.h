@@ -6,13 +6,8 @@
 
 #include <optional>
 
-// What the commands that change a file share: the value rules and the save.
+// What the commands that change a file share: the editor form of a value and the save.
 namespace cli {
-
-// Why a text cannot be stored under a field key, or an empty text when it can: empty, a
-// blank or a character Latin-1 lacks, not a number (or beyond the editor's -9999999 ..
-// 9999999) for a numeric field, a drive or engine type that would move the line's anchor.
-QString value_refusal(const QString &key, const QString &text);
 
 // The text the editor stores for a value of the field: two decimals, whole numbers cut,
 // commas made points. Nothing when the editor would not keep the value as meant (not a

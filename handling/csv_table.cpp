@@ -2,7 +2,7 @@
 
 #include "field_defs.h"
 #include "handling_text.h"
-#include "merge.h"
+#include "line_layout.h"
 #include "number_text.h"
 
 #include <QHash>
@@ -63,7 +63,7 @@ const QStringList &header()
 {
     static const QStringList columns = [] {
         QStringList list{QStringLiteral("id")};
-        list.append(handling_merge::line_order_keys());
+        list.append(line_layout::keys_in_line_order());
         return list;
     }();
     return columns;
@@ -71,7 +71,7 @@ const QStringList &header()
 
 QByteArray document_csv(const HandlingDocument &document)
 {
-    const QList<QString> &keys = handling_merge::line_order_keys();
+    const QList<QString> &keys = line_layout::keys_in_line_order();
     QList<int> known;
     for (const QString &key : keys)
         known.append(VehicleRecord::known_key_index(key));
@@ -192,7 +192,7 @@ bool apply(HandlingDocument &document, const Table &table, const Check &check, Q
             id_column = c;
             continue;
         }
-        const qsizetype index = handling_merge::line_order_keys().indexOf(name);
+        const qsizetype index = line_layout::keys_in_line_order().indexOf(name);
         if (index < 0) {
             *error = where() + QStringLiteral(": not a field name");
             return false;
@@ -201,7 +201,7 @@ bool apply(HandlingDocument &document, const Table &table, const Check &check, Q
             *error = where() + QStringLiteral(": the column stands twice");
             return false;
         }
-        keys[c] = handling_merge::line_order_keys()[index];
+        keys[c] = line_layout::keys_in_line_order()[index];
         known[c] = VehicleRecord::known_key_index(keys[c]);
     }
     if (id_column < 0) {
@@ -267,7 +267,7 @@ bool apply(HandlingDocument &document, const Table &table, const Check &check, Q
                 return false;
             }
             // Two members on one token (drive type at token 10 or 11) are set together.
-            const qsizetype position = handling_merge::position_of(key, original->anchor);
+            const qsizetype position = line_layout::position_of(key, original->anchor);
             if (const auto other = position_column.constFind(position); other != position_column.cend()) {
                 if (row[*other] != cell) {
                     *error = where() + QStringLiteral(": %1 and %2 name the same token of the line of %3")
@@ -279,8 +279,8 @@ bool apply(HandlingDocument &document, const Table &table, const Check &check, Q
             position_column.insert(position, c);
             if (!record)
                 record = *original;
-            for (const QString &shared : handling_merge::line_order_keys()) {
-                if (handling_merge::position_of(shared, original->anchor) != position)
+            for (const QString &shared : line_layout::keys_in_line_order()) {
+                if (line_layout::position_of(shared, original->anchor) != position)
                     continue;
                 const std::optional<QStringView> before = original->value(shared);
                 if (!before)

@@ -1,5 +1,6 @@
 #include "field_defs.h"
 
+#include "handling_text.h"
 #include "number_text.h"
 
 #include <QtGlobal>
@@ -241,6 +242,45 @@ QStringView allowed_letters(QStringView key)
     if (key == u"engineType")
         return ENGINE_TYPES;
     return {};
+}
+
+const FieldKind *kind_of(QStringView key)
+{
+    static const FieldKind high_speed = FieldKind::Decimal;
+    if (key == field_keys::suspHighSpd)
+        return &high_speed;
+    for (const FieldDef &field : editor_field_list()) {
+        if (field.key == key)
+            return &field.kind;
+    }
+    return nullptr;
+}
+
+QString refusal(QStringView key, const QString &text, Refusals rules)
+{
+    if (text.isEmpty())
+        return QStringLiteral("an empty value would take a token out of the vehicle line");
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF)
+            return QStringLiteral("the handling file is Latin-1, which cannot hold the character %1").arg(c);
+        if (handling_text::is_blank(c.unicode()))
+            return QStringLiteral("a value with a blank character would split into two tokens of the vehicle line");
+    }
+    const bool editor = rules == Refusals::Editor;
+    const QStringView letters = allowed_letters(key);
+    if (editor && !letters.isEmpty() && (text.size() != 1 || !letters.contains(text.front()))) {
+        return key == field_keys::driveType
+                   ? QStringLiteral("the drive type is F, R or 4; any other text moves the vehicle line's anchor")
+                   : QStringLiteral("the engine type is P, D or E; any other text moves the vehicle line's anchor");
+    }
+    const FieldKind *kind = kind_of(key);
+    if (kind && *kind != FieldKind::Text) {
+        if (!number_text::parse(text))
+            return QStringLiteral("it is not a number");
+        if (editor && rewrite(*kind, text).change == Change::OutOfRange)
+            return QStringLiteral("it lies beyond the editor's range of -9999999 to 9999999");
+    }
+    return QString();
 }
 
 } // namespace field_rules

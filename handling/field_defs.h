@@ -1,5 +1,7 @@
 #pragma once
 
+#include "line_layout.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -75,9 +77,25 @@ struct TypedDecimal {
 TypedDecimal read_typed_decimal(QStringView text);
 
 // The drive and engine type tokens: one character of these, upper case.
-inline constexpr QStringView DRIVE_TYPES = u"FR4";
-inline constexpr QStringView ENGINE_TYPES = u"PDE";
+inline constexpr QStringView DRIVE_TYPES = line_layout::DRIVE_TYPES;
+inline constexpr QStringView ENGINE_TYPES = line_layout::ENGINE_TYPES;
 // The characters a text field takes, or empty when it takes any text.
 QStringView allowed_letters(QStringView key);
+
+// The kind of one of the 27 record fields: the 26 editor fields, and suspHighSpd, which no
+// window shows but which is a number all the same. Nullptr for any other name.
+const FieldKind *kind_of(QStringView key);
+
+// Which rules a text to be stored must meet.
+enum class Refusals {
+    // What the line needs to keep its tokens: not empty, Latin-1 without a blank, and a
+    // number for a numeric field.
+    Token,
+    // Also what the editor would take: the drive and engine type letters, and the range.
+    Editor,
+};
+// Why a text cannot be stored under a field key, as a phrase that ends a sentence, or an
+// empty text when it can.
+QString refusal(QStringView key, const QString &text, Refusals rules);
 
 } // namespace field_rules

@@ -5,62 +5,6 @@
 #include <utility>
 #include <vector>
 
-namespace field_keys {
-
-// QStringLiteral keeps the texts in static storage: every record that holds a key
-// refers to the same bytes, so 100,000 records cost no key allocations.
-const QString mass = QStringLiteral("mass");
-const QString turnMass = QStringLiteral("turnMass");
-const QString dragMult = QStringLiteral("dragMult");
-const QString percentSubmerged = QStringLiteral("percentSubmerged");
-const QString tractionMult = QStringLiteral("tractionMult");
-const QString tractionLoss = QStringLiteral("tractionLoss");
-const QString tractionBias = QStringLiteral("tractionBias");
-const QString numGears = QStringLiteral("numGears");
-const QString maxVelocity = QStringLiteral("maxVelocity");
-const QString engineAccel = QStringLiteral("engineAccel");
-const QString engineInertia = QStringLiteral("engineInertia");
-const QString driveType = QStringLiteral("driveType");
-const QString engineType = QStringLiteral("engineType");
-const QString brakeDecel = QStringLiteral("brakeDecel");
-const QString brakeBias = QStringLiteral("brakeBias");
-const QString abs = QStringLiteral("abs");
-const QString steeringLock = QStringLiteral("steeringLock");
-const QString suspForce = QStringLiteral("suspForce");
-const QString suspDamp = QStringLiteral("suspDamp");
-const QString suspHighSpd = QStringLiteral("suspHighSpd");
-const QString suspUpper = QStringLiteral("suspUpper");
-const QString suspLower = QStringLiteral("suspLower");
-const QString suspBias = QStringLiteral("suspBias");
-const QString suspAntiDive = QStringLiteral("suspAntiDive");
-const QString seatOffset = QStringLiteral("seatOffset");
-const QString collisionMult = QStringLiteral("collisionMult");
-const QString monetaryValue = QStringLiteral("monetaryValue");
-
-const QList<QString> &optional_block()
-{
-    // Built on first use, so it never reads the constants above before they exist.
-    static const QList<QString> block{suspForce, suspDamp, suspHighSpd, suspUpper, suspLower,
-                                      suspBias, suspAntiDive, seatOffset, collisionMult,
-                                      monetaryValue};
-    return block;
-}
-
-const QList<QString> &in_read_order()
-{
-    static const QList<QString> keys = [] {
-        QList<QString> list{driveType,        engineType,   engineInertia, engineAccel, maxVelocity,
-                            numGears,         brakeDecel,   brakeBias,     abs,         steeringLock,
-                            tractionBias,     tractionLoss, tractionMult,  percentSubmerged,
-                            mass,             turnMass,     dragMult};
-        list.append(optional_block());
-        return list;
-    }();
-    return keys;
-}
-
-} // namespace field_keys
-
 namespace {
 
 inline void prefetch_address(const void *address)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "line_layout.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -8,20 +10,6 @@
 #include <functional>
 #include <optional>
 #include <utility>
-
-// The 27 field members of a vehicle record, in the positions of a vehicle line.
-// Field key constants are shared so records hold implicitly shared key strings.
-namespace field_keys {
-extern const QString mass, turnMass, dragMult, percentSubmerged, tractionMult, tractionLoss,
-    tractionBias, numGears, maxVelocity, engineAccel, engineInertia, driveType, engineType,
-    brakeDecel, brakeBias, abs, steeringLock, suspForce, suspDamp, suspHighSpd, suspUpper,
-    suspLower, suspBias, suspAntiDive, seatOffset, collisionMult, monetaryValue;
-
-// The ten optional members, in line order (suspForce at anchor + 6 ... monetaryValue at anchor + 15).
-const QList<QString> &optional_block();
-// All 27, in the order the reader sets them: the 17 required members, then the optional block.
-const QList<QString> &in_read_order();
-} // namespace field_keys
 
 // One vehicle line: its identifier, all tokens as read, the index of the drive-type token,
 // and the field members as texts in the order they were first set.

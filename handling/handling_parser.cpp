@@ -32,77 +32,6 @@ void print_error(const QString &description)
     std::fflush(stdout);
 }
 
-// The required members in the order a record sets them, with their positions as an
-// offset from the anchor (from_anchor) or from the start of the line.
-struct Slot {
-    const QString *key;
-    int offset;
-    bool from_anchor;
-};
-
-const std::array<Slot, 17> &read_order()
-{
-    static const std::array<Slot, 17> order{{
-        {&field_keys::driveType, 0, true},
-        {&field_keys::engineType, 1, true},
-        {&field_keys::engineInertia, -1, true},
-        {&field_keys::engineAccel, -2, true},
-        {&field_keys::maxVelocity, -3, true},
-        {&field_keys::numGears, -4, true},
-        {&field_keys::brakeDecel, 2, true},
-        {&field_keys::brakeBias, 3, true},
-        {&field_keys::abs, 4, true},
-        {&field_keys::steeringLock, 5, true},
-        {&field_keys::tractionBias, -5, true},
-        {&field_keys::tractionLoss, -6, true},
-        {&field_keys::tractionMult, -7, true},
-        {&field_keys::percentSubmerged, -8, true},
-        {&field_keys::mass, 1, false},
-        {&field_keys::turnMass, 2, false},
-        {&field_keys::dragMult, 3, false},
-    }};
-    return order;
-}
-
-// The required members in the order the writer puts them in. Where two positions
-// coincide (anchor 10 or 11) the later member wins.
-const std::array<Slot, 17> &write_order()
-{
-    static const std::array<Slot, 17> order{{
-        {&field_keys::mass, 1, false},
-        {&field_keys::turnMass, 2, false},
-        {&field_keys::dragMult, 3, false},
-        {&field_keys::percentSubmerged, -8, true},
-        {&field_keys::tractionMult, -7, true},
-        {&field_keys::tractionLoss, -6, true},
-        {&field_keys::tractionBias, -5, true},
-        {&field_keys::numGears, -4, true},
-        {&field_keys::maxVelocity, -3, true},
-        {&field_keys::engineAccel, -2, true},
-        {&field_keys::engineInertia, -1, true},
-        {&field_keys::driveType, 0, true},
-        {&field_keys::engineType, 1, true},
-        {&field_keys::brakeDecel, 2, true},
-        {&field_keys::brakeBias, 3, true},
-        {&field_keys::abs, 4, true},
-        {&field_keys::steeringLock, 5, true},
-    }};
-    return order;
-}
-
-constexpr int first_optional_offset = 6;   // suspForce at anchor + 6
-constexpr int last_required_offset = 5;    // steeringLock at anchor + 5
-constexpr qsizetype min_vehicle_tokens = 20;
-
-// Token 0 of a stripped, non-empty line: the first run of non-blank characters.
-QStringView first_token(QStringView stripped)
-{
-    qsizetype end = 0;
-    while (end < stripped.size() && !is_blank(stripped[end].unicode()))
-        ++end;
-    return stripped.first(end);
-}
-
 bool is_record_candidate(QStringView stripped)
 {
     return !stripped.isEmpty() && !is_comment_char(stripped[0]);
@@ -118,26 +47,11 @@ VehicleRecord make_record(const QString &line, const QList<QStringView> &tokens,
     record.anchor = anchor;
 
     // Members name their tokens: the record holds no text of its own until one is set.
-    const QList<QString> &optional = field_keys::optional_block();
-    static const std::array<int, 27> known = [&] {
-        std::array<int, 27> keys{};
-        std::size_t k = 0;
-        for (const Slot &slot : read_order())
-            keys[k++] = VehicleRecord::known_key_index(*slot.key);
-        for (const QString &key : optional)
-            keys[k++] = VehicleRecord::known_key_index(key);
-        return keys;
-    }();
-    std::size_t member = 0;
-    for (const Slot &slot : read_order()) {
-        const qsizetype pos = slot.from_anchor ? anchor + slot.offset : slot.offset;
-        record.add_member_from_part(known[member++], pos);
-    }
-    for (qsizetype k = 0; k < optional.size(); ++k) {
-        const qsizetype pos = anchor + first_optional_offset + k;
-        if (pos >= n)
+    for (int member = 0; member < line_layout::MEMBER_COUNT; ++member) {
+        const qsizetype pos = line_layout::position_of(member, anchor);
+        if (!line_layout::MEMBERS[std::size_t(member)].required && pos >= n)
             break;
-        record.add_member_from_part(known[member++], pos);
+        record.add_member_from_part(member, pos);
     }
     return record;
 }
@@ -219,22 +133,6 @@ private:
     char16_t seen_ = 0;
 };
 
-// For each write-order member, its index among the known keys (the reader's order).
-const std::array<int, 27> &write_to_known()
-{
-    static const std::array<int, 27> map = [] {
-        std::array<int, 27> m{};
-        const auto &required = write_order();
-        const QList<QString> &optional = field_keys::optional_block();
-        for (std::size_t w = 0; w < m.size(); ++w) {
-            const QString &key = w < required.size() ? *required[w].key : optional[qsizetype(w - required.size())];
-            m[w] = VehicleRecord::known_key_index(key);
-        }
-        return m;
-    }();
-    return map;
-}
-
 template <typename Sink>
 Outcome append_record_line(const VehicleRecord &record, Sink &out)
 {
@@ -253,8 +151,7 @@ Outcome append_record_line(const VehicleRecord &record, Sink &out)
 
     // Where each known member is among the record's members (-1: absent), in one pass
     // over them (a key is held once, so the first is the only one).
-    constexpr std::size_t member_count = 27;
-    std::array<qint32, member_count> member_of;
+    std::array<qint32, line_layout::MEMBERS.size()> member_of;
     member_of.fill(-1);
     for (qsizetype i = 0; i < record.field_count(); ++i) {
         const int known = record.field_known_index(i);
@@ -262,29 +159,20 @@ Outcome append_record_line(const VehicleRecord &record, Sink &out)
             member_of[std::size_t(known)] = qint32(i);
     }
 
-    const auto &required = write_order();
-    const QList<QString> &optional = field_keys::optional_block();
-    const auto &known_of = write_to_known();
-    for (std::size_t r = 0; r < required.size(); ++r) {
-        const Slot &slot = required[r];
-        const qint32 member = member_of[std::size_t(known_of[r])];
-        if (member < 0)
+    // The optional block ends at the first member the record lacks, even when later ones
+    // exist.
+    for (const int known : line_layout::LINE_ORDER) {
+        const line_layout::Member &slot = line_layout::MEMBERS[std::size_t(known)];
+        const qint32 member = member_of[std::size_t(known)];
+        if (member < 0) {
+            if (!slot.required)
+                break;
             return Outcome::failure(
                 QStringLiteral("vehicle %1 has no value for %2").arg(record.id, *slot.key));
-        const qsizetype pos = slot.from_anchor ? qsizetype(record.anchor) + slot.offset
-                                               : qsizetype(slot.offset);
+        }
+        const qsizetype pos = line_layout::position_of(known, record.anchor);
         if (pos < 0 || pos >= n)
             return misplaced(*slot.key, pos);
-        line[pos] = record.field_text(member);
-    }
-    // The block ends at the first member the record lacks, even when later ones exist.
-    for (qsizetype k = 0; k < optional.size(); ++k) {
-        const qint32 member = member_of[std::size_t(known_of[required.size() + std::size_t(k)])];
-        if (member < 0)
-            break;
-        const qsizetype pos = qsizetype(record.anchor) + first_optional_offset + k;
-        if (pos < 0 || pos >= n)
-            return misplaced(optional[k], pos);
         line[pos] = record.field_text(member);
     }
     out.put_tab_joined(line.constData(), n);
@@ -371,7 +259,7 @@ Outcome refuse_non_latin1(const QString &text, qsizetype bad)
 
 } // namespace
 
-ReadResult HandlingParser::read(const QString &path)
+ReadResult HandlingParser::read(const QString &path, ReadDetail detail)
 {
     ReadResult result;
     const QFileInfo info(path);
@@ -396,7 +284,7 @@ ReadResult HandlingParser::read(const QString &path)
         return unreadable(
             QStringLiteral("Cannot read %1: %2").arg(shown(path), file.errorString()));
     file.close();
-    return read_bytes(bytes);
+    return read_bytes(bytes, detail);
 }
 
 namespace {
@@ -463,9 +351,11 @@ void widen(const char *__restrict from, char16_t *__restrict to, qsizetype size)
 
 } // namespace
 
-ReadResult HandlingParser::read_bytes(const QByteArray &bytes)
+ReadResult HandlingParser::read_bytes(const QByteArray &bytes, ReadDetail detail)
 {
+    using line_layout::LineKind;
     ReadResult result;
+    const bool with_lines = detail == ReadDetail::Lines;
     HandlingDocument &document = result.document;
 
     // Latin-1 maps every byte to the character of the same code; no byte-order mark is
@@ -480,6 +370,8 @@ ReadResult HandlingParser::read_bytes(const QByteArray &bytes)
     QStringList &lines = document.raw_lines;
     lines.reserve(breaks + 1);
     document.cars.reserve(breaks + 1);
+    if (with_lines)
+        result.report.lines.reserve(breaks + 1);
 
     bool stopped = false;
     QList<QStringView> tokens;  // reused from line to line
@@ -495,18 +387,22 @@ ReadResult HandlingParser::read_bytes(const QByteArray &bytes)
         at = bounds.next;
         const qsizetype index = lines.size();
         lines.append(std::move(line));
-        if (stopped)
+        if (stopped && !with_lines)
             continue;
 
         const QString &kept = lines.back();
         split_line_bytes(line_bytes, size, kept, tokens);
-        const qsizetype n = tokens.size();
-        if (n < min_vehicle_tokens)
+        if (tokens.isEmpty()) {
+            if (with_lines) {
+                const bool blank = strip(kept).isEmpty();
+                result.report.lines.append({blank ? LineKind::Blank : LineKind::Comment, 0, -1});
+            }
             continue;
-        const int anchor = find_anchor(tokens);
-        if (anchor < 0)
-            continue;
-        if (anchor + last_required_offset >= n) {
+        }
+        const line_layout::LineInfo info = line_layout::classify(tokens, stopped);
+        if (with_lines)
+            result.report.lines.append(info);
+        if (info.kind == LineKind::Stop) {
             // The file is not laid out as a handling file should be from here on: no
             // record is made from this line or any later one, but every line is still
             // kept, so that writing the document back loses nothing.
@@ -514,13 +410,13 @@ ReadResult HandlingParser::read_bytes(const QByteArray &bytes)
                 QStringLiteral("line %1: the vehicle line has %2 values and ends before its "
                                "steering lock (value %3); no vehicles are read from here on")
                     .arg(index + 1)
-                    .arg(n)
-                    .arg(anchor + last_required_offset + 1);
+                    .arg(info.tokens)
+                    .arg(info.anchor + line_layout::LAST_REQUIRED_OFFSET + 1);
             result.report.stopped_at_line = int(index);
             stopped = true;
-            continue;
+        } else if (info.kind == LineKind::Vehicle) {
+            document.cars.insert(make_record(kept, tokens, info.anchor));
         }
-        document.cars.insert(make_record(kept, tokens, anchor));
     }
     // The line count reserved room for a record on every comment and blank line too.
     document.cars.squeeze();

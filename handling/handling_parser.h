@@ -1,6 +1,7 @@
 #pragma once
 
 #include "handling_document.h"
+#include "line_layout.h"
 #include "outcome.h"
 
 #include <QString>
@@ -11,6 +12,14 @@ struct ReadReport {
     Status status = Status::Read;
     QString error;          // description when Unreadable, or when record making stopped
     int stopped_at_line = -1;  // 0-based line index of the vehicle line that ended record making
+    // What each line was read as, one entry a line; only when the read was asked for it
+    // (ReadDetail::Lines).
+    QList<line_layout::LineInfo> lines;
+};
+
+enum class ReadDetail {
+    Records,  // the document and the report
+    Lines,    // also what each line was read as
 };
 
 // A document read from a file together with how the read went.
@@ -24,11 +33,11 @@ public:
     // Reads the handling file at path and prints nothing: the report says whether the
     // file was missing or unreadable and where record making stopped, and callers decide
     // what to tell the user.
-    static ReadResult read(const QString &path);
+    static ReadResult read(const QString &path, ReadDetail detail = ReadDetail::Records);
 
     // Reads handling-file bytes that come from elsewhere than a named file (standard
     // input), decoded as a file's bytes are. Prints nothing.
-    static ReadResult read_bytes(const QByteArray &bytes);
+    static ReadResult read_bytes(const QByteArray &bytes, ReadDetail detail = ReadDetail::Records);
 
     // read, then one "Error: " line on standard output for an unreadable file or a line
     // that stopped record making. Never fails toward the caller: an unreadable file

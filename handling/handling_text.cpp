@@ -62,30 +62,12 @@ void split_tokens_into(QStringView text, QList<QStringView> &tokens)
     }
 }
 
-namespace {
-
-bool is_drive_token(QStringView token)
+QStringView first_token(QStringView stripped)
 {
-    return token.size() == 1 && (token[0] == u'F' || token[0] == u'R' || token[0] == u'4');
-}
-
-bool is_engine_token(QStringView token)
-{
-    return token.size() == 1 && (token[0] == u'P' || token[0] == u'D' || token[0] == u'E');
-}
-
-} // namespace
-
-int find_anchor(const QList<QStringView> &tokens)
-{
-    constexpr qsizetype first = 10;
-    constexpr qsizetype last = 24;
-    const qsizetype stop = std::min(last, tokens.size() - 2);
-    for (qsizetype i = first; i <= stop; ++i) {
-        if (is_drive_token(tokens[i]) && is_engine_token(tokens[i + 1]))
-            return int(i);
-    }
-    return -1;
+    qsizetype end = 0;
+    while (end < stripped.size() && !is_blank(stripped[end].unicode()))
+        ++end;
+    return stripped.first(end);
 }
 
 QStringList split_lines(QStringView text)

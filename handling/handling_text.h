@@ -1,12 +1,14 @@
 #pragma once
 
+#include "line_layout.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
 
-// Tokenising of handling-file lines: the twelve blank characters, the comment
-// characters and the drive-type anchor. Shared by the reader, the writer, the
-// command-line checker and the benchmarks.
+// Tokenising of handling-file lines: the twelve blank characters and the comment
+// characters. Shared by the reader, the writer, the command-line checker and the
+// benchmarks.
 namespace handling_text {
 
 // U+0009..U+000D, U+001C..U+001F, U+0020, U+0085, U+00A0.
@@ -24,8 +26,10 @@ QList<QStringView> split_tokens(QStringView text);
 // The same into tokens, which is emptied first and keeps its capacity: for callers that
 // split one line after another.
 void split_tokens_into(QStringView text, QList<QStringView> &tokens);
-// The first i in 10..min(24, n-2) with tokens[i] in {F,R,4} and tokens[i+1] in {P,D,E}, or -1.
-int find_anchor(const QList<QStringView> &tokens);
+// Token 0 of a stripped, non-empty line: the first run of non-blank characters.
+QStringView first_token(QStringView stripped);
+// The drive-type anchor of a line's tokens, or -1 (see line_layout).
+inline int find_anchor(const QList<QStringView> &tokens) { return line_layout::find_anchor(tokens); }
 // Splits Latin-1 decoded text into lines: LF, CR LF and lone CR end a line; each line
 // keeps a single "\n" except a last line without a break.
 QStringList split_lines(QStringView text);

@@ -2,6 +2,7 @@
 
 #include "handling_parser.h"
 #include "handling_text.h"
+#include "line_layout.h"
 
 #include <QHash>
 #include <QMap>
@@ -14,8 +15,9 @@ namespace {
 
 // A token of a vehicle line is keyed by its role, so that the same value lines up across
 // the three files even where one of them has more unnamed tokens before the anchor: the
-// first four tokens and the unnamed ones after them by position, everything from
-// anchor - 8 on by its offset from the anchor.
+// first tokens up to the last member counted from the start, and the unnamed ones after
+// them, by position; everything from the first anchored member on by its offset from the
+// anchor.
 constexpr int ANCHORED = 1000;
 
 bool is_anchored(int key)
@@ -25,58 +27,18 @@ bool is_anchored(int key)
 
 int slot_key(qsizetype position, int anchor)
 {
-    const qsizetype anchored_from = std::max<qsizetype>(4, anchor - 8);
+    const qsizetype anchored_from =
+        std::max<qsizetype>(line_layout::START_END, line_layout::first_anchored_position(anchor));
     return position < anchored_from ? int(position) : ANCHORED + int(position - anchor);
 }
 
-// The member names of the anchored offsets -8 .. +15, in line order.
-const QList<QString> &anchored_names()
-{
-    namespace k = field_keys;
-    static const QList<QString> names = [] {
-        QList<QString> list{k::percentSubmerged, k::tractionMult, k::tractionLoss,  k::tractionBias, k::numGears,
-                            k::maxVelocity,      k::engineAccel,  k::engineInertia, k::driveType,    k::engineType,
-                            k::brakeDecel,       k::brakeBias,    k::abs,           k::steeringLock};
-        list.append(k::optional_block());
-        return list;
-    }();
-    return names;
-}
-
-} // namespace
-
-const QList<QString> &line_order_keys()
-{
-    namespace k = field_keys;
-    static const QList<QString> keys = [] {
-        QList<QString> list{k::mass, k::turnMass, k::dragMult};
-        list.append(anchored_names());
-        return list;
-    }();
-    return keys;
-}
-
-qsizetype position_of(QStringView key, int anchor)
-{
-    const qsizetype index = line_order_keys().indexOf(key);
-    if (index < 0)
-        return -1;
-    return index < 3 ? index + 1 : anchor - 8 + (index - 3);
-}
-
-namespace {
-
 QString slot_name(int key, int anchor)
 {
-    namespace k = field_keys;
-    if (key >= 1 && key <= 3)
-        return key == 1 ? k::mass : key == 2 ? k::turnMass : k::dragMult;
-    if (!is_anchored(key))
-        return QStringLiteral("token %1").arg(key);
-    const int offset = key - ANCHORED;
-    if (offset >= -8 && offset - -8 < anchored_names().size())
-        return anchored_names()[offset + 8];
-    return QStringLiteral("token %1").arg(anchor + offset);
+    const int member = is_anchored(key) ? line_layout::anchored_member(key - ANCHORED) : line_layout::start_member(key);
+    if (member >= 0)
+        return *line_layout::MEMBERS[std::size_t(member)].key;
+    const qsizetype position = is_anchored(key) ? line_layout::anchored_position(anchor, key - ANCHORED) : key;
+    return QStringLiteral("token %1").arg(position);
 }
 
 QMap<int, QStringView> keyed_tokens(const VehicleRecord &record)
@@ -117,11 +79,12 @@ std::optional<VehicleRecord> record_from(const QMap<int, QString> &tokens_by_key
             anchor = int(tokens.size());
         tokens.append(it.value());
     }
-    if (anchor < 10 || anchor > 24)
+    if (anchor < line_layout::FIRST_ANCHOR || anchor > line_layout::LAST_ANCHOR)
         return std::nullopt;
     qsizetype index = 0;
     for (auto it = tokens_by_key.cbegin(); it != tokens_by_key.cend(); ++it, ++index) {
-        const qsizetype expected = !is_anchored(it.key()) ? it.key() : anchor + (it.key() - ANCHORED);
+        const qsizetype expected =
+            !is_anchored(it.key()) ? it.key() : line_layout::anchored_position(anchor, it.key() - ANCHORED);
         if (expected != index || slot_key(index, anchor) != it.key())
             return std::nullopt;
     }

@@ -11,12 +11,6 @@
 // vehicle by value (the named members, and the unnamed tokens by their position).
 namespace handling_merge {
 
-// The 27 member names in the order of their tokens in a vehicle line (mass at token 1 ...
-// monetaryValue at anchor + 15).
-const QList<QString> &line_order_keys();
-// The token position of one of them in a line whose drive type is token anchor, or -1.
-qsizetype position_of(QStringView key, int anchor);
-
 enum class Side { Ours, Theirs };
 
 // Something the two sides changed differently.

@@ -438,6 +438,96 @@ private slots:
 
     // A vehicle line too short for its required block ends record making for the rest
     // of the file, and the reader says so once, on standard output.
+    // What the reader says of each line when asked: one letter a line (b blank, c comment,
+    // f fewer tokens than a vehicle line has, n no drive-type pair, v vehicle, s the stop,
+    // u a vehicle line after it), and the anchors of the lines that have one.
+    void line_kinds_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("kinds");
+        QTest::addColumn<QList<int>>("anchors");
+
+        QTest::newRow("empty file") << QByteArray() << QString() << QList<int>();
+        QTest::newRow("blank, blanks only, comments")
+            << QByteArray("\n \t\xA0\n; x\n  % y\n") << "bbcc" << QList<int>();
+        QTest::newRow("one token, 19 tokens with a pair")
+            << ("MESA\n" + vehicle_line("A", 19, 12)) << "ff" << QList<int>();
+        QTest::newRow("pair at 9, pair at 25")
+            << (vehicle_line("A", 30, 9) + "\n" + vehicle_line("B", 40, 25)) << "nn" << QList<int>();
+        QTest::newRow("vehicle lines at the anchor's ends")
+            << (vehicle_line("A", 30, 10) + "\n" + vehicle_line("B", 32, 24)) << "vv" << QList<int>{10, 24};
+        QTest::newRow("line ends just after its steering lock")
+            << vehicle_line("A", 24, 18) << "v" << QList<int>{18};
+        QTest::newRow("line ends before its steering lock")
+            << vehicle_line("A", 23, 18) << "s" << QList<int>{18};
+        QTest::newRow("after the stop")
+            << (vehicle_line("A", 36, 15) + "\n" + vehicle_line("S", 20, 15) + "\n; c\n" + vehicle_line("B", 36, 15)
+                + "\nX Y\n" + vehicle_line("S2", 22, 18) + "\n" + vehicle_line("C", 30, 9))
+            << "vscufun" << QList<int>{15, 15, 15, 18};
+    }
+
+    void line_kinds()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, kinds);
+        QFETCH(QList<int>, anchors);
+        using line_layout::LineKind;
+        const ReadResult detailed = HandlingParser::read_bytes(content, ReadDetail::Lines);
+        QString got;
+        QList<int> got_anchors;
+        for (const line_layout::LineInfo &info : detailed.report.lines) {
+            switch (info.kind) {
+            case LineKind::Blank: got += 'b'; break;
+            case LineKind::Comment: got += 'c'; break;
+            case LineKind::FewTokens: got += 'f'; break;
+            case LineKind::NoPair: got += 'n'; break;
+            case LineKind::Vehicle: got += 'v'; break;
+            case LineKind::Stop: got += 's'; break;
+            case LineKind::Unread: got += 'u'; break;
+            }
+            if (info.anchor >= 0)
+                got_anchors.append(info.anchor);
+        }
+        QCOMPARE(got, kinds);
+        QCOMPARE(got_anchors, anchors);
+        QCOMPARE(detailed.report.lines.size(), detailed.document.raw_lines.size());
+        // Asking for the lines changes nothing else of the read.
+        const ReadResult plain = HandlingParser::read_bytes(content);
+        QVERIFY(plain.report.lines.isEmpty());
+        QCOMPARE(detailed.document, plain.document);
+        QCOMPARE(detailed.report.stopped_at_line, plain.report.stopped_at_line);
+        QCOMPARE(detailed.report.error, plain.report.error);
+    }
+
+    // The member a token is named by is the one whose text the writer puts there, for
+    // every anchor, also where two members share a token (anchor 10 and 11).
+    void member_at_matches_the_writer()
+    {
+        for (int anchor = line_layout::FIRST_ANCHOR; anchor <= line_layout::LAST_ANCHOR; ++anchor) {
+            HandlingDocument document;
+            document.raw_lines = {QString::fromLatin1(vehicle_line("A", anchor + 20, anchor))};
+            document = HandlingParser::read_bytes(document.raw_lines.front().toLatin1()).document;
+            QCOMPARE(document.cars.size(), 1);
+            VehicleRecord record = document.cars.at(0);
+            for (const QString &key : field_keys::in_read_order()) {
+                if (key != field_keys::driveType && key != field_keys::engineType)
+                    record.set(key, QStringLiteral("<%1>").arg(key));
+            }
+            document.cars.insert(record);
+            QString text;
+            QVERIFY(HandlingParser::build_text(document, &text));
+            const QList<QStringView> tokens = handling_text::split_tokens(text);
+            for (qsizetype position = 0; position < tokens.size(); ++position) {
+                const int member = line_layout::member_at(position, anchor);
+                const QString expected = member < 0 ? record.part(position).toString()
+                                                    : record.value(*line_layout::MEMBERS[std::size_t(member)].key)->toString();
+                QCOMPARE(tokens[position].toString(), expected);
+                if (member >= 0)
+                    QCOMPARE(line_layout::position_of(member, anchor), position);
+            }
+        }
+    }
+
     void short_vehicle_line_stops_records()
     {
         QByteArray content;
