@@ -11,6 +11,8 @@
 #include <QVarLengthArray>
 
 #include <array>
+#include <cstring>
+#include <deque>
 #include <optional>
 
 namespace save_sequence {
@@ -123,16 +125,239 @@ QList<bool> records_with_lines(const HandlingDocument &document)
     return written;
 }
 
+// Whether back, the record read back under record's identifier (null: none was), holds
+// every value that the writer put into record's line.
+Outcome compare_read_back(const VehicleRecord &record, const VehicleRecord *back)
+{
+    if (!back) {
+        if (const std::optional<Suspect> suspect = suspect_value(record))
+            return would_not_read_back(record.id, suspect->key, suspect->value, suspect->reason);
+        return Outcome::failure(QStringLiteral("vehicle %1 would not read back from the saved text as that "
+                                               "vehicle, so nothing was written")
+                                    .arg(record.id));
+    }
+    const QList<QString> &order = field_keys::in_read_order();
+    const MemberIndex members = members_of(record);
+    const MemberIndex back_members = members_of(*back);
+    for (const int index : written_members(members)) {
+        const QStringView value = record.field_text(members[std::size_t(index)]);
+        const qint32 read = back_members[std::size_t(index)];
+        if (read >= 0 && back->field_text(read) == value)
+            continue;
+        if (const std::optional<Suspect> suspect = suspect_value(record))
+            return would_not_read_back(record.id, suspect->key, suspect->value, suspect->reason);
+        return would_not_read_back(
+            record.id, order[index], value,
+            QStringLiteral("the saved text gives %1")
+                .arg(read >= 0 ? quoted(back->field_text(read)) : QStringLiteral("no value")));
+    }
+    return Outcome::ok();
+}
+
+Outcome would_read_as_other_vehicle(const QString &id)
+{
+    return Outcome::failure(QStringLiteral("the saved text would read as a vehicle %1 that is not among the "
+                                           "vehicles being saved, so nothing was written")
+                                .arg(id));
+}
+
+// The drive-type token is at anchor (10..24) and the line goes on to at least the steering
+// lock, as the reader wants of a vehicle line.
+constexpr int first_anchor = 10;
+constexpr int last_anchor = 24;
+constexpr int last_required_offset = 5;   // steeringLock at anchor + 5
+constexpr int first_optional_offset = 6;  // suspForce at anchor + 6
+constexpr qsizetype min_vehicle_tokens = 20;
+
+// The token the reader takes a known member from (its index in field_keys::in_read_order)
+// in a line with the drive type at anchor.
+qsizetype read_position(int index, int anchor)
+{
+    struct Position {
+        int offset;
+        bool from_anchor;
+    };
+    static constexpr std::array<Position, 17> required{{
+        {0, true}, {1, true}, {-1, true}, {-2, true}, {-3, true}, {-4, true}, {2, true},
+        {3, true}, {4, true}, {5, true}, {-5, true}, {-6, true}, {-7, true}, {-8, true},
+        {1, false}, {2, false}, {3, false},
+    }};
+    if (index < int(required.size())) {
+        const Position at = required[std::size_t(index)];
+        return at.from_anchor ? qsizetype(anchor) + at.offset : qsizetype(at.offset);
+    }
+    return qsizetype(anchor) + first_optional_offset + (index - int(required.size()));
+}
+
+// Whether the line the writer makes for record is record's own tokens unchanged, and the
+// reader, given that line, makes of it a record under record's identifier with every
+// member at the token record reads it from. Then the line reads back as record by
+// construction: its tokens are record's tokens, the reader finds the same anchor in them
+// and so takes every member from the token that holds record's value. tokens is reused
+// from call to call.
+bool reads_back_by_construction(const VehicleRecord &record, QList<QStringView> &tokens, QString &id)
+{
+    const qsizetype n = record.part_count();
+    if (n < min_vehicle_tokens || record.anchor < first_anchor || record.anchor > last_anchor
+        || record.anchor + last_required_offset >= n)
+        return false;
+    // The writer joins the tokens with tabs: they are the line's tokens again when none is
+    // empty or holds a blank (a line break is a blank), and the first starts no comment.
+    tokens.resize(0);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QStringView part = record.part(i);
+        if (part.isEmpty())
+            return false;
+        for (const QChar c : part) {
+            if (is_blank(c.unicode()))
+                return false;
+        }
+        tokens.append(part);
+    }
+    if (handling_text::is_comment_char(tokens[0][0]) || handling_text::find_anchor(tokens) != record.anchor)
+        return false;
+    handling_text::upper_case_into(tokens[0], id);
+    if (id != record.id)
+        return false;
+    // Every member the writer puts into the line holds the token it is written over, so
+    // the line is the tokens as they are; the reader, at the same anchor, reads each
+    // member from that same position.
+    const MemberIndex members = members_of(record);
+    for (const int index : written_members(members)) {
+        const qsizetype pos = read_position(index, record.anchor);
+        if (pos < 0 || pos >= n)
+            return false;
+        const QStringView value = record.field_text(members[std::size_t(index)]);
+        const QStringView token = tokens[pos];
+        if (value.data() != token.data() && value != token)
+            return false;
+    }
+    return true;
+}
+
+constexpr std::array<bool, 256> latin1_blanks = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[std::size_t(c)] = is_blank(char16_t(c));
+    return table;
+}();
+
+// Whether the reader takes nothing from these bytes of a line: all blank, or a comment.
+bool reads_as_nothing(const char *bytes, qsizetype size)
+{
+    qsizetype i = 0;
+    while (i < size && latin1_blanks[static_cast<unsigned char>(bytes[i])])
+        ++i;
+    return i == size || handling_text::is_comment_char(QChar(static_cast<unsigned char>(bytes[i])));
+}
+
+// The check line by line, with the text's lines beside the document's: the line of a
+// record that reads back by construction is not read again; every other line is read on
+// its own, as the reader reads each line only from its own tokens and from whether
+// reading stopped before it. Nothing when the text's lines are not the document's lines
+// one for one (a value holding a line break) or too many lines need reading: the whole
+// text is read then.
+std::optional<Outcome> check_line_by_line(const HandlingDocument &document, const QByteArray &latin1,
+                                          const QList<bool> &has_line)
+{
+    const VehicleMap &cars = document.cars;
+    const char *const text = latin1.constData();
+    const qsizetype size = latin1.size();
+    // A carriage return ends a line for the reader too.
+    if (document.raw_lines.isEmpty() || std::memchr(text, '\r', std::size_t(size)))
+        return std::nullopt;
+    const qsizetype read_at_most = cars.size() / 4 + 64;
+    qsizetype read_lines = 0;
+
+    // What each record with a line reads back as: itself, another record, or nothing.
+    QList<const VehicleRecord *> back(cars.size(), nullptr);
+    QList<qint8> by_construction(cars.size(), -1);  // -1: not yet known
+    std::deque<VehicleRecord> read;                 // the records of the lines read again
+    QString first_other;  // the first identifier read back that no record with a line has
+    QList<QStringView> tokens;
+    QString id;
+    QString scratch;
+    bool stopped = false;
+    qsizetype next = 0;
+    qsizetype at = 0;
+    bool more = true;  // whether the text has a line at at
+    for (const QString &entry : document.raw_lines) {
+        if (!more)
+            return std::nullopt;
+        const char *lf = static_cast<const char *>(std::memchr(text + at, '\n', std::size_t(size - at)));
+        const qsizetype line_start = at;
+        const qsizetype line_end = lf ? lf - text : size;
+        more = lf != nullptr;
+        at = more ? line_end + 1 : size;
+        if (stopped)
+            continue;
+
+        // The record the writer made this line from, found as the writer finds it.
+        const QStringView stripped = handling_text::strip(entry);
+        const VehicleRecord *record = nullptr;
+        if (!stripped.isEmpty() && !handling_text::is_comment_char(stripped[0])) {
+            qsizetype end = 0;
+            while (end < stripped.size() && !is_blank(stripped[end].unicode()))
+                ++end;
+            handling_text::upper_case_into(stripped.first(end), id);
+            if (next < cars.size() && cars.at(next).id == id)
+                record = &cars.at(next++);
+            else
+                record = cars.find(id);
+        }
+        if (record) {
+            const qsizetype index = record - &cars.at(0);
+            if (by_construction[index] < 0)
+                by_construction[index] = reads_back_by_construction(*record, tokens, scratch) ? 1 : 0;
+            if (by_construction[index] == 1) {
+                back[index] = record;
+                continue;
+            }
+        }
+        if (reads_as_nothing(text + line_start, line_end - line_start))
+            continue;
+        if (++read_lines > read_at_most)
+            return std::nullopt;
+        ReadResult one = HandlingParser::read_bytes(
+            QByteArray::fromRawData(text + line_start, line_end - line_start));
+        if (one.report.stopped_at_line == 0) {
+            stopped = true;
+            continue;
+        }
+        if (one.document.cars.isEmpty())
+            continue;
+        read.push_back(one.document.cars.at(0));
+        const VehicleRecord &again = read.back();
+        const VehicleRecord *own = cars.find(again.id);
+        if (own && has_line[own - &cars.at(0)])
+            back[own - &cars.at(0)] = &again;
+        else if (first_other.isNull())
+            first_other = again.id;
+    }
+    if (more)
+        return std::nullopt;
+
+    for (qsizetype i = 0; i < cars.size(); ++i) {
+        if (!has_line[i] || back[i] == &cars.at(i))
+            continue;
+        if (const Outcome same = compare_read_back(cars.at(i), back[i]); !same)
+            return same;
+    }
+    if (!first_other.isNull())
+        return would_read_as_other_vehicle(first_other);
+    return Outcome::ok();
+}
+
 } // namespace
 
-Outcome check_reads_back(const HandlingDocument &document, const QByteArray &latin1, const QList<bool> *written)
+Outcome check_reads_back_plainly(const HandlingDocument &document, const QByteArray &latin1,
+                                 const QList<bool> *written)
 {
     const QList<bool> worked_out = written ? QList<bool>() : records_with_lines(document);
     const QList<bool> &has_line = written ? *written : worked_out;
 
     const HandlingDocument again = HandlingParser::read_bytes(latin1).document;
     const VehicleMap &back_cars = again.cars;
-    const QList<QString> &order = field_keys::in_read_order();
     qsizetype with_lines = 0;
     qsizetype next = 0;  // the records read back are nearly always in the same order
     for (qsizetype i = 0; i < document.cars.size(); ++i) {
@@ -145,29 +370,8 @@ Outcome check_reads_back(const HandlingDocument &document, const QByteArray &lat
             back = &back_cars.at(next++);
         else
             back = back_cars.find(record.id);
-        const auto refused = [&](const QString &key, QStringView value, const QString &reason) {
-            if (const std::optional<Suspect> suspect = suspect_value(record))
-                return would_not_read_back(record.id, suspect->key, suspect->value, suspect->reason);
-            return would_not_read_back(record.id, key, value, reason);
-        };
-        if (!back) {
-            if (const std::optional<Suspect> suspect = suspect_value(record))
-                return would_not_read_back(record.id, suspect->key, suspect->value, suspect->reason);
-            return Outcome::failure(QStringLiteral("vehicle %1 would not read back from the saved text as that "
-                                                   "vehicle, so nothing was written")
-                                        .arg(record.id));
-        }
-        const MemberIndex members = members_of(record);
-        const MemberIndex back_members = members_of(*back);
-        for (const int index : written_members(members)) {
-            const QStringView value = record.field_text(members[std::size_t(index)]);
-            const qint32 read = back_members[std::size_t(index)];
-            if (read >= 0 && back->field_text(read) == value)
-                continue;
-            return refused(order[index], value,
-                           QStringLiteral("the saved text gives %1")
-                               .arg(read >= 0 ? quoted(back->field_text(read)) : QStringLiteral("no value")));
-        }
+        if (const Outcome same = compare_read_back(record, back); !same)
+            return same;
     }
     // Every record with a line was read back under its own identifier; any more
     // vehicles are new ones that the text would make.
@@ -175,13 +379,19 @@ Outcome check_reads_back(const HandlingDocument &document, const QByteArray &lat
         for (const VehicleRecord &back : back_cars) {
             const VehicleRecord *own = document.cars.find(back.id);
             if (!own || !has_line[own - &document.cars.at(0)])
-                return Outcome::failure(
-                    QStringLiteral("the saved text would read as a vehicle %1 that is not among the vehicles "
-                                   "being saved, so nothing was written")
-                        .arg(back.id));
+                return would_read_as_other_vehicle(back.id);
         }
     }
     return Outcome::ok();
+}
+
+Outcome check_reads_back(const HandlingDocument &document, const QByteArray &latin1, const QList<bool> *written)
+{
+    const QList<bool> worked_out = written ? QList<bool>() : records_with_lines(document);
+    const QList<bool> &has_line = written ? *written : worked_out;
+    if (std::optional<Outcome> checked = check_line_by_line(document, latin1, has_line))
+        return *std::move(checked);
+    return check_reads_back_plainly(document, latin1, &has_line);
 }
 
 QString SaveResult::description() const
