@@ -18,7 +18,9 @@ FLOOR_LIMITS = {
     "populate_list": (1.5, 1000),
     "start_up": (1.3, 0),  # against a bare QMainWindow, shown and painted
 }
-# Save with the check that reads its text back, against the same floor.
+# Save with the check that reads its text back, against the same floor. save_file runs the
+# check itself (on the unedited document); its time plus that of the check of a document
+# with one vehicle edited (save_file.read_back) bounds a save after an edit from above.
 SAVE_WITH_READ_BACK = ("save_file", "save_file.read_back", 2.0, 1000)
 # Absolute limits at ABSOLUTE_SIZE vehicles, in microseconds.
 ABSOLUTE_SIZE = 10000

@@ -12,6 +12,7 @@
 #include "handling/file_write.h"
 #include "handling/handling_parser.h"
 #include "handling/handling_text.h"
+#include "handling/save_sequence.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -255,27 +256,23 @@ void save_file(benchmark::State &state)
         [&] { return seconds([&] { write_plainly(state, workspace->path(QStringLiteral("save-floor.cfg")), bytes); }); });
 }
 
-// The check before a file is replaced: the text Save writes, read back and compared
-// with the document, vehicle by vehicle and value by value.
+// The check before a file is replaced, as Save runs it: the text Save writes for a
+// document with one vehicle edited, read back and compared with the document. Only the
+// edited vehicle's line needs reading again; the rest read back by construction.
 void save_read_back(benchmark::State &state)
 {
-    const auto document = workspace->document(int(state.range(0)));
+    const auto read = workspace->document(int(state.range(0)));
+    HandlingDocument document = *read;
+    if (!document.cars.isEmpty()) {
+        VehicleRecord &edited = *document.cars.find(document.cars.at(document.cars.size() / 2).id);
+        edited.set(field_keys::mass, QStringLiteral("1777.5"));
+    }
     QString text;
-    skip_on_failure(state, HandlingParser::build_text(*document, &text));
+    skip_on_failure(state, HandlingParser::build_text(document, &text));
     const QByteArray bytes = text.toLatin1();
     paired(
         state,
-        [&] {
-            ReadResult back;
-            const double taken = seconds([&] {
-                back = HandlingParser::read_bytes(bytes);
-                if (!(back.document.cars == document->cars))
-                    state.SkipWithError("the text read back holds other vehicles");
-            });
-            back = ReadResult();
-            release_heap();
-            return taken;
-        },
+        [&] { return seconds([&] { skip_on_failure(state, save_sequence::check_reads_back(document, bytes)); }); },
         safe_write_of(state, workspace->path(QStringLiteral("read-back-safe.cfg")),
                       file_write::with_platform_newlines(bytes)),
         Disk::Written);
