@@ -70,7 +70,8 @@ void HandlingEditor::apply_theme(const QString &name)
         if (app->styleSheet() != sheet)
             app->setStyleSheet(sheet);
     }
-    if (settings)
+    // Storing the theme that is already stored would still write the settings file.
+    if (settings && settings->value(QStringLiteral("theme")).toString() != name)
         settings->setValue(QStringLiteral("theme"), name);
 }
 

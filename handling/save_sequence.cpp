@@ -111,6 +111,7 @@ QList<bool> records_with_lines(const HandlingDocument &document)
     if (document.cars.isEmpty())
         return written;
     QString id;
+    qsizetype next = 0;
     for (const QString &entry : document.raw_lines) {
         const QStringView stripped = handling_text::strip(entry);
         if (stripped.isEmpty() || handling_text::is_comment_char(stripped[0]))
@@ -119,7 +120,13 @@ QList<bool> records_with_lines(const HandlingDocument &document)
         while (end < stripped.size() && !is_blank(stripped[end].unicode()))
             ++end;
         handling_text::upper_case_into(stripped.first(end), id);
-        if (const VehicleRecord *record = document.cars.find(id))
+        // The records are in the order their lines first appear.
+        const VehicleRecord *record = nullptr;
+        if (next < document.cars.size() && document.cars.at(next).id == id)
+            record = &document.cars.at(next++);
+        else
+            record = document.cars.find(id);
+        if (record)
             written[record - &document.cars.at(0)] = true;
     }
     return written;
@@ -189,6 +196,16 @@ qsizetype read_position(int index, int anchor)
     return qsizetype(anchor) + first_optional_offset + (index - int(required.size()));
 }
 
+// Whether any of the units is a blank; without an early exit, so that the compiler may
+// look at many units at a time.
+bool has_blank(const char16_t *units, qsizetype size)
+{
+    bool blank = false;
+    for (qsizetype i = 0; i < size; ++i)
+        blank |= is_blank(units[i]);
+    return blank;
+}
+
 // Whether the line the writer makes for record is record's own tokens unchanged, and the
 // reader, given that line, makes of it a record under record's identifier with every
 // member at the token record reads it from. Then the line reads back as record by
@@ -206,12 +223,8 @@ bool reads_back_by_construction(const VehicleRecord &record, QList<QStringView> 
     tokens.resize(0);
     for (qsizetype i = 0; i < n; ++i) {
         const QStringView part = record.part(i);
-        if (part.isEmpty())
+        if (part.isEmpty() || has_blank(part.utf16(), part.size()))
             return false;
-        for (const QChar c : part) {
-            if (is_blank(c.unicode()))
-                return false;
-        }
         tokens.append(part);
     }
     if (handling_text::is_comment_char(tokens[0][0]) || handling_text::find_anchor(tokens) != record.anchor)
@@ -300,10 +313,12 @@ std::optional<Outcome> check_line_by_line(const HandlingDocument &document, cons
             while (end < stripped.size() && !is_blank(stripped[end].unicode()))
                 ++end;
             handling_text::upper_case_into(stripped.first(end), id);
-            if (next < cars.size() && cars.at(next).id == id)
+            if (next < cars.size() && cars.at(next).id == id) {
                 record = &cars.at(next++);
-            else
+                cars.prefetch(next + 3);
+            } else {
                 record = cars.find(id);
+            }
         }
         if (record) {
             const qsizetype index = record - &cars.at(0);
