@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <deque>
@@ -196,70 +197,82 @@ qsizetype read_position(int index, int anchor)
     return qsizetype(anchor) + first_optional_offset + (index - int(required.size()));
 }
 
-// Whether any of the units is a blank; without an early exit, so that the compiler may
-// look at many units at a time.
-bool has_blank(const char16_t *units, qsizetype size)
+// The blank bytes among a line's bytes (Latin-1). Without an early exit or a table, so
+// that the compiler may look at many bytes at a time.
+qsizetype blank_bytes(const char *bytes, qsizetype size)
 {
-    bool blank = false;
-    for (qsizetype i = 0; i < size; ++i)
-        blank |= is_blank(units[i]);
-    return blank;
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        count += (unsigned char)(c - 0x09) <= 4 || (unsigned char)(c - 0x1C) <= 4 || c == 0x85 || c == 0xA0;
+    }
+    return count;
 }
 
-// Whether the line the writer makes for record is record's own tokens unchanged, and the
-// reader, given that line, makes of it a record under record's identifier with every
-// member at the token record reads it from. Then the line reads back as record by
-// construction: its tokens are record's tokens, the reader finds the same anchor in them
-// and so takes every member from the token that holds record's value. tokens is reused
-// from call to call.
-bool reads_back_by_construction(const VehicleRecord &record, QList<QStringView> &tokens, QString &id)
+// The anchor the reader finds in record's tokens (handling_text::find_anchor), without a
+// list of them: the first token from 10 to 24 that is F, R or 4 and is followed by P, D or
+// E; -1 when there is none.
+int first_anchor_of(const VehicleRecord &record)
+{
+    const auto one_of = [](QStringView token, char16_t a, char16_t b, char16_t c) {
+        return token.size() == 1 && (token[0] == a || token[0] == b || token[0] == c);
+    };
+    const qsizetype stop = std::min<qsizetype>(last_anchor, record.part_count() - 2);
+    for (qsizetype i = first_anchor; i <= stop; ++i) {
+        if (one_of(record.part(i), u'F', u'R', u'4') && one_of(record.part(i + 1), u'P', u'D', u'E'))
+            return int(i);
+    }
+    return -1;
+}
+
+// Whether line, the writer's line for record in the text being checked, reads back as
+// record by construction: the line is record's own tokens joined by tabs, and the reader,
+// given those tokens, makes of them a record under record's identifier with every member
+// at the token record reads it from.
+//
+// Every member the writer puts into the line must hold the token it is written over: then
+// the writer joins the tokens as they are. They are the line's tokens again when none is
+// empty and the line holds no blank besides the tabs between them (a line break is a
+// blank too), and the first starts no comment. The reader then finds the same anchor in
+// them and takes every member from the token that holds record's value. id is reused from
+// call to call.
+bool reads_back_by_construction(const VehicleRecord &record, const char *line, qsizetype line_size, QString &id)
 {
     const qsizetype n = record.part_count();
     if (n < min_vehicle_tokens || record.anchor < first_anchor || record.anchor > last_anchor
         || record.anchor + last_required_offset >= n)
         return false;
-    // The writer joins the tokens with tabs: they are the line's tokens again when none is
-    // empty or holds a blank (a line break is a blank), and the first starts no comment.
-    tokens.resize(0);
-    for (qsizetype i = 0; i < n; ++i) {
-        const QStringView part = record.part(i);
-        if (part.isEmpty() || has_blank(part.utf16(), part.size()))
-            return false;
-        tokens.append(part);
-    }
-    if (handling_text::is_comment_char(tokens[0][0]) || handling_text::find_anchor(tokens) != record.anchor)
-        return false;
-    handling_text::upper_case_into(tokens[0], id);
-    if (id != record.id)
-        return false;
-    // Every member the writer puts into the line holds the token it is written over, so
-    // the line is the tokens as they are; the reader, at the same anchor, reads each
-    // member from that same position.
     const MemberIndex members = members_of(record);
     for (const int index : written_members(members)) {
         const qsizetype pos = read_position(index, record.anchor);
         if (pos < 0 || pos >= n)
             return false;
         const QStringView value = record.field_text(members[std::size_t(index)]);
-        const QStringView token = tokens[pos];
+        const QStringView token = record.part(pos);
         if (value.data() != token.data() && value != token)
             return false;
     }
-    return true;
+    qsizetype joined = n - 1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const qsizetype part = record.part(i).size();
+        if (part == 0)
+            return false;
+        joined += part;
+    }
+    if (joined != line_size || blank_bytes(line, line_size) != n - 1)
+        return false;
+    const QStringView first = record.part(0);
+    if (handling_text::is_comment_char(first[0]) || first_anchor_of(record) != record.anchor)
+        return false;
+    handling_text::upper_case_into(first, id);
+    return id == record.id;
 }
-
-constexpr std::array<bool, 256> latin1_blanks = [] {
-    std::array<bool, 256> table{};
-    for (int c = 0; c < 256; ++c)
-        table[std::size_t(c)] = is_blank(char16_t(c));
-    return table;
-}();
 
 // Whether the reader takes nothing from these bytes of a line: all blank, or a comment.
 bool reads_as_nothing(const char *bytes, qsizetype size)
 {
     qsizetype i = 0;
-    while (i < size && latin1_blanks[static_cast<unsigned char>(bytes[i])])
+    while (i < size && is_blank(char16_t(static_cast<unsigned char>(bytes[i]))))
         ++i;
     return i == size || handling_text::is_comment_char(QChar(static_cast<unsigned char>(bytes[i])));
 }
@@ -269,9 +282,9 @@ bool reads_as_nothing(const char *bytes, qsizetype size)
 // its own, as the reader reads each line only from its own tokens and from whether
 // reading stopped before it. Nothing when the text's lines are not the document's lines
 // one for one (a value holding a line break) or too many lines need reading: the whole
-// text is read then.
+// text is read then. written is the writer's word on which records got a line, or null.
 std::optional<Outcome> check_line_by_line(const HandlingDocument &document, const QByteArray &latin1,
-                                          const QList<bool> &has_line)
+                                          const QList<bool> *written)
 {
     const VehicleMap &cars = document.cars;
     const char *const text = latin1.constData();
@@ -280,33 +293,37 @@ std::optional<Outcome> check_line_by_line(const HandlingDocument &document, cons
     if (document.raw_lines.isEmpty() || std::memchr(text, '\r', std::size_t(size)))
         return std::nullopt;
     const qsizetype read_at_most = cars.size() / 4 + 64;
-    qsizetype read_lines = 0;
 
-    // What each record with a line reads back as: itself, another record, or nothing.
+    QList<bool> has_line(cars.size(), false);
+    // What each record with a line reads back as: itself, another record, or nothing; and
+    // from which line, as a later line of an identifier replaces what an earlier one read.
     QList<const VehicleRecord *> back(cars.size(), nullptr);
+    QList<qsizetype> back_line(cars.size(), -1);
     QList<qint8> by_construction(cars.size(), -1);  // -1: not yet known
-    std::deque<VehicleRecord> read;                 // the records of the lines read again
-    QString first_other;  // the first identifier read back that no record with a line has
-    QList<QStringView> tokens;
+    struct ReadAgain {
+        qsizetype line;
+        VehicleRecord record;
+    };
+    std::deque<ReadAgain> read;  // the records of the lines read again
     QString id;
     QString scratch;
     bool stopped = false;
     qsizetype next = 0;
     qsizetype at = 0;
     bool more = true;  // whether the text has a line at at
-    for (const QString &entry : document.raw_lines) {
+    for (qsizetype k = 0; k < cars.size() && k < 4; ++k)
+        cars.prefetch(k);
+    for (qsizetype k = 0; k < document.raw_lines.size(); ++k) {
         if (!more)
             return std::nullopt;
         const char *lf = static_cast<const char *>(std::memchr(text + at, '\n', std::size_t(size - at)));
-        const qsizetype line_start = at;
-        const qsizetype line_end = lf ? lf - text : size;
+        const char *const line = text + at;
+        const qsizetype line_size = (lf ? lf - text : size) - at;
         more = lf != nullptr;
-        at = more ? line_end + 1 : size;
-        if (stopped)
-            continue;
+        at = more ? lf - text + 1 : size;
 
         // The record the writer made this line from, found as the writer finds it.
-        const QStringView stripped = handling_text::strip(entry);
+        const QStringView stripped = handling_text::strip(document.raw_lines[k]);
         const VehicleRecord *record = nullptr;
         if (!stripped.isEmpty() && !handling_text::is_comment_char(stripped[0])) {
             qsizetype end = 0;
@@ -320,38 +337,51 @@ std::optional<Outcome> check_line_by_line(const HandlingDocument &document, cons
                 record = cars.find(id);
             }
         }
+        const qsizetype index = record ? record - &cars.at(0) : -1;
+        if (record)
+            has_line[index] = true;
+        if (stopped)
+            continue;
         if (record) {
-            const qsizetype index = record - &cars.at(0);
             if (by_construction[index] < 0)
-                by_construction[index] = reads_back_by_construction(*record, tokens, scratch) ? 1 : 0;
+                by_construction[index] = reads_back_by_construction(*record, line, line_size, scratch) ? 1 : 0;
             if (by_construction[index] == 1) {
                 back[index] = record;
+                back_line[index] = k;
                 continue;
             }
         }
-        if (reads_as_nothing(text + line_start, line_end - line_start))
+        if (reads_as_nothing(line, line_size))
             continue;
-        if (++read_lines > read_at_most)
+        if (qsizetype(read.size()) >= read_at_most)
             return std::nullopt;
-        ReadResult one = HandlingParser::read_bytes(
-            QByteArray::fromRawData(text + line_start, line_end - line_start));
+        ReadResult one = HandlingParser::read_bytes(QByteArray::fromRawData(line, line_size));
         if (one.report.stopped_at_line == 0) {
             stopped = true;
             continue;
         }
-        if (one.document.cars.isEmpty())
-            continue;
-        read.push_back(one.document.cars.at(0));
-        const VehicleRecord &again = read.back();
-        const VehicleRecord *own = cars.find(again.id);
-        if (own && has_line[own - &cars.at(0)])
-            back[own - &cars.at(0)] = &again;
-        else if (first_other.isNull())
-            first_other = again.id;
+        if (!one.document.cars.isEmpty())
+            read.push_back(ReadAgain{k, one.document.cars.at(0)});
     }
     if (more)
         return std::nullopt;
+    if (written && *written != has_line)
+        return std::nullopt;
 
+    // The lines read again, now that every record's line is known.
+    QString first_other;  // the first identifier read back that no record with a line has
+    for (const ReadAgain &again : read) {
+        const VehicleRecord *own = cars.find(again.record.id);
+        const qsizetype index = own ? own - &cars.at(0) : -1;
+        if (own && has_line[index]) {
+            if (again.line > back_line[index]) {
+                back[index] = &again.record;
+                back_line[index] = again.line;
+            }
+        } else if (first_other.isNull()) {
+            first_other = again.record.id;
+        }
+    }
     for (qsizetype i = 0; i < cars.size(); ++i) {
         if (!has_line[i] || back[i] == &cars.at(i))
             continue;
@@ -402,11 +432,9 @@ Outcome check_reads_back_plainly(const HandlingDocument &document, const QByteAr
 
 Outcome check_reads_back(const HandlingDocument &document, const QByteArray &latin1, const QList<bool> *written)
 {
-    const QList<bool> worked_out = written ? QList<bool>() : records_with_lines(document);
-    const QList<bool> &has_line = written ? *written : worked_out;
-    if (std::optional<Outcome> checked = check_line_by_line(document, latin1, has_line))
+    if (std::optional<Outcome> checked = check_line_by_line(document, latin1, written))
         return *std::move(checked);
-    return check_reads_back_plainly(document, latin1, &has_line);
+    return check_reads_back_plainly(document, latin1, written);
 }
 
 QString SaveResult::description() const
