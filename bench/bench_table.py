@@ -36,7 +36,7 @@ MEMORY_LIMIT = 1690.0  # bytes per vehicle, document and list together
 OPEN_FILL_LIMIT, OPEN_FROM = 1.5, 1000
 
 
-ORDER = ["parse_file", "save_file", "save_file.read_back", "export_json", "export_txt", "export_html", "export_pdf",
+ORDER = ["parse_file", "save_file", "save_file.read_back", "save_file.read_back_plain", "export_json", "export_txt", "export_html", "export_pdf",
          "start_up", "open_file", "populate_list", "apply_combined_filter", "apply_combined_filter.call",
          "apply_combined_filter.first", "on_vehicle_selected",
          "on_field_changed"]

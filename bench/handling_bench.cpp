@@ -259,7 +259,8 @@ void save_file(benchmark::State &state)
 // The check before a file is replaced, as Save runs it: the text Save writes for a
 // document with one vehicle edited, read back and compared with the document. Only the
 // edited vehicle's line needs reading again; the rest read back by construction.
-void save_read_back(benchmark::State &state)
+// plainly: the same check by reading the whole text again.
+void save_read_back(benchmark::State &state, bool plainly)
 {
     const auto read = workspace->document(int(state.range(0)));
     HandlingDocument document = *read;
@@ -272,7 +273,12 @@ void save_read_back(benchmark::State &state)
     const QByteArray bytes = text.toLatin1();
     paired(
         state,
-        [&] { return seconds([&] { skip_on_failure(state, save_sequence::check_reads_back(document, bytes)); }); },
+        [&] {
+            return seconds([&] {
+                skip_on_failure(state, plainly ? save_sequence::check_reads_back_plainly(document, bytes)
+                                               : save_sequence::check_reads_back(document, bytes));
+            });
+        },
         safe_write_of(state, workspace->path(QStringLiteral("read-back-safe.cfg")),
                       file_write::with_platform_newlines(bytes)),
         Disk::Written);
@@ -639,7 +645,11 @@ void register_all()
     constexpr std::size_t all = std::size(kSizes);
     add("parse_file", parse_file, kSizes, all)->UseManualTime();
     add("save_file", save_file, kSizes, all)->UseManualTime();
-    add("save_file.read_back", save_read_back, kSizes, all)->UseManualTime();
+    add("save_file.read_back", [](benchmark::State &state) { save_read_back(state, false); }, kSizes, all)
+        ->UseManualTime();
+    // The same check reading the whole text again: what reading only the needed lines saves.
+    add("save_file.read_back_plain", [](benchmark::State &state) { save_read_back(state, true); }, kSizes, all)
+        ->UseManualTime();
     for (const char *format : {"json", "txt", "html"})
         add_export(QString::fromLatin1(format), kSizes, all, true);
     add_export(QStringLiteral("pdf"), kPdfSizes, std::size(kPdfSizes), false);
