@@ -11,7 +11,8 @@ namespace save_sequence {
 // Whether the handling-file text made from document reads back as the same vehicles with
 // the same values: every record that has a line in the text must be read from it under
 // its identifier, with the values the writer put in its line, and no other vehicle may
-// appear. latin1 is the text with LF line breaks. The failure names the vehicle and the
+// appear. latin1 is that text exactly as the writer made it (every character held by
+// Latin-1), with LF line breaks. The failure names the vehicle and the
 // value. written, when the writer gives it, says per record of cars (in their order)
 // whether it got a line; otherwise that is worked out from the document's lines.
 //
