@@ -24,9 +24,11 @@ HandlingEditor::HandlingEditor()
     // The state fields hold their initial values from their declarations.
     settings = std::make_unique<QSettings>(QStringLiteral("TARVELIN"), QStringLiteral("HandlingEditor"));
 
-    setup_ui();
-
+    // The stored theme's palette and style sheet first: set after the widgets exist, the
+    // sheet restyles every one of them, which was most of the time of starting.
     apply_theme(settings->value(QStringLiteral("theme"), DEFAULT_THEME).toString());
+
+    setup_ui();
 
     // The shipped default document: shown and snapshotted, but never a Save target.
     const QString default_path = resources::DEFAULT_HANDLING();

@@ -61,10 +61,17 @@ void HandlingEditor::apply_theme(const QString &name)
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
         // The palette first: set after the sheet, it does not reach widgets that the
         // sheet has already polished.
-        QApplication::setPalette(get_palette(*palette));
-        app->setStyleSheet(get_stylesheet(*palette));
+        // The same theme again changes nothing: setting either anew would still send every
+        // widget its change and restyle it.
+        const QPalette colours = get_palette(*palette);
+        if (!(QApplication::palette() == colours))
+            QApplication::setPalette(colours);
+        const QString sheet = get_stylesheet(*palette);
+        if (app->styleSheet() != sheet)
+            app->setStyleSheet(sheet);
     }
-    if (settings)
+    // Storing the theme that is already stored would still write the settings file.
+    if (settings && settings->value(QStringLiteral("theme")).toString() != name)
         settings->setValue(QStringLiteral("theme"), name);
 }
 

@@ -18,7 +18,9 @@ FLOOR_LIMITS = {
     "populate_list": (1.5, 1000),
     "start_up": (1.3, 0),  # against a bare QMainWindow, shown and painted
 }
-# Save with the check that reads its text back, against the same floor.
+# Save with the check that reads its text back, against the same floor. save_file runs the
+# check itself (on the unedited document); its time plus that of the check of a document
+# with one vehicle edited (save_file.read_back) bounds a save after an edit from above.
 SAVE_WITH_READ_BACK = ("save_file", "save_file.read_back", 2.0, 1000)
 # Absolute limits at ABSOLUTE_SIZE vehicles, in microseconds.
 ABSOLUTE_SIZE = 10000
@@ -34,7 +36,7 @@ MEMORY_LIMIT = 1690.0  # bytes per vehicle, document and list together
 OPEN_FILL_LIMIT, OPEN_FROM = 1.5, 1000
 
 
-ORDER = ["parse_file", "save_file", "save_file.read_back", "export_json", "export_txt", "export_html", "export_pdf",
+ORDER = ["parse_file", "save_file", "save_file.read_back", "save_file.read_back_plain", "export_json", "export_txt", "export_html", "export_pdf",
          "start_up", "open_file", "populate_list", "apply_combined_filter", "apply_combined_filter.call",
          "apply_combined_filter.first", "on_vehicle_selected",
          "on_field_changed"]

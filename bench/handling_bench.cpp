@@ -12,6 +12,7 @@
 #include "handling/file_write.h"
 #include "handling/handling_parser.h"
 #include "handling/handling_text.h"
+#include "handling/save_sequence.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -255,26 +256,28 @@ void save_file(benchmark::State &state)
         [&] { return seconds([&] { write_plainly(state, workspace->path(QStringLiteral("save-floor.cfg")), bytes); }); });
 }
 
-// The check before a file is replaced: the text Save writes, read back and compared
-// with the document, vehicle by vehicle and value by value.
-void save_read_back(benchmark::State &state)
+// The check before a file is replaced, as Save runs it: the text Save writes for a
+// document with one vehicle edited, read back and compared with the document. Only the
+// edited vehicle's line needs reading again; the rest read back by construction.
+// plainly: the same check by reading the whole text again.
+void save_read_back(benchmark::State &state, bool plainly)
 {
-    const auto document = workspace->document(int(state.range(0)));
+    const auto read = workspace->document(int(state.range(0)));
+    HandlingDocument document = *read;
+    if (!document.cars.isEmpty()) {
+        VehicleRecord &edited = *document.cars.find(document.cars.at(document.cars.size() / 2).id);
+        edited.set(field_keys::mass, QStringLiteral("1777.5"));
+    }
     QString text;
-    skip_on_failure(state, HandlingParser::build_text(*document, &text));
+    skip_on_failure(state, HandlingParser::build_text(document, &text));
     const QByteArray bytes = text.toLatin1();
     paired(
         state,
         [&] {
-            ReadResult back;
-            const double taken = seconds([&] {
-                back = HandlingParser::read_bytes(bytes);
-                if (!(back.document.cars == document->cars))
-                    state.SkipWithError("the text read back holds other vehicles");
+            return seconds([&] {
+                skip_on_failure(state, plainly ? save_sequence::check_reads_back_plainly(document, bytes)
+                                               : save_sequence::check_reads_back(document, bytes));
             });
-            back = ReadResult();
-            release_heap();
-            return taken;
         },
         safe_write_of(state, workspace->path(QStringLiteral("read-back-safe.cfg")),
                       file_write::with_platform_newlines(bytes)),
@@ -642,7 +645,11 @@ void register_all()
     constexpr std::size_t all = std::size(kSizes);
     add("parse_file", parse_file, kSizes, all)->UseManualTime();
     add("save_file", save_file, kSizes, all)->UseManualTime();
-    add("save_file.read_back", save_read_back, kSizes, all)->UseManualTime();
+    add("save_file.read_back", [](benchmark::State &state) { save_read_back(state, false); }, kSizes, all)
+        ->UseManualTime();
+    // The same check reading the whole text again: what reading only the needed lines saves.
+    add("save_file.read_back_plain", [](benchmark::State &state) { save_read_back(state, true); }, kSizes, all)
+        ->UseManualTime();
     for (const char *format : {"json", "txt", "html"})
         add_export(QString::fromLatin1(format), kSizes, all, true);
     add_export(QStringLiteral("pdf"), kPdfSizes, std::size(kPdfSizes), false);

@@ -361,7 +361,8 @@ QByteArray made(Fill fill)
 
 // Streams what fill makes into the file that replaces the one at path: the bytes go to
 // the new file as they are made, a bounded buffer at a time, and the new file takes the
-// name only once complete.
+// name only once complete. A megabyte at a time: a sixteenth of the write calls of
+// 64 KB, and still a small, bounded buffer for an export of any size.
 template <typename Fill>
 Outcome write_streamed(const QString &path, Fill fill)
 {
@@ -375,7 +376,7 @@ Outcome write_streamed(const QString &path, Fill fill)
             failure = writer.write_text(data, size);
             return failure.succeeded();
         },
-        64 * 1024);
+        1024 * 1024);
     fill(out);
     if (!out.flush())
         return failure;

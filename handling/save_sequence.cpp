@@ -10,7 +10,10 @@
 #include <QSet>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <deque>
 #include <optional>
 
 namespace save_sequence {
@@ -109,6 +112,7 @@ QList<bool> records_with_lines(const HandlingDocument &document)
     if (document.cars.isEmpty())
         return written;
     QString id;
+    qsizetype next = 0;
     for (const QString &entry : document.raw_lines) {
         const QStringView stripped = handling_text::strip(entry);
         if (stripped.isEmpty() || handling_text::is_comment_char(stripped[0]))
@@ -117,22 +121,288 @@ QList<bool> records_with_lines(const HandlingDocument &document)
         while (end < stripped.size() && !is_blank(stripped[end].unicode()))
             ++end;
         handling_text::upper_case_into(stripped.first(end), id);
-        if (const VehicleRecord *record = document.cars.find(id))
+        // The records are in the order their lines first appear.
+        const VehicleRecord *record = nullptr;
+        if (next < document.cars.size() && document.cars.at(next).id == id)
+            record = &document.cars.at(next++);
+        else
+            record = document.cars.find(id);
+        if (record)
             written[record - &document.cars.at(0)] = true;
     }
     return written;
 }
 
+// Whether back, the record read back under record's identifier (null: none was), holds
+// every value that the writer put into record's line.
+Outcome compare_read_back(const VehicleRecord &record, const VehicleRecord *back)
+{
+    if (!back) {
+        if (const std::optional<Suspect> suspect = suspect_value(record))
+            return would_not_read_back(record.id, suspect->key, suspect->value, suspect->reason);
+        return Outcome::failure(QStringLiteral("vehicle %1 would not read back from the saved text as that "
+                                               "vehicle, so nothing was written")
+                                    .arg(record.id));
+    }
+    const QList<QString> &order = field_keys::in_read_order();
+    const MemberIndex members = members_of(record);
+    const MemberIndex back_members = members_of(*back);
+    for (const int index : written_members(members)) {
+        const QStringView value = record.field_text(members[std::size_t(index)]);
+        const qint32 read = back_members[std::size_t(index)];
+        if (read >= 0 && back->field_text(read) == value)
+            continue;
+        if (const std::optional<Suspect> suspect = suspect_value(record))
+            return would_not_read_back(record.id, suspect->key, suspect->value, suspect->reason);
+        return would_not_read_back(
+            record.id, order[index], value,
+            QStringLiteral("the saved text gives %1")
+                .arg(read >= 0 ? quoted(back->field_text(read)) : QStringLiteral("no value")));
+    }
+    return Outcome::ok();
+}
+
+Outcome would_read_as_other_vehicle(const QString &id)
+{
+    return Outcome::failure(QStringLiteral("the saved text would read as a vehicle %1 that is not among the "
+                                           "vehicles being saved, so nothing was written")
+                                .arg(id));
+}
+
+// The drive-type token is at anchor (10..24) and the line goes on to at least the steering
+// lock, as the reader wants of a vehicle line.
+constexpr int first_anchor = 10;
+constexpr int last_anchor = 24;
+constexpr int last_required_offset = 5;   // steeringLock at anchor + 5
+constexpr int first_optional_offset = 6;  // suspForce at anchor + 6
+constexpr qsizetype min_vehicle_tokens = 20;
+
+// The token the reader takes a known member from (its index in field_keys::in_read_order)
+// in a line with the drive type at anchor.
+qsizetype read_position(int index, int anchor)
+{
+    struct Position {
+        int offset;
+        bool from_anchor;
+    };
+    static constexpr std::array<Position, 17> required{{
+        {0, true}, {1, true}, {-1, true}, {-2, true}, {-3, true}, {-4, true}, {2, true},
+        {3, true}, {4, true}, {5, true}, {-5, true}, {-6, true}, {-7, true}, {-8, true},
+        {1, false}, {2, false}, {3, false},
+    }};
+    if (index < int(required.size())) {
+        const Position at = required[std::size_t(index)];
+        return at.from_anchor ? qsizetype(anchor) + at.offset : qsizetype(at.offset);
+    }
+    return qsizetype(anchor) + first_optional_offset + (index - int(required.size()));
+}
+
+// The blank bytes among a line's bytes (Latin-1). Without an early exit or a table, so
+// that the compiler may look at many bytes at a time.
+qsizetype blank_bytes(const char *bytes, qsizetype size)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        count += (unsigned char)(c - 0x09) <= 4 || (unsigned char)(c - 0x1C) <= 4 || c == 0x85 || c == 0xA0;
+    }
+    return count;
+}
+
+// The anchor the reader finds in record's tokens (handling_text::find_anchor), without a
+// list of them: the first token from 10 to 24 that is F, R or 4 and is followed by P, D or
+// E; -1 when there is none.
+int first_anchor_of(const VehicleRecord &record)
+{
+    const auto one_of = [](QStringView token, char16_t a, char16_t b, char16_t c) {
+        return token.size() == 1 && (token[0] == a || token[0] == b || token[0] == c);
+    };
+    const qsizetype stop = std::min<qsizetype>(last_anchor, record.part_count() - 2);
+    for (qsizetype i = first_anchor; i <= stop; ++i) {
+        if (one_of(record.part(i), u'F', u'R', u'4') && one_of(record.part(i + 1), u'P', u'D', u'E'))
+            return int(i);
+    }
+    return -1;
+}
+
+// Whether line, the writer's line for record in the text being checked, reads back as
+// record by construction: the line is record's own tokens joined by tabs, and the reader,
+// given those tokens, makes of them a record under record's identifier with every member
+// at the token record reads it from.
+//
+// Every member the writer puts into the line must hold the token it is written over: then
+// the writer joins the tokens as they are. They are the line's tokens again when none is
+// empty and the line holds no blank besides the tabs between them (a line break is a
+// blank too), and the first starts no comment. The reader then finds the same anchor in
+// them and takes every member from the token that holds record's value. id is reused from
+// call to call.
+bool reads_back_by_construction(const VehicleRecord &record, const char *line, qsizetype line_size, QString &id)
+{
+    const qsizetype n = record.part_count();
+    if (n < min_vehicle_tokens || record.anchor < first_anchor || record.anchor > last_anchor
+        || record.anchor + last_required_offset >= n)
+        return false;
+    const MemberIndex members = members_of(record);
+    for (const int index : written_members(members)) {
+        const qsizetype pos = read_position(index, record.anchor);
+        if (pos < 0 || pos >= n)
+            return false;
+        const QStringView value = record.field_text(members[std::size_t(index)]);
+        const QStringView token = record.part(pos);
+        if (value.data() != token.data() && value != token)
+            return false;
+    }
+    qsizetype joined = n - 1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const qsizetype part = record.part(i).size();
+        if (part == 0)
+            return false;
+        joined += part;
+    }
+    if (joined != line_size || blank_bytes(line, line_size) != n - 1)
+        return false;
+    const QStringView first = record.part(0);
+    if (handling_text::is_comment_char(first[0]) || first_anchor_of(record) != record.anchor)
+        return false;
+    handling_text::upper_case_into(first, id);
+    return id == record.id;
+}
+
+// Whether the reader takes nothing from these bytes of a line: all blank, or a comment.
+bool reads_as_nothing(const char *bytes, qsizetype size)
+{
+    qsizetype i = 0;
+    while (i < size && is_blank(char16_t(static_cast<unsigned char>(bytes[i]))))
+        ++i;
+    return i == size || handling_text::is_comment_char(QChar(static_cast<unsigned char>(bytes[i])));
+}
+
+// The check line by line, with the text's lines beside the document's: the line of a
+// record that reads back by construction is not read again; every other line is read on
+// its own, as the reader reads each line only from its own tokens and from whether
+// reading stopped before it. Nothing when the text's lines are not the document's lines
+// one for one (a value holding a line break) or too many lines need reading: the whole
+// text is read then. written is the writer's word on which records got a line, or null.
+std::optional<Outcome> check_line_by_line(const HandlingDocument &document, const QByteArray &latin1,
+                                          const QList<bool> *written)
+{
+    const VehicleMap &cars = document.cars;
+    const char *const text = latin1.constData();
+    const qsizetype size = latin1.size();
+    // A carriage return ends a line for the reader too.
+    if (document.raw_lines.isEmpty() || std::memchr(text, '\r', std::size_t(size)))
+        return std::nullopt;
+    const qsizetype read_at_most = cars.size() / 4 + 64;
+
+    QList<bool> has_line(cars.size(), false);
+    // What each record with a line reads back as: itself, another record, or nothing; and
+    // from which line, as a later line of an identifier replaces what an earlier one read.
+    QList<const VehicleRecord *> back(cars.size(), nullptr);
+    QList<qsizetype> back_line(cars.size(), -1);
+    QList<qint8> by_construction(cars.size(), -1);  // -1: not yet known
+    struct ReadAgain {
+        qsizetype line;
+        VehicleRecord record;
+    };
+    std::deque<ReadAgain> read;  // the records of the lines read again
+    QString id;
+    QString scratch;
+    bool stopped = false;
+    qsizetype next = 0;
+    qsizetype at = 0;
+    bool more = true;  // whether the text has a line at at
+    for (qsizetype k = 0; k < cars.size() && k < 4; ++k)
+        cars.prefetch(k);
+    for (qsizetype k = 0; k < document.raw_lines.size(); ++k) {
+        if (!more)
+            return std::nullopt;
+        const char *lf = static_cast<const char *>(std::memchr(text + at, '\n', std::size_t(size - at)));
+        const char *const line = text + at;
+        const qsizetype line_size = (lf ? lf - text : size) - at;
+        more = lf != nullptr;
+        at = more ? lf - text + 1 : size;
+
+        // The record the writer made this line from, found as the writer finds it.
+        const QStringView stripped = handling_text::strip(document.raw_lines[k]);
+        const VehicleRecord *record = nullptr;
+        if (!stripped.isEmpty() && !handling_text::is_comment_char(stripped[0])) {
+            qsizetype end = 0;
+            while (end < stripped.size() && !is_blank(stripped[end].unicode()))
+                ++end;
+            handling_text::upper_case_into(stripped.first(end), id);
+            if (next < cars.size() && cars.at(next).id == id) {
+                record = &cars.at(next++);
+                cars.prefetch(next + 3);
+            } else {
+                record = cars.find(id);
+            }
+        }
+        const qsizetype index = record ? record - &cars.at(0) : -1;
+        if (record)
+            has_line[index] = true;
+        if (stopped)
+            continue;
+        if (record) {
+            if (by_construction[index] < 0)
+                by_construction[index] = reads_back_by_construction(*record, line, line_size, scratch) ? 1 : 0;
+            if (by_construction[index] == 1) {
+                back[index] = record;
+                back_line[index] = k;
+                continue;
+            }
+        }
+        if (reads_as_nothing(line, line_size))
+            continue;
+        if (qsizetype(read.size()) >= read_at_most)
+            return std::nullopt;
+        ReadResult one = HandlingParser::read_bytes(QByteArray::fromRawData(line, line_size));
+        if (one.report.stopped_at_line == 0) {
+            stopped = true;
+            continue;
+        }
+        if (!one.document.cars.isEmpty())
+            read.push_back(ReadAgain{k, one.document.cars.at(0)});
+    }
+    if (more)
+        return std::nullopt;
+    if (written && *written != has_line)
+        return std::nullopt;
+
+    // The lines read again, now that every record's line is known.
+    QString first_other;  // the first identifier read back that no record with a line has
+    for (const ReadAgain &again : read) {
+        const VehicleRecord *own = cars.find(again.record.id);
+        const qsizetype index = own ? own - &cars.at(0) : -1;
+        if (own && has_line[index]) {
+            if (again.line > back_line[index]) {
+                back[index] = &again.record;
+                back_line[index] = again.line;
+            }
+        } else if (first_other.isNull()) {
+            first_other = again.record.id;
+        }
+    }
+    for (qsizetype i = 0; i < cars.size(); ++i) {
+        if (!has_line[i] || back[i] == &cars.at(i))
+            continue;
+        if (const Outcome same = compare_read_back(cars.at(i), back[i]); !same)
+            return same;
+    }
+    if (!first_other.isNull())
+        return would_read_as_other_vehicle(first_other);
+    return Outcome::ok();
+}
+
 } // namespace
 
-Outcome check_reads_back(const HandlingDocument &document, const QByteArray &latin1, const QList<bool> *written)
+Outcome check_reads_back_plainly(const HandlingDocument &document, const QByteArray &latin1,
+                                 const QList<bool> *written)
 {
     const QList<bool> worked_out = written ? QList<bool>() : records_with_lines(document);
     const QList<bool> &has_line = written ? *written : worked_out;
 
     const HandlingDocument again = HandlingParser::read_bytes(latin1).document;
     const VehicleMap &back_cars = again.cars;
-    const QList<QString> &order = field_keys::in_read_order();
     qsizetype with_lines = 0;
     qsizetype next = 0;  // the records read back are nearly always in the same order
     for (qsizetype i = 0; i < document.cars.size(); ++i) {
@@ -145,29 +415,8 @@ Outcome check_reads_back(const HandlingDocument &document, const QByteArray &lat
             back = &back_cars.at(next++);
         else
             back = back_cars.find(record.id);
-        const auto refused = [&](const QString &key, QStringView value, const QString &reason) {
-            if (const std::optional<Suspect> suspect = suspect_value(record))
-                return would_not_read_back(record.id, suspect->key, suspect->value, suspect->reason);
-            return would_not_read_back(record.id, key, value, reason);
-        };
-        if (!back) {
-            if (const std::optional<Suspect> suspect = suspect_value(record))
-                return would_not_read_back(record.id, suspect->key, suspect->value, suspect->reason);
-            return Outcome::failure(QStringLiteral("vehicle %1 would not read back from the saved text as that "
-                                                   "vehicle, so nothing was written")
-                                        .arg(record.id));
-        }
-        const MemberIndex members = members_of(record);
-        const MemberIndex back_members = members_of(*back);
-        for (const int index : written_members(members)) {
-            const QStringView value = record.field_text(members[std::size_t(index)]);
-            const qint32 read = back_members[std::size_t(index)];
-            if (read >= 0 && back->field_text(read) == value)
-                continue;
-            return refused(order[index], value,
-                           QStringLiteral("the saved text gives %1")
-                               .arg(read >= 0 ? quoted(back->field_text(read)) : QStringLiteral("no value")));
-        }
+        if (const Outcome same = compare_read_back(record, back); !same)
+            return same;
     }
     // Every record with a line was read back under its own identifier; any more
     // vehicles are new ones that the text would make.
@@ -175,13 +424,17 @@ Outcome check_reads_back(const HandlingDocument &document, const QByteArray &lat
         for (const VehicleRecord &back : back_cars) {
             const VehicleRecord *own = document.cars.find(back.id);
             if (!own || !has_line[own - &document.cars.at(0)])
-                return Outcome::failure(
-                    QStringLiteral("the saved text would read as a vehicle %1 that is not among the vehicles "
-                                   "being saved, so nothing was written")
-                        .arg(back.id));
+                return would_read_as_other_vehicle(back.id);
         }
     }
     return Outcome::ok();
+}
+
+Outcome check_reads_back(const HandlingDocument &document, const QByteArray &latin1, const QList<bool> *written)
+{
+    if (std::optional<Outcome> checked = check_line_by_line(document, latin1, written))
+        return *std::move(checked);
+    return check_reads_back_plainly(document, latin1, written);
 }
 
 QString SaveResult::description() const

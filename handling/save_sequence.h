@@ -11,11 +11,21 @@ namespace save_sequence {
 // Whether the handling-file text made from document reads back as the same vehicles with
 // the same values: every record that has a line in the text must be read from it under
 // its identifier, with the values the writer put in its line, and no other vehicle may
-// appear. latin1 is the text with LF line breaks. The failure names the vehicle and the
+// appear. latin1 is that text exactly as the writer made it (every character held by
+// Latin-1), with LF line breaks. The failure names the vehicle and the
 // value. written, when the writer gives it, says per record of cars (in their order)
 // whether it got a line; otherwise that is worked out from the document's lines.
+//
+// Only the lines that need it are read again: the line of a record whose values are
+// still its own tokens, unchanged and read at the same anchor, reads back as that record
+// by construction, so its line is not read. The outcome is that of reading the whole
+// text again, as check_reads_back_plainly does; a text whose lines are not the document's
+// lines one for one is read whole.
 Outcome check_reads_back(const HandlingDocument &document, const QByteArray &latin1,
                          const QList<bool> *written = nullptr);
+// The same check by reading the whole text again and comparing every record.
+Outcome check_reads_back_plainly(const HandlingDocument &document, const QByteArray &latin1,
+                                 const QList<bool> *written = nullptr);
 
 // What a Save did, or where it stopped.
 struct SaveResult {
