@@ -2,11 +2,15 @@
 // must hold for any file: an unedited document written again keeps every line that names
 // no vehicle (less its trailing blanks) and every record survives a write and a second
 // read; the JSON is valid with one member per vehicle; the fast reader gives what the
-// plain one gives. The sanitizers watch the rest.
+// plain one gives; the read-back check before a save, which reads only the lines that
+// need it, gives the verdict of reading the whole text again, for the document as read
+// and after an edit made from the input. The sanitizers watch the rest.
 
 #include "export/text_exports.h"
 #include "handling/handling_parser.h"
 #include "handling/handling_text.h"
+#include "handling/line_layout.h"
+#include "handling/save_sequence.h"
 #include "support/plain_reader.h"
 
 #include <QJsonDocument>
@@ -140,6 +144,41 @@ void check_plain_reader(const QByteArray &bytes, const ReadResult &fast)
         broken("the fast reader stops or reports otherwise than the plain reader:", fast.report.error);
 }
 
+void compare_read_back_checks(const HandlingDocument &document)
+{
+    QByteArray latin1;
+    {
+        QString text;
+        if (!HandlingParser::build_text(document, &text))
+            return;
+        for (const QChar c : text) {
+            if (c.unicode() > 0xFF)
+                return;
+        }
+        latin1 = text.toLatin1();
+    }
+    const Outcome fast = save_sequence::check_reads_back(document, latin1);
+    const Outcome plain = save_sequence::check_reads_back_plainly(document, latin1);
+    if (fast.succeeded() != plain.succeeded() || fast.error() != plain.error())
+        broken("the read-back check gives another verdict than reading the whole text again:",
+               fast.error() + QStringLiteral(" / ") + plain.error());
+}
+
+// An edit chosen by the input's first bytes: one member of one record set to a text cut
+// from the input (empty, with blanks or line breaks, any Latin-1 byte).
+void edit_from_input(HandlingDocument &document, const QByteArray &bytes)
+{
+    if (bytes.size() < 4 || document.cars.isEmpty())
+        return;
+    const auto byte = [&](int i) { return uchar(bytes[i]); };
+    VehicleRecord record = document.cars.at(byte(0) % document.cars.size());
+    const QList<QString> &keys = field_keys::in_read_order();
+    const QString &key = keys[byte(1) % keys.size()];
+    const int length = qMin<int>(byte(2) % 8, int(bytes.size()) - 3);
+    record.set(key, QString::fromLatin1(bytes.constData() + 3, length));
+    document.cars.insert(std::move(record));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -152,6 +191,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check_write(first.document, text);
     check_second_read(first, text);
     check_json(first.document);
+
+    compare_read_back_checks(first.document);
+    HandlingDocument edited = first.document;
+    edit_from_input(edited, bytes);
+    compare_read_back_checks(edited);
 
     // Only the sanitizers judge these two.
     (void)text_exports::txt_report_text(first.document, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
