@@ -10,8 +10,9 @@
 void HandlingEditor::export_as(const QString &format)
 {
     const QString suffix = format.toLower();
-    const QString path = prompts::save_file(this, QStringLiteral("Exportar"), QStringLiteral("handling.") + suffix,
-                                            format + QStringLiteral(" Files (*.") + suffix + QStringLiteral(")"));
+    const QString path =
+        prompts::save_file(this, QStringLiteral("Exportar"), QStringLiteral("handling.") + suffix,
+                           format + QStringLiteral(" Files (*.") + suffix + QStringLiteral(")"));
     if (path.isEmpty())
         return;
 

@@ -5,8 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -17,9 +17,8 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QValidator>
 #include <QVBoxLayout>
-
+#include <QValidator>
 
 namespace {
 
@@ -38,13 +37,14 @@ bool is_safe_picture_stem(const QString &stem)
             return false;
     }
     // Windows device names refer to no file in the folder, whatever the extension.
-    static const QStringList devices = {QStringLiteral("con"), QStringLiteral("prn"), QStringLiteral("aux"),
-                                        QStringLiteral("nul")};
+    static const QStringList devices = {QStringLiteral("con"), QStringLiteral("prn"),
+                                        QStringLiteral("aux"), QStringLiteral("nul")};
     const QString lower = stem.toLower();
     if (devices.contains(lower))
         return false;
-    if (lower.size() == 4 && (lower.startsWith(QLatin1String("com")) || lower.startsWith(QLatin1String("lpt")))
-        && lower.at(3) >= QLatin1Char('1') && lower.at(3) <= QLatin1Char('9'))
+    if (lower.size() == 4 &&
+        (lower.startsWith(QLatin1String("com")) || lower.startsWith(QLatin1String("lpt"))) &&
+        lower.at(3) >= QLatin1Char('1') && lower.at(3) <= QLatin1Char('9'))
         return false;
     return true;
 }
@@ -86,9 +86,12 @@ public:
         if (!specialValueText().isEmpty() && input == specialValueText())
             return QValidator::Acceptable;
         switch (field_rules::read_typed_decimal(input).state) {
-        case field_rules::Typed::Acceptable: return QValidator::Acceptable;
-        case field_rules::Typed::Intermediate: return QValidator::Intermediate;
-        case field_rules::Typed::Invalid: break;
+        case field_rules::Typed::Acceptable:
+            return QValidator::Acceptable;
+        case field_rules::Typed::Intermediate:
+            return QValidator::Intermediate;
+        case field_rules::Typed::Invalid:
+            break;
         }
         return QValidator::Invalid;
     }
@@ -103,7 +106,9 @@ public:
 // into upper case as it is typed, and anything else is refused.
 class LetterValidator : public QValidator {
 public:
-    LetterValidator(QStringView letters, QObject *parent) : QValidator(parent), letters_(letters.toString()) {}
+    LetterValidator(QStringView letters, QObject *parent)
+        : QValidator(parent), letters_(letters.toString())
+    {}
 
     State validate(QString &input, int &pos) const override
     {
@@ -126,7 +131,8 @@ void HandlingEditor::build_field_groups()
 {
     const texts::TextMap &language = texts::language_or_english(current_lang);
     for (const auto &[category, fields] : FIELD_DEFS()) {
-        auto *group = new QGroupBox(texts::widget_text(texts::key_or(language, category, category)), editor_widget);
+        auto *group = new QGroupBox(texts::widget_text(texts::key_or(language, category, category)),
+                                    editor_widget);
         auto *form = new QFormLayout(group);
         for (const FieldDef &def : fields) {
             auto *label = new QLabel(texts::key_or(language, def.key, def.key), group);
@@ -138,7 +144,8 @@ void HandlingEditor::build_field_groups()
                 spin->setDecimals(field_rules::DECIMALS);
                 spin->setRange(-field_rules::LIMIT, field_rules::LIMIT);
                 spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
-                connect(spin, &QDoubleSpinBox::valueChanged, this, [this, key] { on_field_changed(key); });
+                connect(spin, &QDoubleSpinBox::valueChanged, this,
+                        [this, key] { on_field_changed(key); });
                 editor = spin;
                 break;
             }
@@ -146,15 +153,18 @@ void HandlingEditor::build_field_groups()
                 auto *spin = new QSpinBox(group);
                 spin->setRange(-field_rules::LIMIT, field_rules::LIMIT);
                 spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
-                connect(spin, &QSpinBox::valueChanged, this, [this, key] { on_field_changed(key); });
+                connect(spin, &QSpinBox::valueChanged, this,
+                        [this, key] { on_field_changed(key); });
                 editor = spin;
                 break;
             }
             case FieldKind::Text: {
                 auto *line = new QLineEdit(group);
-                if (const QStringView letters = field_rules::allowed_letters(key); !letters.isEmpty())
+                if (const QStringView letters = field_rules::allowed_letters(key);
+                    !letters.isEmpty())
                     line->setValidator(new LetterValidator(letters, line));
-                connect(line, &QLineEdit::textChanged, this, [this, key] { on_field_changed(key); });
+                connect(line, &QLineEdit::textChanged, this,
+                        [this, key] { on_field_changed(key); });
                 editor = line;
                 break;
             }
@@ -258,7 +268,8 @@ void HandlingEditor::on_vehicle_selected(QListWidgetItem *current, QListWidgetIt
     // A file that does not decode gives a null pixmap: the box goes blank.
     QPixmap pixmap(picture);
     if (!pixmap.isNull())
-        pixmap = pixmap.scaled(PICTURE_WIDTH, PICTURE_HEIGHT, Qt::KeepAspectRatio, Qt::FastTransformation);
+        pixmap = pixmap.scaled(PICTURE_WIDTH, PICTURE_HEIGHT, Qt::KeepAspectRatio,
+                               Qt::FastTransformation);
     image_label->setPixmap(pixmap);
 }
 

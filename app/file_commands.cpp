@@ -106,7 +106,8 @@ void HandlingEditor::take_document(std::shared_ptr<HandlingDocument> document, c
     // vehicle: it shows the new record, or nothing.
     QListWidgetItem *item = nullptr;
     if (current_vehicle) {
-        const QList<QListWidgetItem *> found = vehicle_list->findItems(*current_vehicle, Qt::MatchExactly);
+        const QList<QListWidgetItem *> found =
+            vehicle_list->findItems(*current_vehicle, Qt::MatchExactly);
         if (!found.isEmpty() && data->cars.find(*current_vehicle))
             item = found.front();
     }
@@ -131,9 +132,10 @@ void HandlingEditor::closeEvent(QCloseEvent *event)
         return;
     }
     const QString name = document_name();
-    const prompts::Choice choice = prompts::save_discard_cancel(
-        this, QStringLiteral("Unsaved changes"),
-        QStringLiteral("Save changes to %1 before closing?").arg(name), current_filepath.has_value());
+    const prompts::Choice choice =
+        prompts::save_discard_cancel(this, QStringLiteral("Unsaved changes"),
+                                     QStringLiteral("Save changes to %1 before closing?").arg(name),
+                                     current_filepath.has_value());
     switch (choice) {
     case prompts::Choice::Save:
         if (current_filepath && save_and_mark())
@@ -153,12 +155,14 @@ void HandlingEditor::closeEvent(QCloseEvent *event)
 bool HandlingEditor::save_current_file()
 {
     if (!current_filepath || !data) {
-        prompts::message(this, prompts::Kind::Warning, ERROR_TITLE, QStringLiteral("No file loaded."));
+        prompts::message(this, prompts::Kind::Warning, ERROR_TITLE,
+                         QStringLiteral("No file loaded."));
         return false;
     }
     // The whole sequence (read-back check, backup, write) is the core's, shared with the
     // command-line tool; nothing in memory changes when it fails, so the user can save again.
-    const save_sequence::SaveResult saved = save_sequence::save_with_backup(*current_filepath, *data);
+    const save_sequence::SaveResult saved =
+        save_sequence::save_with_backup(*current_filepath, *data);
     if (!saved) {
         prompts::message(this, prompts::Kind::Critical, ERROR_TITLE,
                          QStringLiteral("Save failed:\n") + saved.description());

@@ -22,7 +22,8 @@
 HandlingEditor::HandlingEditor()
 {
     // The state fields hold their initial values from their declarations.
-    settings = std::make_unique<QSettings>(QStringLiteral("TARVELIN"), QStringLiteral("HandlingEditor"));
+    settings =
+        std::make_unique<QSettings>(QStringLiteral("TARVELIN"), QStringLiteral("HandlingEditor"));
 
     // The stored theme's palette and style sheet first: set after the widgets exist, the
     // sheet restyles every one of them, which was most of the time of starting.
@@ -114,8 +115,9 @@ void HandlingEditor::setup_ui()
     // It shows identifiers read from a file: never interpret them as markup.
     vid_display->setTextFormat(Qt::PlainText);
     title_layout->addWidget(vid_display);
-    reset_btn = new QPushButton(texts::widget_text(texts::strict(current_lang, QStringLiteral("action_reset"))),
-                                right_panel);
+    reset_btn = new QPushButton(
+        texts::widget_text(texts::strict(current_lang, QStringLiteral("action_reset"))),
+        right_panel);
     title_layout->addWidget(reset_btn);
     header_layout->addLayout(title_layout);
     header_layout->addStretch();
@@ -138,7 +140,8 @@ void HandlingEditor::setup_ui()
     statusBar()->addWidget(status_label);
 
     connect(search_edit, &QLineEdit::textChanged, this, [this] { apply_combined_filter(); });
-    connect(vehicle_list, &QListWidget::currentItemChanged, this, &HandlingEditor::on_vehicle_selected);
+    connect(vehicle_list, &QListWidget::currentItemChanged, this,
+            &HandlingEditor::on_vehicle_selected);
     connect(reset_btn, &QPushButton::clicked, this, [this] { reset_vehicle(); });
 }
 
@@ -160,7 +163,8 @@ void HandlingEditor::populate_list()
     list_hidden_.assign(std::size_t(ids.size()), false);
 }
 
-std::shared_ptr<HandlingDocument> HandlingEditor::read_document(const QString &path, ReadReport *report)
+std::shared_ptr<HandlingDocument> HandlingEditor::read_document(const QString &path,
+                                                                ReadReport *report)
 {
     ReadReport own;
     ReadReport &used = report ? *report : own;
@@ -180,13 +184,15 @@ QString HandlingEditor::stop_text(const HandlingDocument &document, const ReadRe
         if (!text.isEmpty() && !handling_text::is_comment_char(text.front()))
             ++later;
     }
-    return QStringLiteral("Reading stopped at line %1: that vehicle line ends before its steering lock. "
-                          "%2 later lines were not read as vehicles.")
+    return QStringLiteral(
+               "Reading stopped at line %1: that vehicle line ends before its steering lock. "
+               "%2 later lines were not read as vehicles.")
         .arg(report.stopped_at_line + 1)
         .arg(later);
 }
 
 QString HandlingEditor::game_handling_file(const QString &folder)
 {
-    return QDir(QDir(folder).filePath(QStringLiteral("data"))).filePath(QStringLiteral("handling.cfg"));
+    return QDir(QDir(folder).filePath(QStringLiteral("data")))
+        .filePath(QStringLiteral("handling.cfg"));
 }

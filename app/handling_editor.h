@@ -39,7 +39,7 @@ class HandlingEditor : public QMainWindow {
     Q_OBJECT
 public:
     struct FieldWidgets {
-        QWidget *editor = nullptr;  // QDoubleSpinBox, QSpinBox or QLineEdit, by kind
+        QWidget *editor = nullptr; // QDoubleSpinBox, QSpinBox or QLineEdit, by kind
         QLabel *label = nullptr;
         FieldKind kind = FieldKind::Decimal;
     };
@@ -112,12 +112,12 @@ public:
 
     // ---- state ----
     QString current_lang = QStringLiteral("en");
-    std::shared_ptr<HandlingDocument> data;            // null: no document
+    std::shared_ptr<HandlingDocument> data; // null: no document
     // The document as last read from its file; Restore Default gives a vehicle back its
     // values from here.
     std::shared_ptr<const HandlingDocument> original_data;
     std::optional<QString> current_vehicle;
-    QList<std::pair<QString, FieldWidgets>> field_widgets;  // in FIELD_DEFS order
+    QList<std::pair<QString, FieldWidgets>> field_widgets; // in FIELD_DEFS order
     QList<std::pair<QGroupBox *, QString>> group_boxes_data;
     QString current_filter = QStringLiteral("all");
     std::optional<QString> current_filepath;
@@ -162,7 +162,8 @@ private:
     // Reads a handling file at start-up or for a command. Returns null when the file
     // exists but could not be read, so that callers keep what they have instead of
     // putting an empty document in place of a file that merely could not be read.
-    static std::shared_ptr<HandlingDocument> read_document(const QString &path, ReadReport *report = nullptr);
+    static std::shared_ptr<HandlingDocument> read_document(const QString &path,
+                                                           ReadReport *report = nullptr);
     // What a read that stopped before the end of its file left out, or empty.
     static QString stop_text(const HandlingDocument &document, const ReadReport &report);
     // The game's handling file inside a game folder: FOLDER/data/handling.cfg.

@@ -109,7 +109,8 @@ void HandlingEditor::setup_menubar()
     add_entry(tools_menu, text("tool_comp"), this, [this] { open_comparator(); });
 
     QMenu *settings_menu = bar->addMenu(text("menu_settings"));
-    add_entry(settings_menu, text("action_open_settings"), this, [this] { open_settings_dialog(); });
+    add_entry(settings_menu, text("action_open_settings"), this,
+              [this] { open_settings_dialog(); });
 
     QMenu *help_menu = bar->addMenu(text("menu_help"));
     add_entry(help_menu, text("guide"), this, [this] { open_guide(); });
@@ -118,8 +119,9 @@ void HandlingEditor::setup_menubar()
 
 std::unique_ptr<SettingsDialog> HandlingEditor::make_settings_dialog()
 {
-    const QString theme =
-        settings ? settings->value(QStringLiteral("theme"), DEFAULT_THEME).toString() : DEFAULT_THEME;
+    const QString theme = settings
+                              ? settings->value(QStringLiteral("theme"), DEFAULT_THEME).toString()
+                              : DEFAULT_THEME;
     auto dialog = std::make_unique<SettingsDialog>(this, current_lang, theme);
     connect(dialog.get(), &SettingsDialog::theme_chosen, this, &HandlingEditor::apply_theme);
     connect(dialog.get(), &SettingsDialog::language_chosen, this, &HandlingEditor::change_lang);

@@ -1,11 +1,11 @@
 #include "app/platform.h"
 
-#include <QtGlobal>
 #include <QFileInfo>
+#include <QtGlobal>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <shobjidl.h>
+#include <windows.h>
 
 #include <string>
 #ifdef _MSC_VER
@@ -35,7 +35,8 @@ QString executable_path(const char *argv0)
         if (length == 0)
             break;
         if (length < buffer.size())
-            return QFileInfo(QString::fromWCharArray(buffer.data(), int(length))).absoluteFilePath();
+            return QFileInfo(QString::fromWCharArray(buffer.data(), int(length)))
+                .absoluteFilePath();
         if (buffer.size() >= 32768)
             break;
         buffer.resize(buffer.size() * 2);

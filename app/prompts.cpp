@@ -55,7 +55,8 @@ void message(QWidget *parent, Kind kind, const QString &title, const QString &te
     }
 }
 
-Choice save_discard_cancel(QWidget *parent, const QString &title, const QString &text, bool can_save)
+Choice save_discard_cancel(QWidget *parent, const QString &title, const QString &text,
+                           bool can_save)
 {
     if (script().on) {
         Script &s = script();
@@ -69,20 +70,25 @@ Choice save_discard_cancel(QWidget *parent, const QString &title, const QString 
     box.setDefaultButton(can_save ? QMessageBox::Save : QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {
-    case QMessageBox::Save: return Choice::Save;
-    case QMessageBox::Discard: return Choice::Discard;
-    default: return Choice::Cancel;
+    case QMessageBox::Save:
+        return Choice::Save;
+    case QMessageBox::Discard:
+        return Choice::Discard;
+    default:
+        return Choice::Cancel;
     }
 }
 
-QString open_file(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+QString open_file(QWidget *parent, const QString &caption, const QString &dir,
+                  const QString &filter)
 {
     if (script().on)
         return next_answer(QStringLiteral("open"), caption, dir, filter);
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
-QString save_file(QWidget *parent, const QString &caption, const QString &proposed, const QString &filter)
+QString save_file(QWidget *parent, const QString &caption, const QString &proposed,
+                  const QString &filter)
 {
     if (script().on)
         return next_answer(QStringLiteral("save"), caption, proposed, filter);

@@ -14,14 +14,17 @@ enum class Kind { Information, Warning, Critical, Question };
 
 void message(QWidget *parent, Kind kind, const QString &title, const QString &text);
 // An empty result means the user cancelled.
-QString open_file(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
-QString save_file(QWidget *parent, const QString &caption, const QString &proposed, const QString &filter);
+QString open_file(QWidget *parent, const QString &caption, const QString &dir,
+                  const QString &filter);
+QString save_file(QWidget *parent, const QString &caption, const QString &proposed,
+                  const QString &filter);
 QString existing_folder(QWidget *parent, const QString &caption);
 
 // A question with Save, Discard and Cancel, or only Discard and Cancel when there is
 // nothing to save to. Closing the box counts as Cancel.
 enum class Choice { Save, Discard, Cancel };
-Choice save_discard_cancel(QWidget *parent, const QString &title, const QString &text, bool can_save);
+Choice save_discard_cancel(QWidget *parent, const QString &title, const QString &text,
+                           bool can_save);
 
 // ---- for tests ----
 struct Shown {
@@ -30,9 +33,9 @@ struct Shown {
     QString text;
 };
 struct DialogCall {
-    QString kind;  // "open", "save" or "folder"
+    QString kind; // "open", "save" or "folder"
     QString caption;
-    QString start;  // starting folder or proposed file
+    QString start; // starting folder or proposed file
     QString filter;
 };
 

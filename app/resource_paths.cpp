@@ -27,8 +27,9 @@ void init(const char *argv0)
     // folder; a program run from a build or source tree uses the working directory.
     const QString program = platform::executable_path(argv0);
     if (!program.isEmpty()) {
-        const QString installed = QDir::cleanPath(QFileInfo(program).absolutePath() + QLatin1Char('/')
-                                                  + QStringLiteral(HANDLING_DATA_FROM_BIN));
+        const QString installed =
+            QDir::cleanPath(QFileInfo(program).absolutePath() + QLatin1Char('/') +
+                            QStringLiteral(HANDLING_DATA_FROM_BIN));
         if (QFileInfo(installed + QStringLiteral("/handling.txt")).isFile()) {
             stored_base() = installed;
             return;
@@ -54,9 +55,21 @@ QString resource_path(const QString &name)
     return QDir::cleanPath(base_dir() + QLatin1Char('/') + name);
 }
 
-QString IMG_DIR() { return resource_path(QStringLiteral("IMAGEN")); }
-QString DEFAULT_HANDLING() { return resource_path(QStringLiteral("handling.txt")); }
-QString ABOUT_ANIMATION() { return resource_path(QStringLiteral("Nuvra.gif")); }
-QString ICONO_VENTANA() { return resource_path(QStringLiteral("icono.png")); }
+QString IMG_DIR()
+{
+    return resource_path(QStringLiteral("IMAGEN"));
+}
+QString DEFAULT_HANDLING()
+{
+    return resource_path(QStringLiteral("handling.txt"));
+}
+QString ABOUT_ANIMATION()
+{
+    return resource_path(QStringLiteral("Nuvra.gif"));
+}
+QString ICONO_VENTANA()
+{
+    return resource_path(QStringLiteral("icono.png"));
+}
 
 } // namespace resources

@@ -1,7 +1,7 @@
-#include "ui/themes.h"
-#include "ui/translations.h"
 #include "app/handling_editor.h"
 #include "app/resource_paths.h"
+#include "ui/themes.h"
+#include "ui/translations.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -33,7 +33,8 @@ void load_qt_translations(QObject *owner, const QString &code)
 {
     // One translator for Qt's own dialogs, menus and buttons, owned by the window: it is
     // taken out again for English, so Qt's built-in English texts come back.
-    auto *translator = owner->findChild<QTranslator *>(QT_TRANSLATOR_NAME, Qt::FindDirectChildrenOnly);
+    auto *translator =
+        owner->findChild<QTranslator *>(QT_TRANSLATOR_NAME, Qt::FindDirectChildrenOnly);
     if (translator)
         QCoreApplication::removeTranslator(translator);
     const QString catalogue_language = qt_catalogue_language(code);
@@ -119,7 +120,8 @@ void HandlingEditor::update_window_title()
     // in full so that it also carries the program's name. "[*]" is where Qt shows the
     // modified mark.
     setWindowFilePath(current_filepath.value_or(QString()));
-    setWindowTitle(name.isEmpty() ? title + QStringLiteral("[*]") : name + QStringLiteral("[*] - ") + title);
+    setWindowTitle(name.isEmpty() ? title + QStringLiteral("[*]")
+                                  : name + QStringLiteral("[*] - ") + title);
 }
 
 void HandlingEditor::name_widgets()

@@ -1,7 +1,7 @@
 #include "app/handling_editor.h"
 
-#include "handling/vehicle_categories.h"
 #include "handling/handling_text.h"
+#include "handling/vehicle_categories.h"
 
 #include <QHash>
 #include <QLineEdit>
@@ -49,14 +49,16 @@ void HandlingEditor::mirror_list()
     list_ends_.reserve(count);
     qsizetype at = 0;
     for (const QString &id : std::as_const(list_ids_)) {
-        const bool ascii = std::all_of(id.cbegin(), id.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        const bool ascii =
+            std::all_of(id.cbegin(), id.cend(), [](QChar c) { return c.unicode() < 0x80; });
         const QString mapped = ascii ? QString() : handling_text::upper_case(id);
         const QStringView upper = ascii ? QStringView(id) : QStringView(mapped);
         if (at + upper.size() > list_text_.size())
             list_text_.resize(at + upper.size() + (total - at));
         QChar *to = list_text_.data() + at;
         for (const QChar c : upper)
-            *to++ = ascii && c >= u'a' && c <= u'z' ? QChar(char16_t(c.unicode() - (u'a' - u'A'))) : c;
+            *to++ =
+                ascii && c >= u'a' && c <= u'z' ? QChar(char16_t(c.unicode() - (u'a' - u'A'))) : c;
         at += upper.size();
         list_ends_.append(at);
     }
@@ -81,12 +83,14 @@ void HandlingEditor::apply_combined_filter()
     const int count = vehicle_list->count();
     // The mirror of the list is rebuilt from the list itself if anything but
     // populate_list filled it.
-    if (list_ids_.size() != count || list_ends_.size() != count || list_hidden_.size() != std::size_t(count))
+    if (list_ids_.size() != count || list_ends_.size() != count ||
+        list_hidden_.size() != std::size_t(count))
         mirror_list();
-    QString probe;  // the identifier for the category's set, in one reused buffer
+    QString probe; // the identifier for the category's set, in one reused buffer
     for (int row = 0; row < count; ++row) {
         const qsizetype start = row == 0 ? 0 : list_ends_[row - 1];
-        const QStringView identifier = QStringView(list_text_).sliced(start, list_ends_[row] - start);
+        const QStringView identifier =
+            QStringView(list_text_).sliced(start, list_ends_[row] - start);
         bool show = needle.isEmpty() || identifier.contains(needle);
         if (show && !any_category) {
             probe.resize(identifier.size());

@@ -11,7 +11,8 @@
 int main(int argc, char **argv)
 {
     if (argc < 3 || argc > 5) {
-        std::fprintf(stderr, "usage: %s VEHICLES OUTPUT [SEED [DISTINCT]]\n", argc > 0 ? argv[0] : "generate_handling");
+        std::fprintf(stderr, "usage: %s VEHICLES OUTPUT [SEED [DISTINCT]]\n",
+                     argc > 0 ? argv[0] : "generate_handling");
         return 2;
     }
     bool ok = false;
@@ -32,14 +33,16 @@ int main(int argc, char **argv)
     if (argc == 5) {
         distinct = QString::fromLocal8Bit(argv[4]).toInt(&ok);
         if (!ok || distinct < 0) {
-            std::fprintf(stderr, "generate_handling: DISTINCT must be a whole number of 0 or more\n");
+            std::fprintf(stderr,
+                         "generate_handling: DISTINCT must be a whole number of 0 or more\n");
             return 2;
         }
     }
     const QByteArray bytes = handling_generator::generate(vehicles, seed, distinct).bytes;
     QFile out(QString::fromLocal8Bit(argv[2]));
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
-        std::fprintf(stderr, "generate_handling: cannot write %s: %s\n", argv[2], qPrintable(out.errorString()));
+        std::fprintf(stderr, "generate_handling: cannot write %s: %s\n", argv[2],
+                     qPrintable(out.errorString()));
         return 1;
     }
     return 0;

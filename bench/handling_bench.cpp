@@ -73,16 +73,21 @@ public:
         const QString file = path(QStringLiteral("handling-%1.cfg").arg(vehicles));
         const handling_generator::Generated generated = handling_generator::generate(vehicles);
         QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(generated.bytes) != generated.bytes.size() || !out.flush())
+        if (!out.open(QIODevice::WriteOnly) ||
+            out.write(generated.bytes) != generated.bytes.size() || !out.flush())
             fail(QStringLiteral("cannot write %1").arg(file));
         out.close();
         // Figures of a file that does not read as intended would measure nothing.
         const HandlingDocument document = HandlingParser::parse_file(file);
         if (document.cars.size() != vehicles)
-            fail(QStringLiteral("%1 holds %2 vehicles, expected %3").arg(file).arg(document.cars.size()).arg(vehicles));
+            fail(QStringLiteral("%1 holds %2 vehicles, expected %3")
+                     .arg(file)
+                     .arg(document.cars.size())
+                     .arg(vehicles));
         for (const VehicleRecord &record : document.cars) {
             if (record.part_count() != 36 || record.anchor != 15 || record.field_count() != 27)
-                fail(QStringLiteral("%1: vehicle %2 is not in the layout of the shipped table").arg(file, record.id));
+                fail(QStringLiteral("%1: vehicle %2 is not in the layout of the shipped table")
+                         .arg(file, record.id));
         }
         documents_[vehicles] = std::make_shared<const HandlingDocument>(document);
         files_[vehicles] = file;
@@ -152,8 +157,8 @@ void settle_disk()
 #endif
 }
 
-void paired(benchmark::State &state, const Timed &operation, const Timed &floor, Disk disk = Disk::Untouched,
-            const Timed &in_place = {})
+void paired(benchmark::State &state, const Timed &operation, const Timed &floor,
+            Disk disk = Disk::Untouched, const Timed &in_place = {})
 {
     double floor_seconds = 0;
     double in_place_seconds = 0;
@@ -178,7 +183,8 @@ void paired(benchmark::State &state, const Timed &operation, const Timed &floor,
 Timed safe_write_of(benchmark::State &state, const QString &target, const QByteArray &bytes)
 {
     return [&state, target, bytes] {
-        return seconds([&] { skip_on_failure(state, file_write::replace_contents(target, bytes)); });
+        return seconds(
+            [&] { skip_on_failure(state, file_write::replace_contents(target, bytes)); });
     };
 }
 
@@ -251,9 +257,17 @@ void save_file(benchmark::State &state)
     const QByteArray bytes = file_write::with_platform_newlines(text.toLatin1());
     paired(
         state,
-        [&] { return seconds([&] { skip_on_failure(state, HandlingParser::save_file(target, *document)); }); },
-        safe_write_of(state, workspace->path(QStringLiteral("save-safe.cfg")), bytes), Disk::Written,
-        [&] { return seconds([&] { write_plainly(state, workspace->path(QStringLiteral("save-floor.cfg")), bytes); }); });
+        [&] {
+            return seconds(
+                [&] { skip_on_failure(state, HandlingParser::save_file(target, *document)); });
+        },
+        safe_write_of(state, workspace->path(QStringLiteral("save-safe.cfg")), bytes),
+        Disk::Written,
+        [&] {
+            return seconds([&] {
+                write_plainly(state, workspace->path(QStringLiteral("save-floor.cfg")), bytes);
+            });
+        });
 }
 
 // The check before a file is replaced, as Save runs it: the text Save writes for a
@@ -275,8 +289,9 @@ void save_read_back(benchmark::State &state, bool plainly)
         state,
         [&] {
             return seconds([&] {
-                skip_on_failure(state, plainly ? save_sequence::check_reads_back_plainly(document, bytes)
-                                               : save_sequence::check_reads_back(document, bytes));
+                skip_on_failure(state,
+                                plainly ? save_sequence::check_reads_back_plainly(document, bytes)
+                                        : save_sequence::check_reads_back(document, bytes));
             });
         },
         safe_write_of(state, workspace->path(QStringLiteral("read-back-safe.cfg")),
@@ -305,7 +320,9 @@ void export_file(benchmark::State &state, const QString &format, bool with_floor
     const auto document = workspace->document(int(state.range(0)));
     const QString target = workspace->path(QStringLiteral("export.") + format);
     const Export &write = exports().at(format);
-    const Timed operation = [&] { return seconds([&] { skip_on_failure(state, write(*document, target)); }); };
+    const Timed operation = [&] {
+        return seconds([&] { skip_on_failure(state, write(*document, target)); });
+    };
     if (!with_floor) {
         for (auto _ : state)
             state.SetIterationTime(operation());
@@ -316,8 +333,11 @@ void export_file(benchmark::State &state, const QString &format, bool with_floor
             state.SkipWithError("cannot read the export back");
         const QByteArray bytes = written.readAll();
         const QString in_place_target = workspace->path(QStringLiteral("export-floor.") + format);
-        paired(state, operation, safe_write_of(state, workspace->path(QStringLiteral("export-safe.") + format), bytes),
-               Disk::Written, [&] { return seconds([&] { write_plainly(state, in_place_target, bytes); }); });
+        paired(
+            state, operation,
+            safe_write_of(state, workspace->path(QStringLiteral("export-safe.") + format), bytes),
+            Disk::Written,
+            [&] { return seconds([&] { write_plainly(state, in_place_target, bytes); }); });
     }
     state.counters["bytes"] = double(QFileInfo(target).size());
 }
@@ -442,9 +462,11 @@ void vehicle_selected(benchmark::State &state)
     load_into_window(vehicles);
     const int middle = vehicles / 2;
     window->vehicle_list->setCurrentRow(middle);
-    window->vehicle_list->scrollToItem(window->vehicle_list->item(middle), QAbstractItemView::PositionAtCenter);
+    window->vehicle_list->scrollToItem(window->vehicle_list->item(middle),
+                                       QAbstractItemView::PositionAtCenter);
     settle();
-    QListWidgetItem *items[] = {window->vehicle_list->item(middle + 1), window->vehicle_list->item(middle + 2)};
+    QListWidgetItem *items[] = {window->vehicle_list->item(middle + 1),
+                                window->vehicle_list->item(middle + 2)};
     int next = 0;
     for (auto _ : state) {
         window->vehicle_list->setCurrentItem(items[next]);
@@ -504,7 +526,8 @@ void open_file(benchmark::State &state)
         release_heap();
         state.SetIterationTime(seconds([&] {
             ReadReport report;
-            auto document = std::make_shared<HandlingDocument>(HandlingParser::parse_file(file, &report));
+            auto document =
+                std::make_shared<HandlingDocument>(HandlingParser::parse_file(file, &report));
             window->original_data = std::make_shared<const HandlingDocument>(*document);
             window->data = std::move(document);
             window->populate_list();
@@ -633,8 +656,10 @@ benchmark::internal::Benchmark *add(const std::string &name, void (*function)(be
 void add_export(const QString &format, const int *sizes, std::size_t count, bool with_floor)
 {
     const std::string name = "export_" + format.toStdString();
-    auto *bench = benchmark::RegisterBenchmark(
-        name.c_str(), [format, with_floor](benchmark::State &state) { export_file(state, format, with_floor); });
+    auto *bench =
+        benchmark::RegisterBenchmark(name.c_str(), [format, with_floor](benchmark::State &state) {
+            export_file(state, format, with_floor);
+        });
     for (std::size_t i = 0; i < count; ++i)
         bench->Arg(sizes[i]);
     bench->Unit(benchmark::kMicrosecond)->UseManualTime();
@@ -645,15 +670,22 @@ void register_all()
     constexpr std::size_t all = std::size(kSizes);
     add("parse_file", parse_file, kSizes, all)->UseManualTime();
     add("save_file", save_file, kSizes, all)->UseManualTime();
-    add("save_file.read_back", [](benchmark::State &state) { save_read_back(state, false); }, kSizes, all)
+    add(
+        "save_file.read_back", [](benchmark::State &state) { save_read_back(state, false); },
+        kSizes, all)
         ->UseManualTime();
     // The same check reading the whole text again: what reading only the needed lines saves.
-    add("save_file.read_back_plain", [](benchmark::State &state) { save_read_back(state, true); }, kSizes, all)
+    add(
+        "save_file.read_back_plain", [](benchmark::State &state) { save_read_back(state, true); },
+        kSizes, all)
         ->UseManualTime();
     for (const char *format : {"json", "txt", "html"})
         add_export(QString::fromLatin1(format), kSizes, all, true);
     add_export(QStringLiteral("pdf"), kPdfSizes, std::size(kPdfSizes), false);
-    benchmark::RegisterBenchmark("start_up", start_up)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
+    benchmark::RegisterBenchmark("start_up", start_up)
+        ->Arg(0)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
     add("open_file", open_file, kSizes, all)->UseManualTime();
     add("populate_list", populate_list, kSizes, all)->UseManualTime();
     add("apply_combined_filter", filter_keystroke, kSizes, all);
@@ -661,7 +693,10 @@ void register_all()
     add("apply_combined_filter.first", filter_first, kSizes, all)->UseManualTime();
     add("on_vehicle_selected", vehicle_selected, kSizes, all);
     add("on_field_changed", field_changed, kSizes, all);
-    benchmark::RegisterBenchmark("memory", memory)->Arg(kMemorySize)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("memory", memory)
+        ->Arg(kMemorySize)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
 }
 
 // The offscreen platform warns on every window it shows that it cannot pass size hints

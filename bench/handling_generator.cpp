@@ -19,7 +19,10 @@ public:
     explicit Maker(std::uint32_t seed) : rng_(seed) {}
 
     int integer(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
-    double real(double low, double high) { return std::uniform_real_distribution<double>(low, high)(rng_); }
+    double real(double low, double high)
+    {
+        return std::uniform_real_distribution<double>(low, high)(rng_);
+    }
     bool chance(double p) { return real(0.0, 1.0) < p; }
 
     template <std::size_t N>
@@ -54,8 +57,9 @@ QByteArray hex(unsigned value)
 QStringList make_ids(Maker &maker, int count)
 {
     static const std::array<const char *, 30> syllables = {
-        "KA", "VO", "REN", "TA", "ZE", "MIR", "DO", "SAN", "LUX", "BRA", "COR", "VEL", "NIX", "TOR", "PHA",
-        "QUI", "RAD", "SEN", "GAL", "HEX", "JUN", "MAR", "OS", "PUL", "STR", "TEK", "UL", "WAR", "YON", "ZIP"};
+        "KA",  "VO",  "REN", "TA",  "ZE",  "MIR", "DO",  "SAN", "LUX", "BRA",
+        "COR", "VEL", "NIX", "TOR", "PHA", "QUI", "RAD", "SEN", "GAL", "HEX",
+        "JUN", "MAR", "OS",  "PUL", "STR", "TEK", "UL",  "WAR", "YON", "ZIP"};
 
     QStringList ids;
     QSet<QString> seen;
@@ -97,46 +101,47 @@ std::array<QByteArray, kTokens> vehicle_tokens(Maker &maker, const QString &id)
     const double mass = maker.real(400.0, 30000.0);
     return {
         id.toLatin1(),
-        number(mass, 1),                               // mass
-        number(mass * maker.real(1.5, 4.0), 1),        // turnMass
-        number(maker.real(0.2, 5.0), 1),               // dragMult
-        number(0.0, 1),                                // centre of mass x
-        number(maker.real(-0.3, 0.3), 2),              // y
-        number(maker.real(-0.4, 0.0), 2),              // z
-        number(maker.integer(60, 130), 0),             // percentSubmerged
-        number(maker.real(0.5, 1.3), 2),               // tractionMult
-        number(maker.real(0.6, 0.95), 2),              // tractionLoss
-        number(maker.real(0.4, 0.6), 2),               // tractionBias
-        number(maker.integer(1, 6), 0),                // numGears
-        number(maker.real(60.0, 350.0), 1),            // maxVelocity
-        number(maker.real(4.0, 30.0), 1),              // engineAccel
-        number(maker.real(4.0, 40.0), 1),              // engineInertia
-        maker.pick(drives),                            // driveType
-        maker.pick(engines),                           // engineType
-        number(maker.real(3.0, 12.0), 1),              // brakeDecel
-        number(maker.real(0.4, 0.8), 2),               // brakeBias
-        number(maker.integer(0, 1), 0),                // abs
-        number(maker.real(24.0, 45.0), 1),             // steeringLock
-        number(maker.real(0.5, 2.5), 2),               // suspForce
-        number(maker.real(0.05, 0.3), 2),              // suspDamp
-        number(0.0, 1),                                // suspHighSpd
-        number(maker.real(0.1, 0.5), 2),               // suspUpper
-        number(maker.real(-0.3, -0.05), 2),            // suspLower
-        number(maker.real(0.4, 0.6), 2),               // suspBias
-        number(maker.real(0.0, 0.5), 1),               // suspAntiDive
-        number(maker.real(-0.2, 0.4), 2),              // seatOffset
-        number(maker.real(0.1, 1.0), 2),               // collisionMult
-        number(maker.integer(5, 900) * 500.0, 0),      // monetaryValue
-        hex(unsigned(maker.integer(0, 0x7fffffff))),   // model flags
-        hex(unsigned(maker.integer(0, 0xffffff))),     // handling flags
-        number(maker.integer(0, 3), 0),                // front lights
-        number(maker.integer(0, 3), 0),                // rear lights
-        number(maker.integer(0, 30), 0),               // animation group
+        number(mass, 1),                             // mass
+        number(mass * maker.real(1.5, 4.0), 1),      // turnMass
+        number(maker.real(0.2, 5.0), 1),             // dragMult
+        number(0.0, 1),                              // centre of mass x
+        number(maker.real(-0.3, 0.3), 2),            // y
+        number(maker.real(-0.4, 0.0), 2),            // z
+        number(maker.integer(60, 130), 0),           // percentSubmerged
+        number(maker.real(0.5, 1.3), 2),             // tractionMult
+        number(maker.real(0.6, 0.95), 2),            // tractionLoss
+        number(maker.real(0.4, 0.6), 2),             // tractionBias
+        number(maker.integer(1, 6), 0),              // numGears
+        number(maker.real(60.0, 350.0), 1),          // maxVelocity
+        number(maker.real(4.0, 30.0), 1),            // engineAccel
+        number(maker.real(4.0, 40.0), 1),            // engineInertia
+        maker.pick(drives),                          // driveType
+        maker.pick(engines),                         // engineType
+        number(maker.real(3.0, 12.0), 1),            // brakeDecel
+        number(maker.real(0.4, 0.8), 2),             // brakeBias
+        number(maker.integer(0, 1), 0),              // abs
+        number(maker.real(24.0, 45.0), 1),           // steeringLock
+        number(maker.real(0.5, 2.5), 2),             // suspForce
+        number(maker.real(0.05, 0.3), 2),            // suspDamp
+        number(0.0, 1),                              // suspHighSpd
+        number(maker.real(0.1, 0.5), 2),             // suspUpper
+        number(maker.real(-0.3, -0.05), 2),          // suspLower
+        number(maker.real(0.4, 0.6), 2),             // suspBias
+        number(maker.real(0.0, 0.5), 1),             // suspAntiDive
+        number(maker.real(-0.2, 0.4), 2),            // seatOffset
+        number(maker.real(0.1, 1.0), 2),             // collisionMult
+        number(maker.integer(5, 900) * 500.0, 0),    // monetaryValue
+        hex(unsigned(maker.integer(0, 0x7fffffff))), // model flags
+        hex(unsigned(maker.integer(0, 0xffffff))),   // handling flags
+        number(maker.integer(0, 3), 0),              // front lights
+        number(maker.integer(0, 3), 0),              // rear lights
+        number(maker.integer(0, 30), 0),             // animation group
     };
 }
 
 const char kColumns[] =
-    "name  mass  turn  drag  cx  cy  cz  sub  tMul  tLos  tBia  g  vMax  acc  ine  D  E  brk  bBia  abs  lock  "
+    "name  mass  turn  drag  cx  cy  cz  sub  tMul  tLos  tBia  g  vMax  acc  ine  D  E  brk  bBia "
+    " abs  lock  "
     "sFor  sDmp  sHi  sUp  sLow  sBia  aDiv  seat  coll  value  mflags  hflags  fl  rl  an";
 
 void append_header(QByteArray &out, int vehicles)
@@ -150,14 +155,15 @@ void append_header(QByteArray &out, int vehicles)
     out += kColumns;
     out += "\n;\n";
     // A Latin-1 note, as a hand-kept file has them.
-    out += "; \xDAltima revisi\xF3n: valores de f\xE1" "brica para un mod de prueba.\n";
+    out += "; \xDAltima revisi\xF3n: valores de f\xE1"
+           "brica para un mod de prueba.\n";
 }
 
 void append_group_opening(QByteArray &out, Maker &maker, int group, bool tabs)
 {
     static const std::array<char, 4> marks = {'%', '!', '$', '^'};
-    static const std::array<const char *, 6> kinds = {"SPORTS PACK", "OFF-ROAD PACK", "CLASSICS", "BIKES",
-                                                      "BOATS", "AIRCRAFT"};
+    static const std::array<const char *, 6> kinds = {"SPORTS PACK", "OFF-ROAD PACK", "CLASSICS",
+                                                      "BIKES",       "BOATS",         "AIRCRAFT"};
     const char mark = marks[std::size_t(group) % marks.size()];
     out += '\n';
     out += QByteArray(3, mark);

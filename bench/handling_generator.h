@@ -16,8 +16,8 @@
 namespace handling_generator {
 
 struct Generated {
-    QByteArray bytes;       // Latin-1, LF line breaks, a final line break
-    QStringList ids;        // identifiers in file order
+    QByteArray bytes; // Latin-1, LF line breaks, a final line break
+    QStringList ids;  // identifiers in file order
 };
 
 Generated generate(int vehicles, std::uint32_t seed = 20240601u, int distinct = 0);

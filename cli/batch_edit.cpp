@@ -3,8 +3,8 @@
 #include "cli_support.h"
 #include "modpack_support.h"
 
-#include "handling/handling_text.h"
 #include "handling/field_defs.h"
+#include "handling/handling_text.h"
 #include "handling/line_layout.h"
 #include "handling/number_text.h"
 #include "handling/vehicle_categories.h"
@@ -19,14 +19,14 @@ enum class Operation { Assign, Multiply, Add };
 struct Edit {
     QString key;
     Operation operation;
-    QString operand;  // the value, or the factor or delta as given
+    QString operand; // the value, or the factor or delta as given
     double number = 0;
 };
 
 struct Selection {
     bool all = false;
     std::optional<QString> category;
-    std::optional<QString> match;  // upper-cased, as the editor's search box
+    std::optional<QString> match; // upper-cased, as the editor's search box
 };
 
 bool chosen(const Selection &selection, const VehicleRecord &record)
@@ -42,7 +42,8 @@ std::optional<Edit> parse_edit(const QString &argument, QString *error)
 {
     const qsizetype equals = argument.indexOf(QLatin1Char('='));
     if (equals <= 0) {
-        *error = QStringLiteral("%1 is not of the form FIELD=VALUE, FIELD*=FACTOR or FIELD+=DELTA.").arg(argument);
+        *error = QStringLiteral("%1 is not of the form FIELD=VALUE, FIELD*=FACTOR or FIELD+=DELTA.")
+                     .arg(argument);
         return std::nullopt;
     }
     Operation operation = Operation::Assign;
@@ -59,9 +60,11 @@ std::optional<Edit> parse_edit(const QString &argument, QString *error)
     }
     Edit edit{*key, operation, argument.mid(equals + 1)};
     if (operation == Operation::Assign) {
-        const QString why = field_rules::refusal(edit.key, edit.operand, field_rules::Refusals::Editor);
+        const QString why =
+            field_rules::refusal(edit.key, edit.operand, field_rules::Refusals::Editor);
         if (!why.isEmpty()) {
-            *error = QStringLiteral("The value \"%1\" for %2 is refused: %3.").arg(edit.operand, edit.key, why);
+            *error = QStringLiteral("The value \"%1\" for %2 is refused: %3.")
+                         .arg(edit.operand, edit.key, why);
             return std::nullopt;
         }
         return edit;
@@ -73,7 +76,8 @@ std::optional<Edit> parse_edit(const QString &argument, QString *error)
     const std::optional<double> number = number_text::parse(edit.operand);
     if (!number) {
         *error = QStringLiteral("The %1 \"%2\" for %3 is not a number.")
-                     .arg(operation == Operation::Multiply ? QStringLiteral("factor") : QStringLiteral("delta"),
+                     .arg(operation == Operation::Multiply ? QStringLiteral("factor")
+                                                           : QStringLiteral("delta"),
                           edit.operand, edit.key);
         return std::nullopt;
     }
@@ -91,8 +95,8 @@ std::optional<QString> apply_edit(const Edit &edit, QStringView current, QString
             *why = QStringLiteral("the value \"%1\" is not a number").arg(current);
             return std::nullopt;
         }
-        value = number_text::shortest(edit.operation == Operation::Multiply ? *number * edit.number
-                                                                             : *number + edit.number);
+        value = number_text::shortest(
+            edit.operation == Operation::Multiply ? *number * edit.number : *number + edit.number);
     }
     *why = field_rules::refusal(edit.key, value, field_rules::Refusals::Editor);
     if (!why->isEmpty())
@@ -110,8 +114,8 @@ bool is_batch_set(const QStringList &arguments)
     for (const QString &argument : arguments) {
         if (argument == QLatin1String("--"))
             return false;
-        if (argument == QLatin1String("--all") || argument == QLatin1String("--category")
-            || argument == QLatin1String("--match"))
+        if (argument == QLatin1String("--all") || argument == QLatin1String("--category") ||
+            argument == QLatin1String("--match"))
             return true;
     }
     return false;
@@ -155,7 +159,8 @@ int run_batch_set(const QStringList &arguments)
             }
             return arguments[++i];
         };
-        if (options_ended || argument == QLatin1String("-") || !argument.startsWith(QLatin1Char('-'))) {
+        if (options_ended || argument == QLatin1String("-") ||
+            !argument.startsWith(QLatin1Char('-'))) {
             positional.append(argument);
         } else if (argument == QLatin1String("--")) {
             options_ended = true;
@@ -172,7 +177,8 @@ int run_batch_set(const QStringList &arguments)
             if (category_members(*key).isEmpty()) {
                 QStringList keys = filter_keys();
                 keys.removeFirst();
-                return fail(QStringLiteral("\"%1\" is not a category: use %2.").arg(*key, keys.join(QStringLiteral(", "))));
+                return fail(QStringLiteral("\"%1\" is not a category: use %2.")
+                                .arg(*key, keys.join(QStringLiteral(", "))));
             }
             selection.category = *key;
         } else if (argument == QLatin1String("--match")) {
@@ -188,14 +194,17 @@ int run_batch_set(const QStringList &arguments)
             print(batch_set_help().mid(1));
             return EXIT_OK;
         } else {
-            return fail(QStringLiteral("set has no option %1 (see \"handling-tool set --help\").").arg(argument));
+            return fail(QStringLiteral("set has no option %1 (see \"handling-tool set --help\").")
+                            .arg(argument));
         }
     }
     if (selection.all && (selection.category || selection.match))
-        return fail(QStringLiteral("--all chooses every vehicle: give it without --category or --match."));
+        return fail(
+            QStringLiteral("--all chooses every vehicle: give it without --category or --match."));
     if (positional.size() < 2) {
-        return fail(QStringLiteral("set takes a file and at least one edit after --all, --category or --match "
-                                   "(see \"handling-tool set --help\")."));
+        return fail(QStringLiteral(
+            "set takes a file and at least one edit after --all, --category or --match "
+            "(see \"handling-tool set --help\")."));
     }
     const QString &path = positional[0];
     QList<Edit> edits;
@@ -222,26 +231,30 @@ int run_batch_set(const QStringList &arguments)
             continue;
         ++chosen_count;
         VehicleRecord record = original;
-        QHash<qsizetype, QString> position_key;  // token -> the field an edit set there
+        QHash<qsizetype, QString> position_key; // token -> the field an edit set there
         for (const Edit &edit : edits) {
             const std::optional<QStringView> current = record.value(edit.key);
             if (!current) {
-                return fail(QStringLiteral("%1: the line of %2 ends before %3, so the vehicle has no %3 value; nothing "
+                return fail(QStringLiteral("%1: the line of %2 ends before %3, so the vehicle has "
+                                           "no %3 value; nothing "
                                            "was written.")
                                 .arg(shown(path), record.id, edit.key));
             }
             QString why;
             const std::optional<QString> value = apply_edit(edit, *current, &why);
             if (!value) {
-                return fail(QStringLiteral("%1 %2: %3; nothing was written.").arg(record.id, edit.key, why));
+                return fail(QStringLiteral("%1 %2: %3; nothing was written.")
+                                .arg(record.id, edit.key, why));
             }
             // Two fields on one token (drive type at token 10 or 11) take the value together.
             const qsizetype position = line_layout::position_of(edit.key, record.anchor);
             const auto other = position_key.constFind(position);
             if (other != position_key.cend() && *other != edit.key) {
-                return fail(QStringLiteral("%1 and %2 name the same token of the line of %3, so they cannot take "
-                                           "different edits; nothing was written.")
-                                .arg(*other, edit.key, record.id));
+                return fail(
+                    QStringLiteral(
+                        "%1 and %2 name the same token of the line of %3, so they cannot take "
+                        "different edits; nothing was written.")
+                        .arg(*other, edit.key, record.id));
             }
             position_key.insert(position, edit.key);
             for (const QString &key : line_layout::keys_in_line_order()) {
@@ -262,7 +275,8 @@ int run_batch_set(const QStringList &arguments)
             edited.append(std::move(record));
     }
     if (chosen_count == 0)
-        return fail(QStringLiteral("No vehicle of %1 is chosen, so nothing was written.").arg(shown(path)));
+        return fail(
+            QStringLiteral("No vehicle of %1 is chosen, so nothing was written.").arg(shown(path)));
     for (VehicleRecord &record : edited)
         document.cars.insert(std::move(record));
     warn_if_stopped(path, *input);

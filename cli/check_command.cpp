@@ -19,7 +19,7 @@ struct Line {
     int tokens = 0;
     int anchor = -1;
     QString first_token;
-    QString id;  // first token upper-cased, for lines with tokens
+    QString id; // first token upper-cased, for lines with tokens
 };
 
 constexpr int EXCERPT_LENGTH = 40;
@@ -35,7 +35,8 @@ QList<Line> classify(const QStringList &raw_lines, const QList<line_layout::Line
         line.tokens = read_as[i].tokens;
         line.anchor = read_as[i].anchor;
         if (line.tokens > 0) {
-            line.first_token = handling_text::first_token(handling_text::strip(raw_lines[i])).toString();
+            line.first_token =
+                handling_text::first_token(handling_text::strip(raw_lines[i])).toString();
             line.id = line.first_token.toUpper();
         }
         lines.append(std::move(line));
@@ -84,7 +85,7 @@ JsonValue text_array(const QStringList &texts)
 }
 
 struct Finding {
-    int line = 0;  // 1-based, 0 for the whole file
+    int line = 0; // 1-based, 0 for the whole file
     QString text;
     JsonValue json;
 };
@@ -94,10 +95,10 @@ public:
     // list_form_only: keep each value that changes only its form as a finding of its own
     // (for --strict and --json); otherwise they are only counted.
     Checker(const QString &path, const InputFile &input, bool strict, bool list_form_only)
-        : path_(path), document_(input.document), strict_(strict), list_form_only_(list_form_only || strict),
+        : path_(path), document_(input.document), strict_(strict),
+          list_form_only_(list_form_only || strict),
           lines_(classify(document_.raw_lines, input.report.lines))
-    {
-    }
+    {}
 
     void run()
     {
@@ -122,20 +123,24 @@ public:
     {
         print(printable(summary_line()) + QLatin1Char('\n'));
         for (const Finding &finding : findings_) {
-            const QString where = finding.line > 0 ? QStringLiteral("line %1: ").arg(finding.line) : QString();
+            const QString where =
+                finding.line > 0 ? QStringLiteral("line %1: ").arg(finding.line) : QString();
             print(printable(where + finding.text) + QLatin1Char('\n'));
         }
         if (form_only_count_ > 0 && !strict_) {
-            print(QStringLiteral("%1 %2 another form of the same number (as \"850.0\" for 850) and would be "
-                                 "rewritten when that value is edited in the editor; --strict lists them\n")
+            print(QStringLiteral(
+                      "%1 %2 another form of the same number (as \"850.0\" for 850) and would be "
+                      "rewritten when that value is edited in the editor; --strict lists them\n")
                       .arg(form_only_count_)
                       .arg(form_only_count_ == 1 ? QStringLiteral("value is written in")
-                                                  : QStringLiteral("values are written in")));
+                                                 : QStringLiteral("values are written in")));
         }
         if (findings_.isEmpty())
             print(QStringLiteral("no findings\n"));
         else
-            print(QStringLiteral("%1 finding%2\n").arg(findings_.size()).arg(findings_.size() == 1 ? "" : "s"));
+            print(QStringLiteral("%1 finding%2\n")
+                      .arg(findings_.size())
+                      .arg(findings_.size() == 1 ? "" : "s"));
         return status();
     }
 
@@ -148,8 +153,10 @@ public:
         root.add(QStringLiteral("records"), document_.cars.size());
         root.add(QStringLiteral("comment_lines"), count(LineKind::Comment));
         root.add(QStringLiteral("blank_lines"), count(LineKind::Blank));
-        root.add(QStringLiteral("other_lines"), count(LineKind::FewTokens) + count(LineKind::NoPair));
-        root.add(QStringLiteral("stopped_at_line"), stop_line_ > 0 ? JsonValue(stop_line_) : JsonValue());
+        root.add(QStringLiteral("other_lines"),
+                 count(LineKind::FewTokens) + count(LineKind::NoPair));
+        root.add(QStringLiteral("stopped_at_line"),
+                 stop_line_ > 0 ? JsonValue(stop_line_) : JsonValue());
         JsonValue findings = JsonValue::array();
         for (const Finding &finding : findings_)
             findings.append(finding.json);
@@ -168,7 +175,8 @@ private:
 
     int count(LineKind kind) const
     {
-        return int(std::count_if(lines_.begin(), lines_.end(), [kind](const Line &l) { return l.kind == kind; }));
+        return int(std::count_if(lines_.begin(), lines_.end(),
+                                 [kind](const Line &l) { return l.kind == kind; }));
     }
 
     static QString counted(qsizetype n, const char *what)
@@ -179,12 +187,13 @@ private:
     QString summary_line() const
     {
         const qsizetype other = count(LineKind::FewTokens) + count(LineKind::NoPair);
-        QString text = QStringLiteral("%1: %2: %3 (%4), %5, %6, %7")
-                           .arg(shown(path_), counted(document_.raw_lines.size(), "line"),
-                                counted(count(LineKind::Vehicle), "vehicle line"),
-                                counted(document_.cars.size(), "vehicle record"),
-                                counted(count(LineKind::Comment), "comment line"),
-                                counted(count(LineKind::Blank), "blank line"), counted(other, "other line"));
+        QString text =
+            QStringLiteral("%1: %2: %3 (%4), %5, %6, %7")
+                .arg(shown(path_), counted(document_.raw_lines.size(), "line"),
+                     counted(count(LineKind::Vehicle), "vehicle line"),
+                     counted(document_.cars.size(), "vehicle record"),
+                     counted(count(LineKind::Comment), "comment line"),
+                     counted(count(LineKind::Blank), "blank line"), counted(other, "other line"));
         if (stop_line_ > 0)
             text += QStringLiteral("; the reading of vehicles stopped at line %1").arg(stop_line_);
         return text;
@@ -235,25 +244,30 @@ private:
             } else {
                 const qsizetype last = line_layout::last_anchor_candidate(line.tokens);
                 json.add(QStringLiteral("reason"), QStringLiteral("no_drive_type_pair"));
-                text = QStringLiteral("not a vehicle line: no drive-type pair (F, R or 4 followed by P, D or E) "
-                                      "starting at tokens %1 to %2")
-                           .arg(line_layout::FIRST_ANCHOR)
-                           .arg(last);
+                text =
+                    QStringLiteral(
+                        "not a vehicle line: no drive-type pair (F, R or 4 followed by P, D or E) "
+                        "starting at tokens %1 to %2")
+                        .arg(line_layout::FIRST_ANCHOR)
+                        .arg(last);
             }
             json.add(QStringLiteral("tokens"), line.tokens);
             json.add(QStringLiteral("text"), handling_text::strip(raw).toString());
             text += QStringLiteral(": ") + quoted(excerpt(raw));
             const QString replacement = replaced_by(line);
-            json.add(QStringLiteral("replaced_on_save_by"), replacement.isEmpty() ? JsonValue() : JsonValue(replacement));
+            json.add(QStringLiteral("replaced_on_save_by"),
+                     replacement.isEmpty() ? JsonValue() : JsonValue(replacement));
             if (!replacement.isEmpty())
-                text += QStringLiteral("; Save writes the line of %1 in its place").arg(replacement);
+                text +=
+                    QStringLiteral("; Save writes the line of %1 in its place").arg(replacement);
             add({int(i) + 1, text, std::move(json)});
         }
     }
 
     void report_stop()
     {
-        const auto stop = std::find_if(lines_.begin(), lines_.end(), [](const Line &l) { return l.kind == LineKind::Stop; });
+        const auto stop = std::find_if(lines_.begin(), lines_.end(),
+                                       [](const Line &l) { return l.kind == LineKind::Stop; });
         if (stop == lines_.end())
             return;
         const int index = int(stop - lines_.begin());
@@ -264,11 +278,14 @@ private:
         for (qsizetype i = index; i < lines_.size(); ++i) {
             if (i > index && lines_[i].kind == LineKind::Unread)
                 unread.append(int(i) + 1);
-            if ((i == index || lines_[i].kind == LineKind::Unread) && !replaced_by(lines_[i]).isEmpty()) {
+            if ((i == index || lines_[i].kind == LineKind::Unread) &&
+                !replaced_by(lines_[i]).isEmpty()) {
                 replaced.append(JsonValue::object()
                                     .add(QStringLiteral("line"), int(i) + 1)
                                     .add(QStringLiteral("id"), lines_[i].id));
-                replaced_text.append(QStringLiteral("the line of %1 in place of line %2").arg(lines_[i].id).arg(i + 1));
+                replaced_text.append(QStringLiteral("the line of %1 in place of line %2")
+                                         .arg(lines_[i].id)
+                                         .arg(i + 1));
             }
         }
         JsonValue json = JsonValue::object();
@@ -279,19 +296,24 @@ private:
         json.add(QStringLiteral("tokens"), stop->tokens);
         json.add(QStringLiteral("unread_vehicle_lines"), int_array(unread));
         json.add(QStringLiteral("replaced_on_save"), std::move(replaced));
-        QString text = QStringLiteral("%1: a vehicle line without a steering lock value (its drive type is token %2, "
-                                      "so the steering lock would be token %3, but the line has %4 tokens): the "
-                                      "reader makes no vehicle from this line or any later one")
-                           .arg(stop->first_token)
-                           .arg(stop->anchor)
-                           .arg(line_layout::position_of(field_keys::steeringLock, stop->anchor))
-                           .arg(stop->tokens);
+        QString text =
+            QStringLiteral(
+                "%1: a vehicle line without a steering lock value (its drive type is token %2, "
+                "so the steering lock would be token %3, but the line has %4 tokens): the "
+                "reader makes no vehicle from this line or any later one")
+                .arg(stop->first_token)
+                .arg(stop->anchor)
+                .arg(line_layout::position_of(field_keys::steeringLock, stop->anchor))
+                .arg(stop->tokens);
         if (unread.isEmpty())
             text += QStringLiteral("; no later vehicle line was lost");
         else if (unread.size() == 1)
-            text += QStringLiteral("; 1 later vehicle line was not read (line %1)").arg(unread.front());
+            text +=
+                QStringLiteral("; 1 later vehicle line was not read (line %1)").arg(unread.front());
         else if (unread.size() <= 10)
-            text += QStringLiteral("; %1 later vehicle lines were not read (lines %2)").arg(unread.size()).arg(line_list(unread));
+            text += QStringLiteral("; %1 later vehicle lines were not read (lines %2)")
+                        .arg(unread.size())
+                        .arg(line_list(unread));
         else
             text += QStringLiteral("; %1 later vehicle lines were not read").arg(unread.size());
         if (!replaced_text.isEmpty())
@@ -310,10 +332,11 @@ private:
             json.add(QStringLiteral("line"), numbers.back());
             json.add(QStringLiteral("id"), id);
             json.add(QStringLiteral("lines"), int_array(numbers));
-            const QString text = QStringLiteral("%1 is on lines %2: the record comes from line %3, and Save writes "
-                                                "that line at each of them")
-                                     .arg(id, line_list(numbers))
-                                     .arg(numbers.back());
+            const QString text =
+                QStringLiteral("%1 is on lines %2: the record comes from line %3, and Save writes "
+                               "that line at each of them")
+                    .arg(id, line_list(numbers))
+                    .arg(numbers.back());
             add({numbers.back(), text, std::move(json)});
         }
     }
@@ -345,9 +368,10 @@ private:
         json.add(QStringLiteral("missing"), text_array(missing));
         json.add(QStringLiteral("after_edit"), QStringLiteral("fields_disabled"));
         json.add(QStringLiteral("unsaved_fields"), text_array(disabled));
-        const QString text = QStringLiteral("%1: the line ends after %2, without %3: the editor shows %4 without "
-                                            "a value and takes no edit of them")
-                                 .arg(record.id, last, range_text(missing), range_text(disabled));
+        const QString text =
+            QStringLiteral("%1: the line ends after %2, without %3: the editor shows %4 without "
+                           "a value and takes no edit of them")
+                .arg(record.id, last, range_text(missing), range_text(disabled));
         add({line, text, std::move(json)});
     }
 
@@ -363,7 +387,7 @@ private:
         for (const editor_fields::Field &field : editor_fields::fields()) {
             const std::optional<QStringView> found = record.value(field.key);
             if (!found)
-                continue;  // reported with the optional block
+                continue; // reported with the optional block
             const QString stored = found->toString();
             const editor_fields::Rewrite rewrite = editor_fields::rewrite(field.kind, stored);
             if (rewrite.change == editor_fields::Change::None)
@@ -383,9 +407,10 @@ private:
             json.add(QStringLiteral("text"), stored);
             json.add(QStringLiteral("change"), editor_fields::change_name(rewrite.change));
             json.add(QStringLiteral("editor_text"), rewrite.text);
-            const QString text = QStringLiteral("%1 %2 %3: %4; editing this value in the editor writes %5")
-                                     .arg(record.id, field.key, quoted(stored),
-                                          editor_fields::change_phrase(rewrite.change), quoted(rewrite.text));
+            const QString text =
+                QStringLiteral("%1 %2 %3: %4; editing this value in the editor writes %5")
+                    .arg(record.id, field.key, quoted(stored),
+                         editor_fields::change_phrase(rewrite.change), quoted(rewrite.text));
             Finding finding{line, text, std::move(json)};
             if (rewrite.change == editor_fields::Change::FormOnly) {
                 if (!strict_) {
@@ -404,8 +429,8 @@ private:
     bool list_form_only_;
     qsizetype form_only_count_ = 0;
     QList<Line> lines_;
-    QHash<QString, QList<int>> lines_of_;  // identifier -> its vehicle lines (1-based)
-    QHash<QString, int> record_line_;      // identifier -> the line its record comes from
+    QHash<QString, QList<int>> lines_of_; // identifier -> its vehicle lines (1-based)
+    QHash<QString, int> record_line_;     // identifier -> the line its record comes from
     QStringList id_order_;
     int stop_line_ = 0;
     QList<Finding> findings_;
@@ -447,7 +472,9 @@ QString check_help()
 
 const CommandForm &check_form()
 {
-    static const CommandForm form{QStringLiteral("check"), JsonFlag | StrictFlag, &check_help, 1, 1, QStringLiteral("one file")};
+    static const CommandForm form{
+        QStringLiteral("check"),   JsonFlag | StrictFlag, &check_help, 1, 1,
+        QStringLiteral("one file")};
     return form;
 }
 

@@ -1,6 +1,5 @@
 #include "cli_support.h"
 
-
 #include <QDir>
 #include <QFileInfo>
 
@@ -62,7 +61,8 @@ int finish(int status)
         output_errno = EIO;
     if (output_errno == 0)
         return status;
-    return fail(QStringLiteral("Cannot write to standard output: %1.").arg(cause(system_error(output_errno))));
+    return fail(QStringLiteral("Cannot write to standard output: %1.")
+                    .arg(cause(system_error(output_errno))));
 }
 
 int fail(const QString &sentence)
@@ -129,14 +129,15 @@ QString shown(const QString &path)
     return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
 }
 
-std::optional<Options> parse_options(const QString &command, const QStringList &arguments, int allowed,
-                                     QString *error)
+std::optional<Options> parse_options(const QString &command, const QStringList &arguments,
+                                     int allowed, QString *error)
 {
     Options options;
     bool options_ended = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
-        if (options_ended || argument == QLatin1String("-") || !argument.startsWith(QLatin1Char('-'))) {
+        if (options_ended || argument == QLatin1String("-") ||
+            !argument.startsWith(QLatin1Char('-'))) {
             options.positional.append(argument);
         } else if (argument == QLatin1String("--")) {
             options_ended = true;
@@ -146,9 +147,9 @@ std::optional<Options> parse_options(const QString &command, const QStringList &
             options.json = true;
         } else if (argument == QLatin1String("--strict") && (allowed & StrictFlag)) {
             options.strict = true;
-        } else if ((allowed & OutputFlag)
-                   && (argument == QLatin1String("--output") || argument == QLatin1String("-o")
-                       || argument.startsWith(QLatin1String("--output=")))) {
+        } else if ((allowed & OutputFlag) &&
+                   (argument == QLatin1String("--output") || argument == QLatin1String("-o") ||
+                    argument.startsWith(QLatin1String("--output=")))) {
             if (options.output) {
                 *error = QStringLiteral("The option --output of %1 is given twice.").arg(command);
                 return std::nullopt;
@@ -158,15 +159,18 @@ std::optional<Options> parse_options(const QString &command, const QStringList &
             } else if (i + 1 < arguments.size()) {
                 options.output = arguments[++i];
             } else {
-                *error = QStringLiteral("The option %1 of %2 needs a file name.").arg(argument, command);
+                *error =
+                    QStringLiteral("The option %1 of %2 needs a file name.").arg(argument, command);
                 return std::nullopt;
             }
             if (options.output->isEmpty()) {
-                *error = QStringLiteral("The option --output of %1 needs a file name.").arg(command);
+                *error =
+                    QStringLiteral("The option --output of %1 needs a file name.").arg(command);
                 return std::nullopt;
             }
         } else {
-            *error = QStringLiteral("%1 has no option %2 (see \"handling-tool %1 --help\").").arg(command, argument);
+            *error = QStringLiteral("%1 has no option %2 (see \"handling-tool %1 --help\").")
+                         .arg(command, argument);
             return std::nullopt;
         }
     }
@@ -190,14 +194,17 @@ Options command_options(const CommandForm &form, const QStringList &arguments)
         return done(EXIT_OK);
     }
     const qsizetype count = options->positional.size();
-    if (count < form.least || (form.most >= 0 && count > form.most)
-        || (!form.keyword.isEmpty() && options->positional.front().compare(form.keyword, Qt::CaseInsensitive))) {
-        return done(fail(QStringLiteral("%1 takes %2 (see \"handling-tool %1 --help\").").arg(form.name, form.takes)));
+    if (count < form.least || (form.most >= 0 && count > form.most) ||
+        (!form.keyword.isEmpty() &&
+         options->positional.front().compare(form.keyword, Qt::CaseInsensitive))) {
+        return done(fail(QStringLiteral("%1 takes %2 (see \"handling-tool %1 --help\").")
+                             .arg(form.name, form.takes)));
     }
     return std::move(*options);
 }
 
-int run_with_options(const CommandForm &form, int (*run)(const Options &), const QStringList &arguments)
+int run_with_options(const CommandForm &form, int (*run)(const Options &),
+                     const QStringList &arguments)
 {
     const Options options = command_options(form, arguments);
     return options.done ? options.status : run(options);
@@ -249,7 +256,8 @@ std::optional<InputFile> read_input(const QString &path, ReadDetail detail)
     case ReadReport::Status::Unreadable:
         break;
     }
-    const QString why = QFileInfo(path).isDir() ? QStringLiteral("it is a folder") : input.report.error;
+    const QString why =
+        QFileInfo(path).isDir() ? QStringLiteral("it is a folder") : input.report.error;
     fail(failure_sentence(path, QStringLiteral("Cannot read %1"), why));
     return std::nullopt;
 }
@@ -258,8 +266,9 @@ void warn_if_stopped(const QString &path, const InputFile &input)
 {
     if (input.report.stopped_at_line < 0)
         return;
-    warn(QStringLiteral("%1 line %2 is a vehicle line without a steering lock value, so the editor's reader "
-                        "made no vehicle from it or from any later line (see \"handling-tool check\").")
+    warn(QStringLiteral(
+             "%1 line %2 is a vehicle line without a steering lock value, so the editor's reader "
+             "made no vehicle from it or from any later line (see \"handling-tool check\").")
              .arg(shown(path))
              .arg(input.report.stopped_at_line + 1));
 }
@@ -270,7 +279,8 @@ bool same_file(const QString &a, const QString &b)
         return false;
     const QFileInfo first(a);
     const QFileInfo second(b);
-    return first.exists() && second.exists() && first.canonicalFilePath() == second.canonicalFilePath();
+    return first.exists() && second.exists() &&
+           first.canonicalFilePath() == second.canonicalFilePath();
 }
 
 const VehicleRecord *find_vehicle(const HandlingDocument &document, const QString &name)

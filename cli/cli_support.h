@@ -61,25 +61,26 @@ struct Options {
 
 // Splits a command's arguments into options and positional arguments. "--" ends the
 // options; "-" alone is a positional argument (standard output for export).
-std::optional<Options> parse_options(const QString &command, const QStringList &arguments, int allowed,
-                                     QString *error);
+std::optional<Options> parse_options(const QString &command, const QStringList &arguments,
+                                     int allowed, QString *error);
 
 // What a command takes: its options and how many positional arguments.
 struct CommandForm {
     QString name;
-    int allowed;         // OptionFlag values
+    int allowed; // OptionFlag values
     QString (*help)();
-    qsizetype least;     // positional arguments
-    qsizetype most;      // -1: no limit
-    QString takes;       // what they are, for the sentence on a wrong call: "two files, OLD and NEW"
-    QString keyword = {};  // a word the first of them must be (any letter case), if any
+    qsizetype least; // positional arguments
+    qsizetype most;  // -1: no limit
+    QString takes;   // what they are, for the sentence on a wrong call: "two files, OLD and NEW"
+    QString keyword = {}; // a word the first of them must be (any letter case), if any
 };
 
 // A command's options, parsed; done when the command is done already: a wrong option or a
 // wrong number of positional arguments reported (status 2) or the help printed (status 0).
 Options command_options(const CommandForm &form, const QStringList &arguments);
 // The command's options parsed by its form, then run on them unless that is done already.
-int run_with_options(const CommandForm &form, int (*run)(const Options &), const QStringList &arguments);
+int run_with_options(const CommandForm &form, int (*run)(const Options &),
+                     const QStringList &arguments);
 
 struct InputFile {
     HandlingDocument document;

@@ -11,11 +11,11 @@ namespace {
 
 struct Difference {
     QString name;
-    std::optional<QString> old_text;  // nullopt: absent on that side
+    std::optional<QString> old_text; // nullopt: absent on that side
     std::optional<QString> new_text;
 };
 
-using Side = std::optional<QStringView>;  // nullopt: absent on that side
+using Side = std::optional<QStringView>; // nullopt: absent on that side
 
 Side token(const VehicleRecord &record, qsizetype position)
 {
@@ -45,39 +45,47 @@ void compare_token(QList<Difference> &out, const Name &name, Side old_text, Side
 QList<Difference> compare(const VehicleRecord &old_record, const VehicleRecord &new_record)
 {
     QList<Difference> out;
-    compare_token(out, [] { return QStringLiteral("token 0"); }, token(old_record, 0), token(new_record, 0));
+    compare_token(
+        out, [] { return QStringLiteral("token 0"); }, token(old_record, 0), token(new_record, 0));
     if (old_record.anchor != new_record.anchor) {
         out.append({QStringLiteral("drive type position"), QString::number(old_record.anchor),
                     QString::number(new_record.anchor)});
     }
     for (const QString &key : line_layout::keys_in_line_order())
-        compare_token(out, [&key] { return key; }, old_record.value(key), new_record.value(key));
+        compare_token(
+            out, [&key] { return key; }, old_record.value(key), new_record.value(key));
 
     // The tokens between the members counted from the start and the first anchored one
     // have no member.
     constexpr qsizetype first_middle = line_layout::START_END;
-    const qsizetype middle_end = line_layout::first_anchored_position(std::max(old_record.anchor, new_record.anchor));
+    const qsizetype middle_end =
+        line_layout::first_anchored_position(std::max(old_record.anchor, new_record.anchor));
     for (qsizetype position = first_middle; position < middle_end; ++position) {
         auto side = [position](const VehicleRecord &record) {
-            return position < line_layout::first_anchored_position(record.anchor) ? token(record, position)
-                                                                                   : std::nullopt;
+            return position < line_layout::first_anchored_position(record.anchor)
+                       ? token(record, position)
+                       : std::nullopt;
         };
-        compare_token(out, [position] { return QStringLiteral("token %1").arg(position); }, side(old_record),
-                      side(new_record));
+        compare_token(
+            out, [position] { return QStringLiteral("token %1").arg(position); }, side(old_record),
+            side(new_record));
     }
 
     // Nor do the tokens after the last anchored member's place.
     constexpr qsizetype tail_offset = line_layout::END_OFFSET;
     const bool same_anchor = old_record.anchor == new_record.anchor;
     const qsizetype tail_size = std::max(old_record.part_count() - old_record.anchor,
-                                         new_record.part_count() - new_record.anchor) - tail_offset;
+                                         new_record.part_count() - new_record.anchor) -
+                                tail_offset;
     for (qsizetype i = 0; i < tail_size; ++i) {
         const qsizetype offset = tail_offset + i;
         const auto name = [&] {
-            return same_anchor ? QStringLiteral("token %1").arg(line_layout::anchored_position(old_record.anchor, offset))
+            return same_anchor ? QStringLiteral("token %1")
+                                     .arg(line_layout::anchored_position(old_record.anchor, offset))
                                : QStringLiteral("token a+%1").arg(offset);
         };
-        compare_token(out, name, token(old_record, line_layout::anchored_position(old_record.anchor, offset)),
+        compare_token(out, name,
+                      token(old_record, line_layout::anchored_position(old_record.anchor, offset)),
                       token(new_record, line_layout::anchored_position(new_record.anchor, offset)));
     }
     return out;
@@ -122,7 +130,12 @@ QString diff_help()
 
 const CommandForm &diff_form()
 {
-    static const CommandForm form{QStringLiteral("diff"), JsonFlag, &diff_help, 2, 2, QStringLiteral("two files, OLD and NEW")};
+    static const CommandForm form{QStringLiteral("diff"),
+                                  JsonFlag,
+                                  &diff_help,
+                                  2,
+                                  2,
+                                  QStringLiteral("two files, OLD and NEW")};
     return form;
 }
 
@@ -131,7 +144,8 @@ int run_diff(const Options &options)
     const QString &old_path = options.positional[0];
     const QString &new_path = options.positional[1];
     if (old_path == QLatin1String("-") && new_path == QLatin1String("-"))
-        return fail(QStringLiteral("Standard input holds one file, so OLD and NEW cannot both be \"-\"."));
+        return fail(
+            QStringLiteral("Standard input holds one file, so OLD and NEW cannot both be \"-\"."));
     const std::optional<InputFile> old_file = read_input(old_path);
     if (!old_file)
         return EXIT_TROUBLE;
@@ -184,8 +198,9 @@ int run_diff(const Options &options)
                                 .add(QStringLiteral("old"), side_json(difference.old_text))
                                 .add(QStringLiteral("new"), side_json(difference.new_text)));
             }
-            changed_json.append(
-                JsonValue::object().add(QStringLiteral("id"), id).add(QStringLiteral("differences"), std::move(list)));
+            changed_json.append(JsonValue::object()
+                                    .add(QStringLiteral("id"), id)
+                                    .add(QStringLiteral("differences"), std::move(list)));
         }
         root.add(QStringLiteral("changed"), std::move(changed_json));
         print(root.to_text());
@@ -199,8 +214,8 @@ int run_diff(const Options &options)
             for (const Difference &difference : differences) {
                 text += printable(QStringLiteral("%1 %2: %3 -> %4")
                                       .arg(id, difference.name, side_text(difference.old_text),
-                                           side_text(difference.new_text)))
-                        + QLatin1Char('\n');
+                                           side_text(difference.new_text))) +
+                        QLatin1Char('\n');
             }
         }
         print(text);

@@ -16,13 +16,22 @@ using Change = field_rules::Change;
 using Rewrite = field_rules::Rewrite;
 
 // The 26 fields in the editor's order.
-inline const QList<Field> &fields() { return editor_field_list(); }
+inline const QList<Field> &fields()
+{
+    return editor_field_list();
+}
 // Whether the editor shows the record field (all 27 but suspHighSpd).
 bool is_editor_field(QStringView key);
-inline const Kind *kind_of(QStringView key) { return field_rules::kind_of(key); }
+inline const Kind *kind_of(QStringView key)
+{
+    return field_rules::kind_of(key);
+}
 
 // How an edit of the field in the editor would rewrite a stored value.
-inline Rewrite rewrite(Kind kind, const QString &stored) { return field_rules::rewrite(kind, stored); }
+inline Rewrite rewrite(Kind kind, const QString &stored)
+{
+    return field_rules::rewrite(kind, stored);
+}
 
 // A stable lower-case name for scripts ("not_a_number", ...) and a phrase for people.
 QString change_name(Change change);

@@ -14,9 +14,9 @@ namespace {
 
 const QStringList &format_names()
 {
-    static const QStringList names = {QStringLiteral("cfg"), QStringLiteral("json"), QStringLiteral("txt"),
-                                      QStringLiteral("html"), QStringLiteral("pdf"),
-                                      QStringLiteral("csv")};
+    static const QStringList names = {QStringLiteral("cfg"), QStringLiteral("json"),
+                                      QStringLiteral("txt"), QStringLiteral("html"),
+                                      QStringLiteral("pdf"), QStringLiteral("csv")};
     return names;
 }
 
@@ -52,10 +52,11 @@ Outcome write_export(const QString &format, const HandlingDocument &document, co
         return text_exports::export_txt(document, path);
     if (format == QLatin1String("html"))
         return text_exports::export_html(document, path);
-    if (format == QLatin1String("csv"))  // CR LF rows on every system, as CSV has them
+    if (format == QLatin1String("csv")) // CR LF rows on every system, as CSV has them
         return file_write::replace_contents(path, csv_table::document_csv(document));
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return Outcome::failure(QStringLiteral("the PDF writer needs a graphical application object"));
+        return Outcome::failure(
+            QStringLiteral("the PDF writer needs a graphical application object"));
     return pdf_export::export_pdf(document, path);
 }
 
@@ -64,9 +65,10 @@ Outcome write_export(const QString &format, const HandlingDocument &document, co
 bool export_needs_gui(const QStringList &arguments)
 {
     QString error;
-    const std::optional<Options> options = parse_options(QStringLiteral("export"), arguments, 0, &error);
-    return options && !options->help && !options->positional.isEmpty()
-           && options->positional.front().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+    const std::optional<Options> options =
+        parse_options(QStringLiteral("export"), arguments, 0, &error);
+    return options && !options->help && !options->positional.isEmpty() &&
+           options->positional.front().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
 }
 
 QString export_help()
@@ -98,7 +100,12 @@ QString export_help()
 
 const CommandForm &export_form()
 {
-    static const CommandForm form{QStringLiteral("export"), 0, &export_help, 3, 3, QStringLiteral("FORMAT, INPUT and OUTPUT")};
+    static const CommandForm form{QStringLiteral("export"),
+                                  0,
+                                  &export_help,
+                                  3,
+                                  3,
+                                  QStringLiteral("FORMAT, INPUT and OUTPUT")};
     return form;
 }
 
@@ -108,16 +115,19 @@ int run_export(const Options &options)
     const QString &input_path = options.positional[1];
     const QString &output_path = options.positional[2];
     if (!format_names().contains(format)) {
-        return fail(QStringLiteral("\"%1\" is not an export format: use cfg, json, txt, html, pdf or csv.")
-                        .arg(options.positional[0]));
+        return fail(
+            QStringLiteral("\"%1\" is not an export format: use cfg, json, txt, html, pdf or csv.")
+                .arg(options.positional[0]));
     }
     const bool to_stdout = output_path == QLatin1String("-");
     if (to_stdout && format == QLatin1String("pdf"))
         return fail(QStringLiteral("A PDF cannot go to standard output: name an output file."));
     if (!to_stdout && same_file(input_path, output_path)) {
-        return fail(QStringLiteral("The output %1 is the input file itself; an export never writes over its input "
-                                   "(\"handling-tool set\" changes a file in place, with a backup).")
-                        .arg(shown(output_path)));
+        return fail(
+            QStringLiteral(
+                "The output %1 is the input file itself; an export never writes over its input "
+                "(\"handling-tool set\" changes a file in place, with a backup).")
+                .arg(shown(output_path)));
     }
 
     const std::optional<InputFile> input = read_input(input_path);
@@ -134,7 +144,8 @@ int run_export(const Options &options)
     }
     const Outcome written = write_export(format, input->document, output_path);
     if (!written)
-        return fail(failure_sentence(output_path, QStringLiteral("Cannot write %1"), written.error()));
+        return fail(
+            failure_sentence(output_path, QStringLiteral("Cannot write %1"), written.error()));
     return EXIT_OK;
 }
 

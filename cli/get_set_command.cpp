@@ -2,8 +2,8 @@
 #include "cli_support.h"
 #include "commands.h"
 #include "editor_fields.h"
-#include "modpack_support.h"
 #include "json_output.h"
+#include "modpack_support.h"
 
 #include "handling/file_backup.h"
 #include "handling/handling_text.h"
@@ -33,16 +33,19 @@ QString no_vehicle(const QString &path, const InputFile &input, const QString &n
 {
     QString sentence = QStringLiteral("%1 has no vehicle %2").arg(shown(path), name.toUpper());
     if (input.report.stopped_at_line >= 0) {
-        sentence += QStringLiteral(" among the vehicles read before line %1, where the editor's reader stopped "
-                                   "(see \"handling-tool check\")")
-                        .arg(input.report.stopped_at_line + 1);
+        sentence +=
+            QStringLiteral(
+                " among the vehicles read before line %1, where the editor's reader stopped "
+                "(see \"handling-tool check\")")
+                .arg(input.report.stopped_at_line + 1);
     }
     return sentence + QLatin1Char('.');
 }
 
 QString unknown_field(const QString &command, const QString &name)
 {
-    return QStringLiteral("%1 is not a field name (see \"handling-tool %2 --help\").").arg(name, command);
+    return QStringLiteral("%1 is not a field name (see \"handling-tool %2 --help\").")
+        .arg(name, command);
 }
 
 QString missing_field(const QString &path, const VehicleRecord &record, const QString &key)
@@ -92,9 +95,8 @@ QString get_help()
                "Options:\n"
                "  --json     the same facts as JSON (an absent field is null)\n"
                "  --help     this text\n"
-               "\n")
-           + field_list_help()
-           + QStringLiteral("\nExit status: 0 on success, 2 on any error.\n");
+               "\n") +
+           field_list_help() + QStringLiteral("\nExit status: 0 on success, 2 on any error.\n");
 }
 
 QString set_help()
@@ -117,15 +119,15 @@ QString set_help()
                "Options:\n"
                "  --output OUTPUT, -o OUTPUT   write there instead of over INPUT\n"
                "  --help                       this text\n"
-               "\n")
-           + field_list_help()
-           + QStringLiteral("\nExit status: 0 on success, 2 on any error.\n")
-           + batch_set_help();
+               "\n") +
+           field_list_help() + QStringLiteral("\nExit status: 0 on success, 2 on any error.\n") +
+           batch_set_help();
 }
 
 const CommandForm &get_form()
 {
-    static const CommandForm form{QStringLiteral("get"), JsonFlag, &get_help, 2, -1, QStringLiteral("a file and a vehicle")};
+    static const CommandForm form{
+        QStringLiteral("get"), JsonFlag, &get_help, 2, -1, QStringLiteral("a file and a vehicle")};
     return form;
 }
 
@@ -187,8 +189,9 @@ int run_single_set(const Options &options)
     const QString &path = options.positional[0];
     const QString &vehicle = options.positional[1];
     if (path == QLatin1String("-")) {
-        return fail(QStringLiteral("set writes its file back, so it cannot read it from standard input: name the "
-                                   "file (\"--output -\" writes the changed file to standard output)."));
+        return fail(QStringLiteral(
+            "set writes its file back, so it cannot read it from standard input: name the "
+            "file (\"--output -\" writes the changed file to standard output)."));
     }
 
     // Every assignment is checked before the file is read, and the file is read whole
@@ -205,7 +208,8 @@ int run_single_set(const Options &options)
         const QString value = argument.mid(equals + 1);
         const QString why = field_rules::refusal(*key, value, field_rules::Refusals::Token);
         if (!why.isEmpty())
-            return fail(QStringLiteral("The value \"%1\" for %2 is refused: %3.").arg(value, *key, why));
+            return fail(
+                QStringLiteral("The value \"%1\" for %2 is refused: %3.").arg(value, *key, why));
         assignments.append({*key, value});
     }
 
@@ -218,15 +222,17 @@ int run_single_set(const Options &options)
         return fail(no_vehicle(path, *input, vehicle));
 
     const VehicleRecord before = *record;
-    QHash<qsizetype, Assignment> by_position;  // token position -> the assignment that fills it
+    QHash<qsizetype, Assignment> by_position; // token position -> the assignment that fills it
     for (const Assignment &assignment : assignments) {
         if (!record->has(assignment.key))
             return fail(missing_field(path, *record, assignment.key));
         const qsizetype position = line_layout::position_of(assignment.key, record->anchor);
         const auto earlier = by_position.constFind(position);
-        if (earlier != by_position.cend() && earlier->key != assignment.key && earlier->value != assignment.value) {
-            return fail(QStringLiteral("%1 and %2 name the same token of the line of %3, so they cannot take "
-                                       "different values.")
+        if (earlier != by_position.cend() && earlier->key != assignment.key &&
+            earlier->value != assignment.value) {
+            return fail(QStringLiteral(
+                            "%1 and %2 name the same token of the line of %3, so they cannot take "
+                            "different values.")
                             .arg(earlier->key, assignment.key, record->id));
         }
         by_position.insert(position, assignment);
@@ -238,9 +244,11 @@ int run_single_set(const Options &options)
         }
     }
     if (!keeps_its_anchor(*record)) {
-        return fail(QStringLiteral("These values would move the drive type of the line of %1, so the file would no "
-                                   "longer read as the same vehicle; nothing was written.")
-                        .arg(record->id));
+        return fail(
+            QStringLiteral(
+                "These values would move the drive type of the line of %1, so the file would no "
+                "longer read as the same vehicle; nothing was written.")
+                .arg(record->id));
     }
 
     QString report;
@@ -248,8 +256,9 @@ int run_single_set(const Options &options)
         const std::optional<QStringView> old_value = before.value(key);
         const std::optional<QStringView> new_value = record->value(key);
         if (old_value && new_value && *old_value != *new_value)
-            report += printable(QStringLiteral("%1 %2: %3 -> %4").arg(record->id, key, *old_value, *new_value))
-                      + QLatin1Char('\n');
+            report += printable(QStringLiteral("%1 %2: %3 -> %4")
+                                    .arg(record->id, key, *old_value, *new_value)) +
+                      QLatin1Char('\n');
     }
 
     warn_if_stopped(path, *input);
@@ -262,7 +271,11 @@ int run_set(const QStringList &arguments)
 {
     if (is_batch_set(arguments))
         return run_batch_set(arguments);
-    static const CommandForm form{QStringLiteral("set"), OutputFlag, &set_help, 3, -1,
+    static const CommandForm form{QStringLiteral("set"),
+                                  OutputFlag,
+                                  &set_help,
+                                  3,
+                                  -1,
                                   QStringLiteral("a file, a vehicle and at least one FIELD=VALUE")};
     return run_with_options(form, &run_single_set, arguments);
 }

@@ -35,7 +35,13 @@ QString import_help()
 
 const CommandForm &import_form()
 {
-    static const CommandForm form{QStringLiteral("import"), OutputFlag, &import_help, 3, 3, QStringLiteral("csv, a handling file and a CSV file"), QStringLiteral("csv")};
+    static const CommandForm form{QStringLiteral("import"),
+                                  OutputFlag,
+                                  &import_help,
+                                  3,
+                                  3,
+                                  QStringLiteral("csv, a handling file and a CSV file"),
+                                  QStringLiteral("csv")};
     return form;
 }
 
@@ -50,7 +56,8 @@ int run_import(const Options &options)
     if (QFileInfo(csv_path).isDir())
         return fail(QStringLiteral("Cannot read %1: it is a folder.").arg(shown(csv_path)));
     if (!csv_file.open(QIODevice::ReadOnly))
-        return fail(failure_sentence(csv_path, QStringLiteral("Cannot read %1"), csv_file.errorString()));
+        return fail(
+            failure_sentence(csv_path, QStringLiteral("Cannot read %1"), csv_file.errorString()));
     const QByteArray bytes = csv_file.readAll();
     csv_table::Table table;
     QString error;
@@ -69,7 +76,8 @@ int run_import(const Options &options)
 
     QString report;
     for (const csv_table::Change &change : changes)
-        report += QStringLiteral("%1 %2: %3 -> %4\n").arg(change.id, change.key, change.before, change.after);
+        report += QStringLiteral("%1 %2: %3 -> %4\n")
+                      .arg(change.id, change.key, change.before, change.after);
     warn_if_stopped(path, *input);
     return write_document(path, options.output, input->document, report, EXIT_OK);
 }

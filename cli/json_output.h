@@ -17,16 +17,26 @@ public:
     using Members = QList<std::pair<QString, JsonValue>>;
     using Items = QList<JsonValue>;
 
-    JsonValue() = default;  // null
+    JsonValue() = default; // null
     JsonValue(bool value) : value_(value) {}
     JsonValue(int value) : value_(qint64(value)) {}
     JsonValue(long value) : value_(qint64(value)) {}
     JsonValue(long long value) : value_(qint64(value)) {}
     JsonValue(const QString &text) : value_(text) {}
-    JsonValue(const char *) = delete;  // say which encoding: QStringLiteral
+    JsonValue(const char *) = delete; // say which encoding: QStringLiteral
 
-    static JsonValue object() { JsonValue v; v.value_ = Members(); return v; }
-    static JsonValue array() { JsonValue v; v.value_ = Items(); return v; }
+    static JsonValue object()
+    {
+        JsonValue v;
+        v.value_ = Members();
+        return v;
+    }
+    static JsonValue array()
+    {
+        JsonValue v;
+        v.value_ = Items();
+        return v;
+    }
     // A text, or null when there is none.
     static JsonValue text_or_null(const std::optional<QStringView> &text)
     {

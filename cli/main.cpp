@@ -87,7 +87,8 @@ int run(const QStringList &arguments)
     }
     if (first == QLatin1String("--version")) {
         cli::print(QStringLiteral("handling-tool %1\n"
-                                  "Copyright (c) 2026 TARVELIN. Free software under the MIT licence: see the file LICENSE.\n")
+                                  "Copyright (c) 2026 TARVELIN. Free software under the MIT "
+                                  "licence: see the file LICENSE.\n")
                        .arg(QStringLiteral(HANDLING_VERSION)));
         return cli::EXIT_OK;
     }
@@ -102,13 +103,16 @@ int run(const QStringList &arguments)
                 return cli::EXIT_OK;
             }
         }
-        return cli::fail(QStringLiteral("There is no command \"%1\" (see \"handling-tool --help\").").arg(arguments[1]));
+        return cli::fail(
+            QStringLiteral("There is no command \"%1\" (see \"handling-tool --help\").")
+                .arg(arguments[1]));
     }
     for (const Command &command : COMMANDS) {
         if (first == QLatin1String(command.name))
             return command.run(arguments.mid(1));
     }
-    return cli::fail(QStringLiteral("There is no command \"%1\" (see \"handling-tool --help\").").arg(first));
+    return cli::fail(
+        QStringLiteral("There is no command \"%1\" (see \"handling-tool --help\").").arg(first));
 }
 
 // A standard descriptor that the caller closed would go to the next file the program
@@ -143,7 +147,8 @@ int main(int argc, char *argv[])
     // Only the PDF writer needs a graphical application object; it never opens a window,
     // so it runs on the offscreen platform and needs no display.
     std::unique_ptr<QCoreApplication> app;
-    if (!raw.isEmpty() && raw.front() == QLatin1String("export") && cli::export_needs_gui(raw.mid(1))) {
+    if (!raw.isEmpty() && raw.front() == QLatin1String("export") &&
+        cli::export_needs_gui(raw.mid(1))) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {

@@ -45,7 +45,8 @@ int run_merge(const QStringList &arguments)
     for (const QString &argument : arguments) {
         const bool ours = argument == QLatin1String("--ours");
         if (!options_ended && (ours || argument == QLatin1String("--theirs"))) {
-            const handling_merge::Side side = ours ? handling_merge::Side::Ours : handling_merge::Side::Theirs;
+            const handling_merge::Side side =
+                ours ? handling_merge::Side::Ours : handling_merge::Side::Theirs;
             if (settle && *settle != side)
                 return fail(QStringLiteral("merge takes --ours or --theirs, not both."));
             settle = side;
@@ -55,7 +56,11 @@ int run_merge(const QStringList &arguments)
             options_ended = true;
         rest.append(argument);
     }
-    static const CommandForm form{QStringLiteral("merge"), OutputFlag, &merge_help, 3, 3,
+    static const CommandForm form{QStringLiteral("merge"),
+                                  OutputFlag,
+                                  &merge_help,
+                                  3,
+                                  3,
                                   QStringLiteral("BASE, OURS and THEIRS")};
     const Options options = command_options(form, rest);
     if (options.done)
@@ -79,28 +84,33 @@ int run_merge(const QStringList &arguments)
         {&base_path, &*base}, {&ours_path, &*ours}, {&theirs_path, &*theirs}};
     for (const auto &[path, input] : inputs) {
         if (input->report.stopped_at_line >= 0) {
-            return fail(QStringLiteral("%1 line %2 is a vehicle line without a steering lock value, so the editor's "
-                                       "reader made no vehicle from it or any later line; a merge needs every vehicle "
-                                       "(see \"handling-tool check\"). Nothing was written.")
-                            .arg(shown(*path))
-                            .arg(input->report.stopped_at_line + 1));
+            return fail(
+                QStringLiteral(
+                    "%1 line %2 is a vehicle line without a steering lock value, so the editor's "
+                    "reader made no vehicle from it or any later line; a merge needs every vehicle "
+                    "(see \"handling-tool check\"). Nothing was written.")
+                    .arg(shown(*path))
+                    .arg(input->report.stopped_at_line + 1));
         }
     }
 
-    const handling_merge::Result merged = handling_merge::merge(base->document, ours->document, theirs->document,
-                                                                settle.value_or(handling_merge::Side::Ours));
+    const handling_merge::Result merged =
+        handling_merge::merge(base->document, ours->document, theirs->document,
+                              settle.value_or(handling_merge::Side::Ours));
     // Freeing a document of 100,000 vehicles takes about as long as merging three: base
     // and theirs are freed on other threads while the result is written.
-    std::thread release_base([document = std::move(base->document)]() mutable { document = HandlingDocument(); });
-    std::thread release_theirs([document = std::move(theirs->document)]() mutable { document = HandlingDocument(); });
+    std::thread release_base(
+        [document = std::move(base->document)]() mutable { document = HandlingDocument(); });
+    std::thread release_theirs(
+        [document = std::move(theirs->document)]() mutable { document = HandlingDocument(); });
 
     QString report;
     for (const handling_merge::Conflict &conflict : merged.conflicts)
         report += handling_merge::describe(conflict) + QLatin1Char('\n');
     const bool to_stdout = options.output && *options.output == QLatin1String("-");
     const int ok_status = merged.conflicts.isEmpty() || settle ? EXIT_OK : EXIT_FINDINGS;
-    const int result = write_document(ours_path, options.output, merged.document, to_stdout ? QString() : report,
-                                      ok_status);
+    const int result = write_document(ours_path, options.output, merged.document,
+                                      to_stdout ? QString() : report, ok_status);
     if (to_stdout && result != EXIT_TROUBLE) {
         for (const handling_merge::Conflict &conflict : merged.conflicts)
             warn(handling_merge::describe(conflict));

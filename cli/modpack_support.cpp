@@ -17,16 +17,18 @@ std::optional<QString> editor_form(const QString &key, const QString &text)
     if (!kind)
         return std::nullopt;
     const editor_fields::Rewrite rewritten = editor_fields::rewrite(*kind, text);
-    if (rewritten.change == editor_fields::Change::NotANumber || rewritten.change == editor_fields::Change::OutOfRange)
+    if (rewritten.change == editor_fields::Change::NotANumber ||
+        rewritten.change == editor_fields::Change::OutOfRange)
         return std::nullopt;
     return rewritten.text;
 }
 
-int write_document(const QString &path, const std::optional<QString> &output, const HandlingDocument &document,
-                   const QString &report, int ok_status)
+int write_document(const QString &path, const std::optional<QString> &output,
+                   const HandlingDocument &document, const QString &report, int ok_status)
 {
     const auto unmade = [](const QString &error) {
-        return fail(QStringLiteral("Cannot make the changed file, so nothing was written: %1.").arg(cause(error)));
+        return fail(QStringLiteral("Cannot make the changed file, so nothing was written: %1.")
+                        .arg(cause(error)));
     };
     const QString target = output.value_or(path);
     if (target == QLatin1String("-")) {
@@ -46,13 +48,16 @@ int write_document(const QString &path, const std::optional<QString> &output, co
         case save_sequence::SaveResult::Stage::Check:
             return unmade(saved.error);
         case save_sequence::SaveResult::Stage::Backup:
-            return fail(QStringLiteral("Cannot back up %1 to %2, so the file was not written (%3).")
-                            .arg(shown(path), shown(file_backup::backup_path(path)), cause(saved.error)));
+            return fail(
+                QStringLiteral("Cannot back up %1 to %2, so the file was not written (%3).")
+                    .arg(shown(path), shown(file_backup::backup_path(path)), cause(saved.error)));
         case save_sequence::SaveResult::Stage::Write: {
-            QString sentence = failure_sentence(path, QStringLiteral("Cannot write %1"), saved.error);
+            QString sentence =
+                failure_sentence(path, QStringLiteral("Cannot write %1"), saved.error);
             if (!saved.backup.isEmpty()) {
                 sentence.chop(1);
-                sentence += QStringLiteral("; the backup %1 holds the file as it was.").arg(shown(saved.backup));
+                sentence += QStringLiteral("; the backup %1 holds the file as it was.")
+                                .arg(shown(saved.backup));
             }
             return fail(sentence);
         }

@@ -18,7 +18,7 @@ std::optional<QString> editor_form(const QString &key, const QString &text);
 // else over path with the editor's save sequence (checked to read back, backup, write).
 // Prints report once everything is written. Returns the exit
 // status (ok_status on success), with an error printed on failure.
-int write_document(const QString &path, const std::optional<QString> &output, const HandlingDocument &document,
-                   const QString &report, int ok_status);
+int write_document(const QString &path, const std::optional<QString> &output,
+                   const HandlingDocument &document, const QString &report, int ok_status);
 
 } // namespace cli

@@ -85,7 +85,8 @@ Outcome draw(const HandlingDocument &document, const QString &path)
     }
 
     if (!painter.end() || !ends_like_complete_pdf(path))
-        return Outcome::failure(QStringLiteral("the PDF could not be written completely: ") + why_cut(path));
+        return Outcome::failure(QStringLiteral("the PDF could not be written completely: ") +
+                                why_cut(path));
     return Outcome::ok();
 }
 
@@ -127,14 +128,17 @@ Outcome export_pdf(const HandlingDocument &document, const QString &path)
     // cannot be replaced: the finished listing is written into it instead, from a
     // temporary file of the system's.
     const bool beside = facts.kind != file_platform::Kind::Other;
-    QTemporaryFile drawn(beside ? info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".XXXXXX"))
-                                : QDir::temp().filePath(QStringLiteral("handling-listing.XXXXXX.pdf")));
+    QTemporaryFile drawn(
+        beside ? info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".XXXXXX"))
+               : QDir::temp().filePath(QStringLiteral("handling-listing.XXXXXX.pdf")));
     if (!drawn.open()) {
         if (facts.kind == file_platform::Kind::Regular)
-            return fail(QStringLiteral("no new file can be made beside it (%1); it was left as it was")
-                            .arg(drawn.errorString()));
+            return fail(
+                QStringLiteral("no new file can be made beside it (%1); it was left as it was")
+                    .arg(drawn.errorString()));
         if (beside)
-            return fail(QStringLiteral("no new file can be made in its folder (%1)").arg(drawn.errorString()));
+            return fail(QStringLiteral("no new file can be made in its folder (%1)")
+                            .arg(drawn.errorString()));
         return fail(QStringLiteral("no temporary file can be made (%1)").arg(drawn.errorString()));
     }
     drawn.close();
@@ -170,7 +174,7 @@ Outcome export_pdf(const HandlingDocument &document, const QString &path)
         return fail(QStringLiteral("the new file's permissions could not be set"));
     if (const QString why = file_platform::rename_over(drawn.fileName(), path); !why.isEmpty())
         return fail(why);
-    drawn.setAutoRemove(false);  // it is the target now
+    drawn.setAutoRemove(false); // it is the target now
     return Outcome::ok();
 }
 

@@ -21,7 +21,6 @@ namespace {
 // them as UTF-16 with one QString append per piece and converting afterwards took several
 // times as long as writing the file.
 
-
 // Whether every unit of the text stands for itself in a JSON string: printable ASCII
 // other than the quote and the backslash. Without an early exit, so that the compiler
 // may check many units at a time.
@@ -60,13 +59,34 @@ void put_json_string(ByteSink &out, QStringView text)
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
         switch (c) {
-        case u'"': out.put_unchecked('\\'); out.put_unchecked('"'); break;
-        case u'\\': out.put_unchecked('\\'); out.put_unchecked('\\'); break;
-        case u'\b': out.put_unchecked('\\'); out.put_unchecked('b'); break;
-        case u'\f': out.put_unchecked('\\'); out.put_unchecked('f'); break;
-        case u'\n': out.put_unchecked('\\'); out.put_unchecked('n'); break;
-        case u'\r': out.put_unchecked('\\'); out.put_unchecked('r'); break;
-        case u'\t': out.put_unchecked('\\'); out.put_unchecked('t'); break;
+        case u'"':
+            out.put_unchecked('\\');
+            out.put_unchecked('"');
+            break;
+        case u'\\':
+            out.put_unchecked('\\');
+            out.put_unchecked('\\');
+            break;
+        case u'\b':
+            out.put_unchecked('\\');
+            out.put_unchecked('b');
+            break;
+        case u'\f':
+            out.put_unchecked('\\');
+            out.put_unchecked('f');
+            break;
+        case u'\n':
+            out.put_unchecked('\\');
+            out.put_unchecked('n');
+            break;
+        case u'\r':
+            out.put_unchecked('\\');
+            out.put_unchecked('r');
+            break;
+        case u'\t':
+            out.put_unchecked('\\');
+            out.put_unchecked('t');
+            break;
         default:
             if (c < 0x20 || c >= 0x7F) {
                 // Characters above U+FFFF are already two UTF-16 units in a QString, so
@@ -120,7 +140,8 @@ void put_member_name(ByteSink &out, int level, QStringView name)
 // A line of a member: before (the end of the line before), the indent, "name": value.
 // Each piece through its own call cost more than copying it; a plain line (nearly every
 // line of a handling file) is written at one go.
-void put_member(ByteSink &out, std::string_view before, int level, QStringView name, QStringView value)
+void put_member(ByteSink &out, std::string_view before, int level, QStringView name,
+                QStringView value)
 {
     if (is_plain(name) && is_plain(value)) {
         char *to = out.claim(qsizetype(before.size()) + level * 4 + name.size() + value.size() + 6);
@@ -257,7 +278,7 @@ private:
     int per_record_;
     ByteSink bytes_;
     QByteArray buffer_;
-    QList<quint32> ends_;  // the cells of a report stay far below 4 GB
+    QList<quint32> ends_; // the cells of a report stay far below 4 GB
 };
 
 // The text under a key, or fallback.
@@ -392,7 +413,8 @@ QString json_text(const HandlingDocument &document)
 
 QString txt_report_text(const HandlingDocument &document, const QDateTime &local_now)
 {
-    return QString::fromUtf8(made([&](ByteSink &out) { put_txt_report(out, document, local_now); }));
+    return QString::fromUtf8(
+        made([&](ByteSink &out) { put_txt_report(out, document, local_now); }));
 }
 
 namespace {
@@ -400,16 +422,20 @@ namespace {
 void put_html_page(ByteSink &out, const HandlingDocument &document)
 {
     static const char *const rules[] = {
-        "body { font-family: 'Segoe UI', sans-serif; background: #121212; color: #e0e0e0; padding: 40px; }",
+        "body { font-family: 'Segoe UI', sans-serif; background: #121212; color: #e0e0e0; padding: "
+        "40px; }",
         "h1 { color: #64B5F6; border-bottom: 2px solid #333; padding-bottom: 10px; }",
-        ".grid { display: grid; grid-template-columns: repeat(auto-fill, minmax(250px, 1fr)); gap: 20px; "
+        ".grid { display: grid; grid-template-columns: repeat(auto-fill, minmax(250px, 1fr)); gap: "
+        "20px; "
         "margin-top: 30px; }",
         ".card { background: #1e1e1e; border: 1px solid #333; border-radius: 12px; padding: 20px; "
         "transition: 0.3s; }",
         ".card:hover { border-color: #64B5F6; transform: translateY(-5px); box-shadow: 0 10px 20px "
         "rgba(0,0,0,0.5); }",
-        ".vid { font-size: 1.4em; font-weight: bold; color: #fff; margin-bottom: 10px; display: block; }",
-        ".stat { display: flex; justify-content: space-between; font-size: 0.9em; margin-bottom: 5px; "
+        ".vid { font-size: 1.4em; font-weight: bold; color: #fff; margin-bottom: 10px; display: "
+        "block; }",
+        ".stat { display: flex; justify-content: space-between; font-size: 0.9em; margin-bottom: "
+        "5px; "
         "color: #aaa; }",
         ".val { color: #64B5F6; font-weight: bold; }",
     };
@@ -441,7 +467,8 @@ void put_html_page(ByteSink &out, const HandlingDocument &document)
     // A card is its five cells between fixed pieces of text, written at one go.
 #define HANDLING_INDENT12 "            "
 #define HANDLING_INDENT16 "                "
-#define HANDLING_STAT(label) HANDLING_INDENT16 "<div class=\"stat\"><span>" label "</span><span class=\"val\">"
+#define HANDLING_STAT(label)                                                                       \
+    HANDLING_INDENT16 "<div class=\"stat\"><span>" label "</span><span class=\"val\">"
     static constexpr std::string_view pieces[columns + 1] = {
         "\n" HANDLING_INDENT12 "<div class=\"card\">\n" HANDLING_INDENT16 "<span class=\"vid\">",
         "</span>\n" HANDLING_STAT("Mass:"),

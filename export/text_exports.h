@@ -17,7 +17,8 @@ QString txt_report_text(const HandlingDocument &document, const QDateTime &local
 QString html_page_text(const HandlingDocument &document);
 
 Outcome export_json(const HandlingDocument &document, const QString &path);
-Outcome export_txt(const HandlingDocument &document, const QString &path);  // uses the local time now
+Outcome export_txt(const HandlingDocument &document,
+                   const QString &path); // uses the local time now
 Outcome export_html(const HandlingDocument &document, const QString &path);
 
 } // namespace text_exports

@@ -41,7 +41,7 @@ bool is_text_field(const QString &key)
         if (field.key == key)
             return field.kind == FieldKind::Text;
     }
-    return false;  // suspHighSpd, which no window shows, is a number
+    return false; // suspHighSpd, which no window shows, is a number
 }
 
 // A spreadsheet writes numbers in its own form ("850.0" comes back as "850"): that is
@@ -119,7 +119,8 @@ bool parse(const QByteArray &bytes, Table *table, QString *error)
             bool doubled = false;
             for (;;) {
                 if (i >= n) {
-                    *error = QStringLiteral("line %1: a quoted cell is never closed").arg(quote_line);
+                    *error =
+                        QStringLiteral("line %1: a quoted cell is never closed").arg(quote_line);
                     return false;
                 }
                 if (text[i] == u'"') {
@@ -135,9 +136,10 @@ bool parse(const QByteArray &bytes, Table *table, QString *error)
                 ++i;
             }
             cell = QStringView(text).sliced(start, i - start);
-            ++i;  // the closing quote
+            ++i; // the closing quote
             if (doubled) {
-                table->unquoted.append(cell.toString().replace(QStringLiteral("\"\""), QStringLiteral("\"")));
+                table->unquoted.append(
+                    cell.toString().replace(QStringLiteral("\"\""), QStringLiteral("\"")));
                 cell = table->unquoted.back();
             }
             if (i < n && text[i] != u',' && text[i] != u'\r' && text[i] != u'\n') {
@@ -156,7 +158,7 @@ bool parse(const QByteArray &bytes, Table *table, QString *error)
         if (text[i] == u',') {
             ++i;
             if (i == n)
-                row.append(QStringView());  // a last row ending in a comma
+                row.append(QStringView()); // a last row ending in a comma
             continue;
         }
         i += text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n' ? 2 : 1;
@@ -169,8 +171,8 @@ bool parse(const QByteArray &bytes, Table *table, QString *error)
     return true;
 }
 
-bool apply(HandlingDocument &document, const Table &table, const Check &check, QList<Change> *changes,
-           QString *error)
+bool apply(HandlingDocument &document, const Table &table, const Check &check,
+           QList<Change> *changes, QString *error)
 {
     const QList<QList<QStringView>> &rows = table.rows;
     if (rows.isEmpty()) {
@@ -179,11 +181,13 @@ bool apply(HandlingDocument &document, const Table &table, const Check &check, Q
     }
     const QList<QStringView> &head = rows.front();
     qsizetype id_column = -1;
-    QList<QString> keys(head.size());  // the member of each column; empty for id
+    QList<QString> keys(head.size()); // the member of each column; empty for id
     QList<int> known(head.size(), -1);
     for (qsizetype c = 0; c < head.size(); ++c) {
         const QString name = head[c].toString();
-        const auto where = [&] { return QStringLiteral("row 1, column %1 (%2)").arg(c + 1).arg(name); };
+        const auto where = [&] {
+            return QStringLiteral("row 1, column %1 (%2)").arg(c + 1).arg(name);
+        };
         if (name == QLatin1String("id")) {
             if (id_column >= 0) {
                 *error = where() + QStringLiteral(": a second id column");
@@ -213,14 +217,17 @@ bool apply(HandlingDocument &document, const Table &table, const Check &check, Q
     // wait here.
     QList<VehicleRecord> edited;
     QList<Change> made;
-    QHash<QString, qsizetype> seen;  // identifier -> row number
+    QHash<QString, qsizetype> seen; // identifier -> row number
     for (qsizetype r = 1; r < rows.size(); ++r) {
         const QList<QStringView> &row = rows[r];
         const qsizetype number = r + 1;
         if (row.size() == 1 && row.front().isEmpty())
-            continue;  // an empty line
+            continue; // an empty line
         if (row.size() != head.size()) {
-            *error = QStringLiteral("row %1 has %2 cells, the header %3").arg(number).arg(row.size()).arg(head.size());
+            *error = QStringLiteral("row %1 has %2 cells, the header %3")
+                         .arg(number)
+                         .arg(row.size())
+                         .arg(head.size());
             return false;
         }
         const QString id = handling_text::upper_case(row[id_column]);
@@ -242,20 +249,23 @@ bool apply(HandlingDocument &document, const Table &table, const Check &check, Q
         }
         seen.insert(id, number);
 
-        std::optional<VehicleRecord> record;  // made on the row's first change
-        QHash<qsizetype, qsizetype> position_column;  // token -> the column that set it
+        std::optional<VehicleRecord> record;         // made on the row's first change
+        QHash<qsizetype, qsizetype> position_column; // token -> the column that set it
         for (qsizetype c = 0; c < row.size(); ++c) {
             if (known[c] < 0)
                 continue;
             const QString &key = keys[c];
             const QStringView cell = row[c];
-            const auto where = [&] { return QStringLiteral("row %1, column %2 (%3)").arg(number).arg(c + 1).arg(key); };
+            const auto where = [&] {
+                return QStringLiteral("row %1, column %2 (%3)").arg(number).arg(c + 1).arg(key);
+            };
             const std::optional<QStringView> stored = original->known_value(known[c]);
             if (!stored) {
                 if (cell.isEmpty())
                     continue;
-                *error = where() + QStringLiteral(": the line of %1 ends before %2, so it has no such value")
-                                       .arg(id, key);
+                *error = where() +
+                         QStringLiteral(": the line of %1 ends before %2, so it has no such value")
+                             .arg(id, key);
                 return false;
             }
             if (unchanged(key, cell, *stored))
@@ -263,15 +273,18 @@ bool apply(HandlingDocument &document, const Table &table, const Check &check, Q
             const QString value = cell.toString();
             const QString refused = check(key, value);
             if (!refused.isEmpty()) {
-                *error = where() + QStringLiteral(": the value \"%1\" is refused: %2").arg(value, refused);
+                *error = where() +
+                         QStringLiteral(": the value \"%1\" is refused: %2").arg(value, refused);
                 return false;
             }
             // Two members on one token (drive type at token 10 or 11) are set together.
             const qsizetype position = line_layout::position_of(key, original->anchor);
-            if (const auto other = position_column.constFind(position); other != position_column.cend()) {
+            if (const auto other = position_column.constFind(position);
+                other != position_column.cend()) {
                 if (row[*other] != cell) {
-                    *error = where() + QStringLiteral(": %1 and %2 name the same token of the line of %3")
-                                           .arg(keys[*other], key, id);
+                    *error = where() +
+                             QStringLiteral(": %1 and %2 name the same token of the line of %3")
+                                 .arg(keys[*other], key, id);
                     return false;
                 }
                 continue;

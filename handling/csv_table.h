@@ -22,8 +22,8 @@ QByteArray document_csv(const HandlingDocument &document);
 
 // A parsed table: its cells are views into its own texts, which it keeps.
 struct Table {
-    QString text;           // the decoded file
-    QStringList unquoted;   // cells that held "" for a quote, with single quotes
+    QString text;         // the decoded file
+    QStringList unquoted; // cells that held "" for a quote, with single quotes
     QList<QList<QStringView>> rows;
 };
 
@@ -44,7 +44,7 @@ using Check = std::function<QString(const QString &key, const QString &text)>;
 // other cell is checked and stored as written. Any error (a vehicle the document lacks,
 // an unknown or repeated column, a refused value) names the row (1 is the header) and the
 // column, and leaves the document as it was.
-bool apply(HandlingDocument &document, const Table &table, const Check &check, QList<Change> *changes,
-           QString *error);
+bool apply(HandlingDocument &document, const Table &table, const Check &check,
+           QList<Change> *changes, QString *error);
 
 } // namespace csv_table

@@ -106,7 +106,7 @@ std::optional<Rewrite> rewrite_plain_number(FieldKind kind, const QString &store
     const qsizetype int_digits = i - int_begin;
     if (int_digits == 0 || int_digits > 7 || (int_digits > 1 && c[int_begin] == u'0'))
         return std::nullopt;
-    qsizetype keep = i;  // the end of the editor's text
+    qsizetype keep = i; // the end of the editor's text
     bool nonzero = int_digits > 1 || c[int_begin] != u'0';
     if (i < n) {
         // Seven digits and a fraction may lie above the range's end.
@@ -145,7 +145,8 @@ int integer_value(const QString &text)
     if (!number)
         return 0;
     const double whole = std::trunc(*number);
-    if (whole < double(std::numeric_limits<qint32>::min()) || whole > double(std::numeric_limits<qint32>::max()))
+    if (whole < double(std::numeric_limits<qint32>::min()) ||
+        whole > double(std::numeric_limits<qint32>::max()))
         return 0;
     return int(std::clamp(whole, -DLIMIT, DLIMIT));
 }
@@ -181,7 +182,8 @@ Rewrite rewrite_by_conversion(FieldKind kind, const QString &stored)
 
     if (kind == FieldKind::Integer) {
         const double whole = std::trunc(*number);
-        if (whole < double(std::numeric_limits<qint32>::min()) || whole > double(std::numeric_limits<qint32>::max()))
+        if (whole < double(std::numeric_limits<qint32>::min()) ||
+            whole > double(std::numeric_limits<qint32>::max()))
             return {Change::OutOfRange, QStringLiteral("0")};
         const int shown = integer_value(stored);
         const Change change = double(shown) != whole ? Change::OutOfRange
@@ -208,7 +210,7 @@ TypedDecimal read_typed_decimal(QStringView text)
         ++i;
     }
     QString digits;
-    int decimals = -1;  // -1: no point yet
+    int decimals = -1; // -1: no point yet
     bool any_digit = false;
     for (; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -262,16 +264,21 @@ QString refusal(QStringView key, const QString &text, Refusals rules)
         return QStringLiteral("an empty value would take a token out of the vehicle line");
     for (const QChar c : text) {
         if (c.unicode() > 0xFF)
-            return QStringLiteral("the handling file is Latin-1, which cannot hold the character %1").arg(c);
+            return QStringLiteral(
+                       "the handling file is Latin-1, which cannot hold the character %1")
+                .arg(c);
         if (handling_text::is_blank(c.unicode()))
-            return QStringLiteral("a value with a blank character would split into two tokens of the vehicle line");
+            return QStringLiteral(
+                "a value with a blank character would split into two tokens of the vehicle line");
     }
     const bool editor = rules == Refusals::Editor;
     const QStringView letters = allowed_letters(key);
     if (editor && !letters.isEmpty() && (text.size() != 1 || !letters.contains(text.front()))) {
         return key == field_keys::driveType
-                   ? QStringLiteral("the drive type is F, R or 4; any other text moves the vehicle line's anchor")
-                   : QStringLiteral("the engine type is P, D or E; any other text moves the vehicle line's anchor");
+                   ? QStringLiteral("the drive type is F, R or 4; any other text moves the vehicle "
+                                    "line's anchor")
+                   : QStringLiteral("the engine type is P, D or E; any other text moves the "
+                                    "vehicle line's anchor");
     }
     const FieldKind *kind = kind_of(key);
     if (kind && *kind != FieldKind::Text) {

@@ -17,7 +17,7 @@ struct FieldDef {
     FieldKind kind;
 };
 
-using FieldGroup = std::pair<QString, QList<FieldDef>>;  // (category key, fields)
+using FieldGroup = std::pair<QString, QList<FieldDef>>; // (category key, fields)
 
 const QList<FieldGroup> &FIELD_DEFS();
 
@@ -29,8 +29,8 @@ const QList<FieldDef> &editor_field_list();
 // field stores, and which typed texts a decimal field takes.
 namespace field_rules {
 
-inline constexpr int LIMIT = 9999999;  // every numeric field runs from -LIMIT to LIMIT
-inline constexpr int DECIMALS = 2;     // a decimal field shows and keeps two decimals
+inline constexpr int LIMIT = 9999999; // every numeric field runs from -LIMIT to LIMIT
+inline constexpr int DECIMALS = 2;    // a decimal field shows and keeps two decimals
 
 // What a decimal field shows for a record text: "," reads as ".", the number is rounded
 // to two decimals the way a decimal spin box rounds and bounded to the range; a text
@@ -48,17 +48,17 @@ QString integer_text(int value);
 // How an edit of a field would rewrite the text a record holds: the text the field
 // stores when the edit ends on the value the field shows, and why it differs.
 enum class Change {
-    None,           // the stored text is already the editor's text
-    NotANumber,     // a numeric field whose text does not read as a number: becomes 0
-    Comma,          // a comma, which the editor reads as a point
-    OutOfRange,     // beyond -9999999..9999999 (or beyond 32 bits in an integer field)
-    MoreDecimals,   // a decimal field with more than two decimals: rounded
-    Fraction,       // a fraction in an integer field: cut toward zero
-    FormOnly,       // same number, other text ("850.0" -> "850", "+5" -> "5")
+    None,         // the stored text is already the editor's text
+    NotANumber,   // a numeric field whose text does not read as a number: becomes 0
+    Comma,        // a comma, which the editor reads as a point
+    OutOfRange,   // beyond -9999999..9999999 (or beyond 32 bits in an integer field)
+    MoreDecimals, // a decimal field with more than two decimals: rounded
+    Fraction,     // a fraction in an integer field: cut toward zero
+    FormOnly,     // same number, other text ("850.0" -> "850", "+5" -> "5")
 };
 struct Rewrite {
     Change change = Change::None;
-    QString text;  // the text the editor stores
+    QString text; // the text the editor stores
 };
 Rewrite rewrite(FieldKind kind, const QString &stored);
 // The same worked out by converting the text to a number and back, as the editor does;
@@ -72,7 +72,7 @@ Rewrite rewrite_by_conversion(FieldKind kind, const QString &stored);
 enum class Typed { Invalid, Intermediate, Acceptable };
 struct TypedDecimal {
     Typed state = Typed::Invalid;
-    double value = 0.0;  // when Acceptable
+    double value = 0.0; // when Acceptable
 };
 TypedDecimal read_typed_decimal(QStringView text);
 

@@ -26,9 +26,8 @@ QString backup_path(const QString &target)
     const QFileInfo info(target);
     const QString name = info.fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
-    const QString backup_name = (dot > 0 && dot < name.size() - 1)
-        ? name.left(dot) + backup_suffix
-        : name + backup_suffix;
+    const QString backup_name =
+        (dot > 0 && dot < name.size() - 1) ? name.left(dot) + backup_suffix : name + backup_suffix;
     // Keep the folder part exactly as the caller wrote it.
     if (target.endsWith(name))
         return target.left(target.size() - name.size()) + backup_name;
@@ -44,10 +43,9 @@ Outcome copy_with_metadata(const QString &source, const QString &target)
         return Outcome::failure(QStringLiteral("%1 is a folder").arg(shown(source)));
     const QFileInfo target_info(target);
     // A backup name that leads to the file itself (a link) would replace the file.
-    if (target_info.exists()
-        && source_info.canonicalFilePath() == target_info.canonicalFilePath())
-        return Outcome::failure(QStringLiteral("%1 and %2 are the same file")
-                                    .arg(shown(source), shown(target)));
+    if (target_info.exists() && source_info.canonicalFilePath() == target_info.canonicalFilePath())
+        return Outcome::failure(
+            QStringLiteral("%1 and %2 are the same file").arg(shown(source), shown(target)));
     const auto cannot_write = [&](const QString &reason) {
         return Outcome::failure(file_write::cannot_write(target, reason));
     };

@@ -105,8 +105,8 @@ QFile::Permissions new_file_mode()
     const mode_t mode = 0666 & ~mask;
     QFile::Permissions permissions;
     const std::pair<mode_t, QFile::Permission> bits[] = {
-        {S_IRUSR, QFile::ReadOwner}, {S_IWUSR, QFile::WriteOwner}, {S_IRGRP, QFile::ReadGroup},
-        {S_IWGRP, QFile::WriteGroup}, {S_IROTH, QFile::ReadOther}, {S_IWOTH, QFile::WriteOther}};
+        {S_IRUSR, QFile::ReadOwner},  {S_IWUSR, QFile::WriteOwner}, {S_IRGRP, QFile::ReadGroup},
+        {S_IWGRP, QFile::WriteGroup}, {S_IROTH, QFile::ReadOther},  {S_IWOTH, QFile::WriteOther}};
     for (const auto &[bit, permission] : bits) {
         if (mode & bit)
             permissions |= permission;
@@ -181,8 +181,8 @@ QString set_times(QFileDevice &file, const Times &times)
 {
     if (!times.known)
         return QStringLiteral("the times of the file are unknown");
-    if (!file.setFileTime(times.modified, QFileDevice::FileModificationTime)
-        || !file.setFileTime(times.accessed, QFileDevice::FileAccessTime))
+    if (!file.setFileTime(times.modified, QFileDevice::FileModificationTime) ||
+        !file.setFileTime(times.accessed, QFileDevice::FileAccessTime))
         return file.errorString();
     return QString();
 }

@@ -14,12 +14,12 @@ enum class Kind {
     Missing,
     Regular,
     Folder,
-    Other,  // a fifo, a device or a socket: written into, never replaced
+    Other, // a fifo, a device or a socket: written into, never replaced
 };
 
 struct Facts {
     Kind kind = Kind::Missing;
-    qint64 links = 1;  // hard links of a regular file (always 1 where the system cannot say)
+    qint64 links = 1; // hard links of a regular file (always 1 where the system cannot say)
 };
 
 // Follows symbolic links, as opening the path does.
@@ -38,7 +38,7 @@ QString sync(QFileDevice &file);
 struct Times {
     bool known = false;
 #ifdef Q_OS_UNIX
-    qint64 seconds[2] = {0, 0};  // access, modification
+    qint64 seconds[2] = {0, 0}; // access, modification
     long nanoseconds[2] = {0, 0};
 #else
     QDateTime accessed, modified;
@@ -65,7 +65,7 @@ public:
     BrokenPipeGuard &operator=(const BrokenPipeGuard &) = delete;
 
 private:
-    void *previous_ = nullptr;  // the earlier disposition of SIGPIPE
+    void *previous_ = nullptr; // the earlier disposition of SIGPIPE
 };
 
 } // namespace file_platform

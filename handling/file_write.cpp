@@ -15,9 +15,9 @@ QString cannot_write(const QString &path, const QString &reason)
 
 QFile::Permissions own_mode_bits(QFile::Permissions permissions)
 {
-    constexpr QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-        | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-        | QFile::WriteOther | QFile::ExeOther;
+    constexpr QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                       QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                       QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     return permissions & own;
 }
 
@@ -72,8 +72,9 @@ Outcome Writer::open(qint64 size)
         file_ = std::make_unique<QFile>(path_);
         // No Append: a fifo has no end to seek to (and emptying does not apply to it).
         if (!file_->open(QIODevice::WriteOnly | QIODevice::ExistingOnly | QIODevice::Unbuffered))
-            return fail(QStringLiteral("it is no regular file, and it cannot be opened for writing (%1)")
-                            .arg(file_->errorString()));
+            return fail(
+                QStringLiteral("it is no regular file, and it cannot be opened for writing (%1)")
+                    .arg(file_->errorString()));
         pipe_guard_ = std::make_unique<file_platform::BrokenPipeGuard>();
         mode_ = Mode::Direct;
         return Outcome::ok();
@@ -110,9 +111,10 @@ Outcome Writer::open(qint64 size)
             return fail(reason);
         if (in_place_.when_no_new_file)
             return open_in_place(size);
-        return fail(QStringLiteral("no new file can be made beside it (%1), and the file is not written "
-                                   "over in place, where a failure would cut it; it was left as it was")
-                        .arg(reason));
+        return fail(
+            QStringLiteral("no new file can be made beside it (%1), and the file is not written "
+                           "over in place, where a failure would cut it; it was left as it was")
+                .arg(reason));
     }
     // The replacing file is a new one: it takes the old file's mode before it takes its name.
     if (facts.kind == file_platform::Kind::Regular)
@@ -123,7 +125,8 @@ Outcome Writer::open(qint64 size)
 
 Outcome Writer::write(const char *data, qint64 size)
 {
-    QFileDevice *device = replacement_ ? static_cast<QFileDevice *>(replacement_.get()) : file_.get();
+    QFileDevice *device =
+        replacement_ ? static_cast<QFileDevice *>(replacement_.get()) : file_.get();
     if (mode_ == Mode::Closed || !device)
         return Outcome::failure(cannot_write(path_, QStringLiteral("the file is not open")));
     // A short write (the disk filling up) carries no reason; the next write reports it.
@@ -162,7 +165,9 @@ Outcome Writer::commit()
         if (done)
             return Outcome::ok();
         return Outcome::failure(cannot_write(
-            path_, QStringLiteral("the new file could not take its name (%1); the file was left as it was").arg(reason)));
+            path_,
+            QStringLiteral("the new file could not take its name (%1); the file was left as it was")
+                .arg(reason)));
     }
     case Mode::InPlace: {
         if (!file_->resize(written_))
@@ -188,7 +193,7 @@ void Writer::abandon()
 {
     if (replacement_)
         replacement_->cancelWriting();
-    replacement_.reset();  // takes the unfinished new file away
+    replacement_.reset(); // takes the unfinished new file away
     file_.reset();
     pipe_guard_.reset();
     mode_ = Mode::Closed;

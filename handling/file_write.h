@@ -27,8 +27,8 @@ QByteArray with_platform_newlines(QByteArray lf_text);
 // caller that has just made a complete backup of the file allows it: a failure in place
 // leaves the file cut, and the backup is then what holds it.
 struct InPlace {
-    bool when_linked = false;     // the file has several hard links (all of them see the bytes)
-    bool when_no_new_file = false;  // its folder takes no new file beside it
+    bool when_linked = false;      // the file has several hard links (all of them see the bytes)
+    bool when_no_new_file = false; // its folder takes no new file beside it
 };
 
 // Writes the bytes that replace the file at a path, in pieces, and gives them its name
@@ -69,8 +69,8 @@ private:
     InPlace in_place_;
     Mode mode_ = Mode::Closed;
     std::unique_ptr<QSaveFile> replacement_;
-    std::unique_ptr<QFile> file_;  // Direct and InPlace
-    std::unique_ptr<file_platform::BrokenPipeGuard> pipe_guard_;  // Direct
+    std::unique_ptr<QFile> file_;                                // Direct and InPlace
+    std::unique_ptr<file_platform::BrokenPipeGuard> pipe_guard_; // Direct
     QFile::Permissions permissions_;
     qint64 written_ = 0;
 };

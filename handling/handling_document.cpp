@@ -107,7 +107,8 @@ void VehicleRecord::detach_members_from_parts()
 QStringView VehicleRecord::field_key(qsizetype index) const
 {
     const qint32 key = members_[index].key;
-    return key >= 0 ? QStringView(field_keys::in_read_order()[key]) : QStringView(extra_keys_[-1 - key]);
+    return key >= 0 ? QStringView(field_keys::in_read_order()[key])
+                    : QStringView(extra_keys_[-1 - key]);
 }
 
 QList<std::pair<QString, QString>> VehicleRecord::fields() const
@@ -220,8 +221,8 @@ void VehicleRecord::add_member_from_part(int known_index, qsizetype part_index)
 
 bool operator==(const VehicleRecord &a, const VehicleRecord &b)
 {
-    if (a.id != b.id || a.anchor != b.anchor || a.part_count() != b.part_count()
-        || a.field_count() != b.field_count())
+    if (a.id != b.id || a.anchor != b.anchor || a.part_count() != b.part_count() ||
+        a.field_count() != b.field_count())
         return false;
     for (qsizetype i = 0; i < a.part_count(); ++i) {
         if (a.part(i) != b.part(i))
@@ -292,7 +293,7 @@ std::vector<quint32> sort_keys(const std::vector<SortKey> &keys, const Before &b
     for (int b = 0; b < 8; ++b) {
         std::array<std::size_t, 256> &start = counts[std::size_t(b)];
         if (std::find(start.begin(), start.end(), n) != start.end())
-            continue;  // every key has the same byte here
+            continue; // every key has the same byte here
         std::size_t at = 0;
         for (std::size_t &count : start)
             at += std::exchange(count, at);
@@ -308,7 +309,8 @@ std::vector<quint32> sort_keys(const std::vector<SortKey> &keys, const Before &b
         while (last < n && order[last].key == order[first].key)
             ++last;
         if (last - first > 1)
-            std::sort(sorted.begin() + std::ptrdiff_t(first), sorted.begin() + std::ptrdiff_t(last), before);
+            std::sort(sorted.begin() + std::ptrdiff_t(first), sorted.begin() + std::ptrdiff_t(last),
+                      before);
         first = last;
     }
     return sorted;
@@ -323,7 +325,8 @@ enum class Reach { Identifier, Record };
 // the texts only on a tie: comparing the texts themselves reached into every record's
 // memory at each step. Each record is given to visit first, in the records' own order.
 std::vector<quint32> sorted_order(const QList<VehicleRecord> &records,
-                                  const std::function<void(const VehicleRecord &)> &visit, Reach reach)
+                                  const std::function<void(const VehicleRecord &)> &visit,
+                                  Reach reach)
 {
     const auto pack = [](const char16_t *text, qsizetype size, qsizetype from) {
         quint64 packed = 0;
@@ -363,7 +366,8 @@ std::vector<quint32> sorted_order(const QList<VehicleRecord> &records,
 
 } // namespace
 
-QList<qsizetype> VehicleMap::sorted_indices(const std::function<void(const VehicleRecord &)> &visit) const
+QList<qsizetype>
+VehicleMap::sorted_indices(const std::function<void(const VehicleRecord &)> &visit) const
 {
     QList<qsizetype> sorted;
     sorted.reserve(records_.size());
@@ -378,8 +382,9 @@ QStringList VehicleMap::sorted_ids() const
     // text's shared data, and touching it in sorted order reached all over the heap.
     QStringList in_order;
     in_order.reserve(records_.size());
-    const std::vector<quint32> order =
-        sorted_order(records_, [&](const VehicleRecord &record) { in_order.append(record.id); }, Reach::Identifier);
+    const std::vector<quint32> order = sorted_order(
+        records_, [&](const VehicleRecord &record) { in_order.append(record.id); },
+        Reach::Identifier);
     QStringList ids;
     ids.reserve(records_.size());
     for (const quint32 index : order)

@@ -22,8 +22,8 @@
 // visiting them was most of the time of saving and exporting a large file.
 class VehicleRecord {
 public:
-    QString id;      // token 0 upper-cased (full case mapping)
-    int anchor = 0;  // "_anchor": index of the drive-type token, 10 to 24
+    QString id;     // token 0 upper-cased (full case mapping)
+    int anchor = 0; // "_anchor": index of the drive-type token, 10 to 24
 
     // "_parts": every token of the line, exactly as read.
     qsizetype part_count() const { return spans_.size(); }
@@ -100,7 +100,7 @@ private:
     // Gives every member that reads a token a text of its own.
     void detach_members_from_parts();
 
-    QString text_;          // the text the token spans point into
+    QString text_; // the text the token spans point into
     QList<Span> spans_;
     QList<Member> members_;
     QStringList texts_;      // texts of set members
@@ -143,7 +143,10 @@ public:
     // the exports do; this does both in one pass over the records.
     QList<qsizetype> sorted_indices(const std::function<void(const VehicleRecord &)> &visit) const;
 
-    friend bool operator==(const VehicleMap &a, const VehicleMap &b) { return a.records_ == b.records_; }
+    friend bool operator==(const VehicleMap &a, const VehicleMap &b)
+    {
+        return a.records_ == b.records_;
+    }
 
 private:
     QList<VehicleRecord> records_;
@@ -154,7 +157,7 @@ private:
 // full, independent copy.
 struct HandlingDocument {
     VehicleMap cars;
-    QStringList raw_lines;  // each line with its "\n", the last one without when the file lacks it
+    QStringList raw_lines; // each line with its "\n", the last one without when the file lacks it
 
     friend bool operator==(const HandlingDocument &, const HandlingDocument &) = default;
 };

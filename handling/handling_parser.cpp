@@ -2,8 +2,8 @@
 
 #include "byte_sink.h"
 #include "file_write.h"
-#include "save_sequence.h"
 #include "handling_text.h"
+#include "save_sequence.h"
 
 #include <QDir>
 #include <QFile>
@@ -194,7 +194,7 @@ Outcome write_document(const HandlingDocument &document, Sink &out, QList<bool> 
 {
     if (written)
         written->fill(false, document.cars.size());
-    QString id;  // reused from line to line
+    QString id; // reused from line to line
     // The records are in the order their lines first appear, so the next record in that
     // order is nearly always the one of the next vehicle line: checked first, it saves a
     // lookup by identifier per line. Only the identifier decides: a map holds one record
@@ -322,7 +322,8 @@ constexpr std::array<bool, 256> latin1_blanks = [] {
 // The tokens of a line's bytes, as views into its decoded text (one unit a byte), by a
 // table over the bytes: the reader's share of its time that went to telling blanks apart
 // one UTF-16 unit at a time. Leaves tokens empty for a blank or comment line.
-void split_line_bytes(const char *bytes, qsizetype size, const QString &text, QList<QStringView> &tokens)
+void split_line_bytes(const char *bytes, qsizetype size, const QString &text,
+                      QList<QStringView> &tokens)
 {
     tokens.resize(0);
     const auto *b = reinterpret_cast<const unsigned char *>(bytes);
@@ -365,7 +366,8 @@ ReadResult HandlingParser::read_bytes(const QByteArray &bytes, ReadDetail detail
     const char *at = bytes.constData();
     const char *const end = at + bytes.size();
     qsizetype breaks = 0;
-    for (const char *p = at; (p = static_cast<const char *>(std::memchr(p, '\n', std::size_t(end - p)))); ++p)
+    for (const char *p = at;
+         (p = static_cast<const char *>(std::memchr(p, '\n', std::size_t(end - p)))); ++p)
         ++breaks;
     QStringList &lines = document.raw_lines;
     lines.reserve(breaks + 1);
@@ -374,7 +376,7 @@ ReadResult HandlingParser::read_bytes(const QByteArray &bytes, ReadDetail detail
         result.report.lines.reserve(breaks + 1);
 
     bool stopped = false;
-    QList<QStringView> tokens;  // reused from line to line
+    QList<QStringView> tokens; // reused from line to line
     while (at < end) {
         const LineBounds bounds = next_line(at, end);
         const qsizetype size = bounds.text_end - at;

@@ -10,16 +10,16 @@
 struct ReadReport {
     enum class Status { Read, Missing, Unreadable };
     Status status = Status::Read;
-    QString error;          // description when Unreadable, or when record making stopped
-    int stopped_at_line = -1;  // 0-based line index of the vehicle line that ended record making
+    QString error;            // description when Unreadable, or when record making stopped
+    int stopped_at_line = -1; // 0-based line index of the vehicle line that ended record making
     // What each line was read as, one entry a line; only when the read was asked for it
     // (ReadDetail::Lines).
     QList<line_layout::LineInfo> lines;
 };
 
 enum class ReadDetail {
-    Records,  // the document and the report
-    Lines,    // also what each line was read as
+    Records, // the document and the report
+    Lines,   // also what each line was read as
 };
 
 // A document read from a file together with how the read went.

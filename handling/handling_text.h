@@ -29,7 +29,10 @@ void split_tokens_into(QStringView text, QList<QStringView> &tokens);
 // Token 0 of a stripped, non-empty line: the first run of non-blank characters.
 QStringView first_token(QStringView stripped);
 // The drive-type anchor of a line's tokens, or -1 (see line_layout).
-inline int find_anchor(const QList<QStringView> &tokens) { return line_layout::find_anchor(tokens); }
+inline int find_anchor(const QList<QStringView> &tokens)
+{
+    return line_layout::find_anchor(tokens);
+}
 // Splits Latin-1 decoded text into lines: LF, CR LF and lone CR end a line; each line
 // keeps a single "\n" except a last line without a break.
 QStringList split_lines(QStringView text);

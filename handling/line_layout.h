@@ -31,7 +31,7 @@ namespace line_layout {
 
 struct Member {
     const QString *key;
-    int offset;        // from the anchor, or from the line's start
+    int offset; // from the anchor, or from the line's start
     bool from_anchor;
     bool required;
 };
@@ -87,20 +87,28 @@ constexpr int extreme(Keep keep, Pick better, int start)
     }
     return found;
 }
-constexpr bool less(int a, int b) { return a < b; }
-constexpr bool more(int a, int b) { return a > b; }
+constexpr bool less(int a, int b)
+{
+    return a < b;
+}
+constexpr bool more(int a, int b)
+{
+    return a > b;
+}
 } // namespace detail
 
 // The last offset from the anchor that a required member takes (the steering lock): a
 // line shorter than that is no vehicle line, and ends the reading of vehicles.
-inline constexpr int LAST_REQUIRED_OFFSET =
-    detail::extreme([](const Member &m) { return m.from_anchor && m.required; }, detail::more, -100);
+inline constexpr int LAST_REQUIRED_OFFSET = detail::extreme(
+    [](const Member &m) { return m.from_anchor && m.required; }, detail::more, -100);
 // The first and one past the last offset from the anchor that a member takes.
 inline constexpr int FIRST_ANCHORED_OFFSET =
     detail::extreme([](const Member &m) { return m.from_anchor; }, detail::less, 100);
-inline constexpr int END_OFFSET = detail::extreme([](const Member &m) { return m.from_anchor; }, detail::more, -100) + 1;
+inline constexpr int END_OFFSET =
+    detail::extreme([](const Member &m) { return m.from_anchor; }, detail::more, -100) + 1;
 // One past the last position counted from the line's start that a member takes.
-inline constexpr int START_END = detail::extreme([](const Member &m) { return !m.from_anchor; }, detail::more, 0) + 1;
+inline constexpr int START_END =
+    detail::extreme([](const Member &m) { return !m.from_anchor; }, detail::more, 0) + 1;
 
 // The members in line order, which is the order the writer puts them in: those counted
 // from the start, then those counted from the anchor, each by offset. Where two
@@ -182,16 +190,16 @@ int find_anchor(const QList<QStringView> &tokens);
 enum class LineKind {
     Blank,
     Comment,
-    FewTokens,  // fewer than MIN_TOKENS tokens
-    NoPair,     // no drive-type pair from FIRST_ANCHOR on
-    Vehicle,    // a record is made from it
-    Stop,       // ends before its steering lock: no record from here on
-    Unread,     // a vehicle line after the stop
+    FewTokens, // fewer than MIN_TOKENS tokens
+    NoPair,    // no drive-type pair from FIRST_ANCHOR on
+    Vehicle,   // a record is made from it
+    Stop,      // ends before its steering lock: no record from here on
+    Unread,    // a vehicle line after the stop
 };
 struct LineInfo {
     LineKind kind = LineKind::Blank;
     int tokens = 0;
-    int anchor = -1;  // for Vehicle, Stop and Unread
+    int anchor = -1; // for Vehicle, Stop and Unread
 };
 // The kind of a line with at least one token, read before the stop (stopped false) or
 // after it.

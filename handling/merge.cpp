@@ -34,10 +34,12 @@ int slot_key(qsizetype position, int anchor)
 
 QString slot_name(int key, int anchor)
 {
-    const int member = is_anchored(key) ? line_layout::anchored_member(key - ANCHORED) : line_layout::start_member(key);
+    const int member = is_anchored(key) ? line_layout::anchored_member(key - ANCHORED)
+                                        : line_layout::start_member(key);
     if (member >= 0)
         return *line_layout::MEMBERS[std::size_t(member)].key;
-    const qsizetype position = is_anchored(key) ? line_layout::anchored_position(anchor, key - ANCHORED) : key;
+    const qsizetype position =
+        is_anchored(key) ? line_layout::anchored_position(anchor, key - ANCHORED) : key;
     return QStringLiteral("token %1").arg(position);
 }
 
@@ -84,7 +86,8 @@ std::optional<VehicleRecord> record_from(const QMap<int, QString> &tokens_by_key
     qsizetype index = 0;
     for (auto it = tokens_by_key.cbegin(); it != tokens_by_key.cend(); ++it, ++index) {
         const qsizetype expected =
-            !is_anchored(it.key()) ? it.key() : line_layout::anchored_position(anchor, it.key() - ANCHORED);
+            !is_anchored(it.key()) ? it.key()
+                                   : line_layout::anchored_position(anchor, it.key() - ANCHORED);
         if (expected != index || slot_key(index, anchor) != it.key())
             return std::nullopt;
     }
@@ -107,7 +110,8 @@ struct Merger {
     QList<Conflict> conflicts;
 
     // Both sides hold the vehicle (base may not): merged slot by slot.
-    VehicleRecord merge_vehicle(const VehicleRecord *base, const VehicleRecord &ours, const VehicleRecord &theirs)
+    VehicleRecord merge_vehicle(const VehicleRecord *base, const VehicleRecord &ours,
+                                const VehicleRecord &theirs)
     {
         if (same_line(ours, theirs))
             return ours;
@@ -130,14 +134,16 @@ struct Merger {
         QMap<int, QString> merged;
         const qsizetype first_conflict = conflicts.size();
         for (const int key : ordered) {
-            const std::optional<QString> bv = text_of(b, key), ov = text_of(o, key), tv = text_of(t, key);
+            const std::optional<QString> bv = text_of(b, key), ov = text_of(o, key),
+                                         tv = text_of(t, key);
             std::optional<QString> result;
             if (ov == tv || tv == bv) {
                 result = ov;
             } else if (ov == bv) {
                 result = tv;
             } else {
-                conflicts.append({Conflict::Kind::Value, ours.id, slot_name(key, ours.anchor), bv, ov, tv});
+                conflicts.append(
+                    {Conflict::Kind::Value, ours.id, slot_name(key, ours.anchor), bv, ov, tv});
                 result = prefer == Side::Ours ? ov : tv;
             }
             if (result)
@@ -148,7 +154,8 @@ struct Merger {
         // The values do not make a line together (one side moved the drive type, the other
         // changed tokens in the stretch it moved): the vehicle is settled as a whole.
         conflicts.resize(first_conflict);
-        conflicts.append({Conflict::Kind::Shape, ours.id, QString(), std::nullopt, std::nullopt, std::nullopt});
+        conflicts.append(
+            {Conflict::Kind::Shape, ours.id, QString(), std::nullopt, std::nullopt, std::nullopt});
         return prefer == Side::Ours ? ours : theirs;
     }
 };
@@ -168,7 +175,8 @@ QString line_identifier(const QString &line)
 
 } // namespace
 
-Result merge(const HandlingDocument &base, const HandlingDocument &ours, const HandlingDocument &theirs, Side prefer)
+Result merge(const HandlingDocument &base, const HandlingDocument &ours,
+             const HandlingDocument &theirs, Side prefer)
 {
     Merger merger{prefer, {}};
     Result result;
@@ -189,10 +197,10 @@ Result merge(const HandlingDocument &base, const HandlingDocument &ours, const H
         } else if (!original) {
             // added by ours
         } else if (same_line(mine, *original)) {
-            removed.insert(mine.id);  // removed by theirs, unchanged by ours
+            removed.insert(mine.id); // removed by theirs, unchanged by ours
         } else {
-            merger.conflicts.append({Conflict::Kind::RemovedByTheirs, mine.id, QString(), std::nullopt,
-                                     std::nullopt, std::nullopt});
+            merger.conflicts.append({Conflict::Kind::RemovedByTheirs, mine.id, QString(),
+                                     std::nullopt, std::nullopt, std::nullopt});
             if (prefer == Side::Theirs)
                 removed.insert(mine.id);
         }
@@ -214,8 +222,8 @@ Result merge(const HandlingDocument &base, const HandlingDocument &ours, const H
         if (!original) {
             added.append(&other);
         } else if (!same_line(other, *original)) {
-            merger.conflicts.append({Conflict::Kind::RemovedByOurs, other.id, QString(), std::nullopt,
-                                     std::nullopt, std::nullopt});
+            merger.conflicts.append({Conflict::Kind::RemovedByOurs, other.id, QString(),
+                                     std::nullopt, std::nullopt, std::nullopt});
             if (prefer == Side::Theirs)
                 added.append(&other);
         }
@@ -257,17 +265,21 @@ Result merge(const HandlingDocument &base, const HandlingDocument &ours, const H
 
 QString describe(const Conflict &conflict)
 {
-    const auto shown = [](const std::optional<QString> &text) { return text ? *text : QStringLiteral("(none)"); };
+    const auto shown = [](const std::optional<QString> &text) {
+        return text ? *text : QStringLiteral("(none)");
+    };
     switch (conflict.kind) {
     case Conflict::Kind::Value:
         return QStringLiteral("%1 %2: base %3, ours %4, theirs %5")
-            .arg(conflict.id, conflict.what, shown(conflict.base), shown(conflict.ours), shown(conflict.theirs));
+            .arg(conflict.id, conflict.what, shown(conflict.base), shown(conflict.ours),
+                 shown(conflict.theirs));
     case Conflict::Kind::RemovedByOurs:
         return QStringLiteral("%1: removed in ours, changed in theirs").arg(conflict.id);
     case Conflict::Kind::RemovedByTheirs:
         return QStringLiteral("%1: changed in ours, removed in theirs").arg(conflict.id);
     case Conflict::Kind::Shape:
-        return QStringLiteral("%1: the changes of ours and theirs do not make one vehicle line together")
+        return QStringLiteral(
+                   "%1: the changes of ours and theirs do not make one vehicle line together")
             .arg(conflict.id);
     }
     return QString();

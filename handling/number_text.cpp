@@ -49,7 +49,7 @@ std::optional<double> parse(QStringView text)
         ++i;
     }
     qsizetype int_digits = 0;
-    qsizetype first_nonzero = -1;  // index among all mantissa digits
+    qsizetype first_nonzero = -1; // index among all mantissa digits
     qsizetype mantissa_digits = 0;
     while (i < end && is_digit(text[i])) {
         if (first_nonzero < 0 && text[i] != u'0')
@@ -130,8 +130,8 @@ QString shortest(double value)
     // The longest plain text of a double is the smallest subnormal: "-0." and 323
     // zeros and a digit.
     char buffer[400];
-    const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                         std::chars_format::fixed);
+    const auto [ptr, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     if (ec != std::errc())
         return QString();
     return from_ascii(buffer, ptr);

@@ -77,10 +77,12 @@ std::optional<Suspect> suspect_value(const VehicleRecord &record)
         const QStringView value = record.field_text(members[std::size_t(index)]);
         const QString &key = order[index];
         if (value.isEmpty())
-            return Suspect{key, QString(), QStringLiteral("it is empty, which takes a token out of the line")};
+            return Suspect{key, QString(),
+                           QStringLiteral("it is empty, which takes a token out of the line")};
         for (const QChar c : value) {
             if (is_blank(c.unicode()))
-                return Suspect{key, value.toString(), QStringLiteral("a blank in it splits it into two tokens")};
+                return Suspect{key, value.toString(),
+                               QStringLiteral("a blank in it splits it into two tokens")};
         }
     }
     const auto drive = record.value(field_keys::driveType);
@@ -94,10 +96,12 @@ std::optional<Suspect> suspect_value(const VehicleRecord &record)
     return std::nullopt;
 }
 
-Outcome would_not_read_back(const QString &id, const QString &key, QStringView value, const QString &reason)
+Outcome would_not_read_back(const QString &id, const QString &key, QStringView value,
+                            const QString &reason)
 {
-    return Outcome::failure(QStringLiteral("vehicle %1: %2 %3 would not read back (%4), so nothing was written")
-                                .arg(id, key, quoted(value), reason));
+    return Outcome::failure(
+        QStringLiteral("vehicle %1: %2 %3 would not read back (%4), so nothing was written")
+            .arg(id, key, quoted(value), reason));
 }
 
 QString shown(const QString &path)
@@ -140,9 +144,10 @@ Outcome compare_read_back(const VehicleRecord &record, const VehicleRecord *back
     if (!back) {
         if (const std::optional<Suspect> suspect = suspect_value(record))
             return would_not_read_back(record.id, suspect->key, suspect->value, suspect->reason);
-        return Outcome::failure(QStringLiteral("vehicle %1 would not read back from the saved text as that "
-                                               "vehicle, so nothing was written")
-                                    .arg(record.id));
+        return Outcome::failure(
+            QStringLiteral("vehicle %1 would not read back from the saved text as that "
+                           "vehicle, so nothing was written")
+                .arg(record.id));
     }
     const QList<QString> &order = field_keys::in_read_order();
     const MemberIndex members = members_of(record);
@@ -164,17 +169,18 @@ Outcome compare_read_back(const VehicleRecord &record, const VehicleRecord *back
 
 Outcome would_read_as_other_vehicle(const QString &id)
 {
-    return Outcome::failure(QStringLiteral("the saved text would read as a vehicle %1 that is not among the "
-                                           "vehicles being saved, so nothing was written")
-                                .arg(id));
+    return Outcome::failure(
+        QStringLiteral("the saved text would read as a vehicle %1 that is not among the "
+                       "vehicles being saved, so nothing was written")
+            .arg(id));
 }
 
 // The drive-type token is at anchor (10..24) and the line goes on to at least the steering
 // lock, as the reader wants of a vehicle line.
 constexpr int first_anchor = 10;
 constexpr int last_anchor = 24;
-constexpr int last_required_offset = 5;   // steeringLock at anchor + 5
-constexpr int first_optional_offset = 6;  // suspForce at anchor + 6
+constexpr int last_required_offset = 5;  // steeringLock at anchor + 5
+constexpr int first_optional_offset = 6; // suspForce at anchor + 6
 constexpr qsizetype min_vehicle_tokens = 20;
 
 // The token the reader takes a known member from (its index in field_keys::in_read_order)
@@ -186,9 +192,23 @@ qsizetype read_position(int index, int anchor)
         bool from_anchor;
     };
     static constexpr std::array<Position, 17> required{{
-        {0, true}, {1, true}, {-1, true}, {-2, true}, {-3, true}, {-4, true}, {2, true},
-        {3, true}, {4, true}, {5, true}, {-5, true}, {-6, true}, {-7, true}, {-8, true},
-        {1, false}, {2, false}, {3, false},
+        {0, true},
+        {1, true},
+        {-1, true},
+        {-2, true},
+        {-3, true},
+        {-4, true},
+        {2, true},
+        {3, true},
+        {4, true},
+        {5, true},
+        {-5, true},
+        {-6, true},
+        {-7, true},
+        {-8, true},
+        {1, false},
+        {2, false},
+        {3, false},
     }};
     if (index < int(required.size())) {
         const Position at = required[std::size_t(index)];
@@ -204,7 +224,8 @@ qsizetype blank_bytes(const char *bytes, qsizetype size)
     qsizetype count = 0;
     for (qsizetype i = 0; i < size; ++i) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        count += (unsigned char)(c - 0x09) <= 4 || (unsigned char)(c - 0x1C) <= 4 || c == 0x85 || c == 0xA0;
+        count += (unsigned char)(c - 0x09) <= 4 || (unsigned char)(c - 0x1C) <= 4 || c == 0x85 ||
+                 c == 0xA0;
     }
     return count;
 }
@@ -219,7 +240,8 @@ int first_anchor_of(const VehicleRecord &record)
     };
     const qsizetype stop = std::min<qsizetype>(last_anchor, record.part_count() - 2);
     for (qsizetype i = first_anchor; i <= stop; ++i) {
-        if (one_of(record.part(i), u'F', u'R', u'4') && one_of(record.part(i + 1), u'P', u'D', u'E'))
+        if (one_of(record.part(i), u'F', u'R', u'4') &&
+            one_of(record.part(i + 1), u'P', u'D', u'E'))
             return int(i);
     }
     return -1;
@@ -236,11 +258,12 @@ int first_anchor_of(const VehicleRecord &record)
 // blank too), and the first starts no comment. The reader then finds the same anchor in
 // them and takes every member from the token that holds record's value. id is reused from
 // call to call.
-bool reads_back_by_construction(const VehicleRecord &record, const char *line, qsizetype line_size, QString &id)
+bool reads_back_by_construction(const VehicleRecord &record, const char *line, qsizetype line_size,
+                                QString &id)
 {
     const qsizetype n = record.part_count();
-    if (n < min_vehicle_tokens || record.anchor < first_anchor || record.anchor > last_anchor
-        || record.anchor + last_required_offset >= n)
+    if (n < min_vehicle_tokens || record.anchor < first_anchor || record.anchor > last_anchor ||
+        record.anchor + last_required_offset >= n)
         return false;
     const MemberIndex members = members_of(record);
     for (const int index : written_members(members)) {
@@ -283,8 +306,8 @@ bool reads_as_nothing(const char *bytes, qsizetype size)
 // reading stopped before it. Nothing when the text's lines are not the document's lines
 // one for one (a value holding a line break) or too many lines need reading: the whole
 // text is read then. written is the writer's word on which records got a line, or null.
-std::optional<Outcome> check_line_by_line(const HandlingDocument &document, const QByteArray &latin1,
-                                          const QList<bool> *written)
+std::optional<Outcome> check_line_by_line(const HandlingDocument &document,
+                                          const QByteArray &latin1, const QList<bool> *written)
 {
     const VehicleMap &cars = document.cars;
     const char *const text = latin1.constData();
@@ -299,24 +322,25 @@ std::optional<Outcome> check_line_by_line(const HandlingDocument &document, cons
     // from which line, as a later line of an identifier replaces what an earlier one read.
     QList<const VehicleRecord *> back(cars.size(), nullptr);
     QList<qsizetype> back_line(cars.size(), -1);
-    QList<qint8> by_construction(cars.size(), -1);  // -1: not yet known
+    QList<qint8> by_construction(cars.size(), -1); // -1: not yet known
     struct ReadAgain {
         qsizetype line;
         VehicleRecord record;
     };
-    std::deque<ReadAgain> read;  // the records of the lines read again
+    std::deque<ReadAgain> read; // the records of the lines read again
     QString id;
     QString scratch;
     bool stopped = false;
     qsizetype next = 0;
     qsizetype at = 0;
-    bool more = true;  // whether the text has a line at at
+    bool more = true; // whether the text has a line at at
     for (qsizetype k = 0; k < cars.size() && k < 4; ++k)
         cars.prefetch(k);
     for (qsizetype k = 0; k < document.raw_lines.size(); ++k) {
         if (!more)
             return std::nullopt;
-        const char *lf = static_cast<const char *>(std::memchr(text + at, '\n', std::size_t(size - at)));
+        const char *lf =
+            static_cast<const char *>(std::memchr(text + at, '\n', std::size_t(size - at)));
         const char *const line = text + at;
         const qsizetype line_size = (lf ? lf - text : size) - at;
         more = lf != nullptr;
@@ -344,7 +368,8 @@ std::optional<Outcome> check_line_by_line(const HandlingDocument &document, cons
             continue;
         if (record) {
             if (by_construction[index] < 0)
-                by_construction[index] = reads_back_by_construction(*record, line, line_size, scratch) ? 1 : 0;
+                by_construction[index] =
+                    reads_back_by_construction(*record, line, line_size, scratch) ? 1 : 0;
             if (by_construction[index] == 1) {
                 back[index] = record;
                 back_line[index] = k;
@@ -369,7 +394,7 @@ std::optional<Outcome> check_line_by_line(const HandlingDocument &document, cons
         return std::nullopt;
 
     // The lines read again, now that every record's line is known.
-    QString first_other;  // the first identifier read back that no record with a line has
+    QString first_other; // the first identifier read back that no record with a line has
     for (const ReadAgain &again : read) {
         const VehicleRecord *own = cars.find(again.record.id);
         const qsizetype index = own ? own - &cars.at(0) : -1;
@@ -404,7 +429,7 @@ Outcome check_reads_back_plainly(const HandlingDocument &document, const QByteAr
     const HandlingDocument again = HandlingParser::read_bytes(latin1).document;
     const VehicleMap &back_cars = again.cars;
     qsizetype with_lines = 0;
-    qsizetype next = 0;  // the records read back are nearly always in the same order
+    qsizetype next = 0; // the records read back are nearly always in the same order
     for (qsizetype i = 0; i < document.cars.size(); ++i) {
         if (!has_line[i])
             continue;
@@ -430,7 +455,8 @@ Outcome check_reads_back_plainly(const HandlingDocument &document, const QByteAr
     return Outcome::ok();
 }
 
-Outcome check_reads_back(const HandlingDocument &document, const QByteArray &latin1, const QList<bool> *written)
+Outcome check_reads_back(const HandlingDocument &document, const QByteArray &latin1,
+                         const QList<bool> *written)
 {
     if (std::optional<Outcome> checked = check_line_by_line(document, latin1, written))
         return *std::move(checked);
@@ -445,11 +471,13 @@ QString SaveResult::description() const
     case Stage::Check:
         return error;
     case Stage::Backup:
-        return error + QStringLiteral("; the backup could not be made, so the file was not written");
+        return error +
+               QStringLiteral("; the backup could not be made, so the file was not written");
     case Stage::Write:
         if (backup.isEmpty())
             return error;
-        return error + QStringLiteral("; the backup %1 holds the file as it was").arg(shown(backup));
+        return error +
+               QStringLiteral("; the backup %1 holds the file as it was").arg(shown(backup));
     }
     return error;
 }
@@ -479,8 +507,8 @@ SaveResult save_with_backup(const QString &path, const HandlingDocument &documen
 
     file_write::InPlace in_place;
     in_place.when_linked = in_place.when_no_new_file = !result.backup.isEmpty();
-    const Outcome written =
-        file_write::replace_contents(path, file_write::with_platform_newlines(std::move(bytes)), in_place);
+    const Outcome written = file_write::replace_contents(
+        path, file_write::with_platform_newlines(std::move(bytes)), in_place);
     if (!written)
         return failed(SaveResult::Stage::Write, written.error());
     return result;

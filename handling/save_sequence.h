@@ -31,8 +31,8 @@ Outcome check_reads_back_plainly(const HandlingDocument &document, const QByteAr
 struct SaveResult {
     enum class Stage { Done, Check, Backup, Write };
     Stage stage = Stage::Done;
-    QString error;   // the failure's own description
-    QString backup;  // the backup that was taken and is complete, or empty
+    QString error;  // the failure's own description
+    QString backup; // the backup that was taken and is complete, or empty
 
     explicit operator bool() const { return stage == Stage::Done; }
     // The whole failure for a message: what failed and what holds the file now.

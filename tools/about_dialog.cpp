@@ -6,8 +6,7 @@
 #include <QMovie>
 #include <QVBoxLayout>
 
-AboutDialog::AboutDialog(QWidget *parent, const QString &animation_path)
-    : QDialog(parent)
+AboutDialog::AboutDialog(QWidget *parent, const QString &animation_path) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("About TARVELIN Editor"));
     setFixedSize(400, 450);
@@ -19,8 +18,8 @@ AboutDialog::AboutDialog(QWidget *parent, const QString &animation_path)
     // The animation is optional: a missing or unplayable file leaves the picture empty.
     // QMovie only checks the header, so the first frame is decoded once to tell a
     // playable file from a damaged one.
-    if (!animation_path.isEmpty() && QFileInfo::exists(animation_path)
-        && !QImageReader(animation_path).read().isNull()) {
+    if (!animation_path.isEmpty() && QFileInfo::exists(animation_path) &&
+        !QImageReader(animation_path).read().isNull()) {
         movie = new QMovie(animation_path, QByteArray(), this);
         movie->setScaledSize(QSize(250, 250));
         gif->setMovie(movie);

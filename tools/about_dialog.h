@@ -14,5 +14,5 @@ public:
 
     QLabel *gif = nullptr;
     QLabel *text_label = nullptr;
-    QMovie *movie = nullptr;  // owned by the dialog; null without the file
+    QMovie *movie = nullptr; // owned by the dialog; null without the file
 };

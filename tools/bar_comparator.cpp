@@ -39,8 +39,8 @@ double record_number(const VehicleRecord &car, QStringView key)
 
 QLabel *value_label(double value, Qt::Alignment alignment, QWidget *parent)
 {
-    auto *label = new QLabel(QStringLiteral("<b>") + number_text::fixed(value, 0) + QStringLiteral("</b>"),
-                             parent);
+    auto *label = new QLabel(
+        QStringLiteral("<b>") + number_text::fixed(value, 0) + QStringLiteral("</b>"), parent);
     label->setAlignment(alignment);
     label->setStyleSheet(PLAIN_LABEL_STYLE);
     return label;
@@ -52,8 +52,8 @@ QProgressBar *value_bar(double value, double max_val, const QString &colour, QWi
     bar->setRange(0, 100);
     bar->setFormat(QString());
     bar->setFixedHeight(10);
-    bar->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: ") + colour
-                       + QStringLiteral("; border-radius: 2px; }"));
+    bar->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: ") + colour +
+                       QStringLiteral("; border-radius: 2px; }"));
     // Division first, then the scaling: 0.57 against 1 is 56.99..., which truncates to 56.
     const double scaled = std::trunc((value / max_val) * 100.0);
     // A value out of range leaves the bar in its empty, reset state, as QProgressBar
@@ -65,7 +65,8 @@ QProgressBar *value_bar(double value, double max_val, const QString &colour, QWi
 
 } // namespace
 
-BarComparator::BarComparator(std::shared_ptr<const HandlingDocument> data, QWidget *parent, const QString &lang)
+BarComparator::BarComparator(std::shared_ptr<const HandlingDocument> data, QWidget *parent,
+                             const QString &lang)
     : QDialog(parent), data(std::move(data)), lang(lang)
 {
     setWindowTitle(QStringLiteral("Visual Comparator"));
@@ -98,7 +99,8 @@ BarComparator::BarComparator(std::shared_ptr<const HandlingDocument> data, QWidg
     selection_layout->addWidget(vehicle_box(QStringLiteral("<b>Vehicle B</b>"), c2, selection));
     layout->addWidget(selection);
 
-    auto *button = new QPushButton(texts::widget_text(texts::strict(lang, QStringLiteral("comp_compare"))), this);
+    auto *button = new QPushButton(
+        texts::widget_text(texts::strict(lang, QStringLiteral("comp_compare"))), this);
     button->setStyleSheet(QStringLiteral("padding: 15px; font-size: 16px;"));
     connect(button, &QPushButton::clicked, this, &BarComparator::compare);
     layout->addWidget(button);
@@ -131,10 +133,10 @@ void BarComparator::compare()
     if (!car_a || !car_b)
         return;
 
-    const QString vs_text = QStringLiteral("<b>") + texts::strict(lang, QStringLiteral("comp_vs"))
-                            + QStringLiteral("</b>");
-    for (const QString *key : {&field_keys::mass, &field_keys::maxVelocity, &field_keys::engineAccel,
-                               &field_keys::tractionMult}) {
+    const QString vs_text = QStringLiteral("<b>") + texts::strict(lang, QStringLiteral("comp_vs")) +
+                            QStringLiteral("</b>");
+    for (const QString *key : {&field_keys::mass, &field_keys::maxVelocity,
+                               &field_keys::engineAccel, &field_keys::tractionMult}) {
         const double val1 = record_number(*car_a, *key);
         const double val2 = record_number(*car_b, *key);
         const double max_val = std::max({val1, val2, 1.0});
@@ -145,13 +147,15 @@ void BarComparator::compare()
         row_layout->setContentsMargins(10, 5, 10, 5);
 
         auto *key_label = new QLabel(key->toUpper(), row);
-        key_label->setStyleSheet(QStringLiteral("font-weight: bold; border: none; background: transparent;"));
+        key_label->setStyleSheet(
+            QStringLiteral("font-weight: bold; border: none; background: transparent;"));
         row_layout->addWidget(key_label);
         row_layout->addWidget(value_label(val1, Qt::AlignRight | Qt::AlignVCenter, row));
         row_layout->addWidget(value_bar(val1, max_val, QStringLiteral("#3498db"), row));
         auto *vs_label = new QLabel(vs_text, row);
         vs_label->setAlignment(Qt::AlignCenter);
-        vs_label->setStyleSheet(QStringLiteral("color: #888; border: none; background: transparent;"));
+        vs_label->setStyleSheet(
+            QStringLiteral("color: #888; border: none; background: transparent;"));
         row_layout->addWidget(vs_label);
         row_layout->addWidget(value_bar(val2, max_val, QStringLiteral("#e74c3c"), row));
         row_layout->addWidget(value_label(val2, Qt::AlignLeft | Qt::AlignVCenter, row));

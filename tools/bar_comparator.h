@@ -15,7 +15,8 @@ class QVBoxLayout;
 class BarComparator : public QDialog {
     Q_OBJECT
 public:
-    BarComparator(std::shared_ptr<const HandlingDocument> data, QWidget *parent, const QString &lang);
+    BarComparator(std::shared_ptr<const HandlingDocument> data, QWidget *parent,
+                  const QString &lang);
 
     void compare();
 

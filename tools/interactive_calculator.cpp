@@ -15,7 +15,8 @@
 
 namespace {
 
-const QString LABEL_STYLE = QStringLiteral("font-weight: bold; border: none; background: transparent;");
+const QString LABEL_STYLE =
+    QStringLiteral("font-weight: bold; border: none; background: transparent;");
 
 double record_number(const VehicleRecord &car, QStringView key)
 {
@@ -25,7 +26,8 @@ double record_number(const VehicleRecord &car, QStringView key)
 
 } // namespace
 
-InteractiveCalculator::InteractiveCalculator(const VehicleRecord &car, QWidget *parent, const QString &lang)
+InteractiveCalculator::InteractiveCalculator(const VehicleRecord &car, QWidget *parent,
+                                             const QString &lang)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Performance Calculator"));
@@ -68,17 +70,18 @@ InteractiveCalculator::InteractiveCalculator(const VehicleRecord &car, QWidget *
     auto *result_frame = new QFrame(this);
     result_frame->setObjectName(QStringLiteral("ResultFrame"));
     auto *result_layout = new QVBoxLayout(result_frame);
-    auto *result_title = new QLabel(texts::strict(lang, QStringLiteral("calc_result")), result_frame);
+    auto *result_title =
+        new QLabel(texts::strict(lang, QStringLiteral("calc_result")), result_frame);
     result_title->setAlignment(Qt::AlignCenter);
-    result_title->setStyleSheet(
-        QStringLiteral("font-weight: bold; font-size: 14px; border: none; background: transparent;"));
+    result_title->setStyleSheet(QStringLiteral(
+        "font-weight: bold; font-size: 14px; border: none; background: transparent;"));
     result_layout->addWidget(result_title);
 
     res_label = new QLabel(result_frame);
     res_label->setTextFormat(Qt::RichText);
     res_label->setAlignment(Qt::AlignCenter);
-    res_label->setStyleSheet(
-        QStringLiteral("font-size: 18px; font-weight: bold; border: none; background: transparent;"));
+    res_label->setStyleSheet(QStringLiteral(
+        "font-size: 18px; font-weight: bold; border: none; background: transparent;"));
     res_label->setWordWrap(true);
     result_layout->addWidget(res_label);
     layout->addWidget(result_frame);
@@ -117,9 +120,9 @@ void InteractiveCalculator::update_results()
     const double zero_to_100 = (100.0 / (a * 10.0 + 0.1)) * (m / 1500.0);
     const double pw = m / (a * 10.0 + 0.1);
 
-    res_label->setText(QStringLiteral("<b style='font-size:24px'>") + number_text::fixed(top, 0)
-                       + QStringLiteral("</b> Km/h (Est. Top)<br><b style='font-size:24px'>")
-                       + number_text::fixed(zero_to_100, 1)
-                       + QStringLiteral("</b> s (0-100 Km/h)<br><b style='font-size:24px'>")
-                       + number_text::fixed(pw, 1) + QStringLiteral("</b> P/W Ratio"));
+    res_label->setText(QStringLiteral("<b style='font-size:24px'>") + number_text::fixed(top, 0) +
+                       QStringLiteral("</b> Km/h (Est. Top)<br><b style='font-size:24px'>") +
+                       number_text::fixed(zero_to_100, 1) +
+                       QStringLiteral("</b> s (0-100 Km/h)<br><b style='font-size:24px'>") +
+                       number_text::fixed(pw, 1) + QStringLiteral("</b> P/W Ratio"));
 }

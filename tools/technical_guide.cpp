@@ -11,13 +11,17 @@ const QHash<QString, QString> &guide_texts()
 {
     static const QHash<QString, QString> table = {
         {QStringLiteral("en"),
-         QStringLiteral("<b>Parameter Guide:</b><br><br><b>Mass:</b> Weight in Kg. Affects collisions.<br>"
-                        "<b>Max Velocity:</b> Theoretical limit.<br><b>Acceleration:</b> Power multiplier.")},
+         QStringLiteral(
+             "<b>Parameter Guide:</b><br><br><b>Mass:</b> Weight in Kg. Affects collisions.<br>"
+             "<b>Max Velocity:</b> Theoretical limit.<br><b>Acceleration:</b> Power multiplier.")},
         {QStringLiteral("es"),
-         QStringLiteral("<b>Guía de Parámetros:</b><br><br><b>Masa:</b> Peso en Kg. Afecta colisiones.<br>"
-                        "<b>Velocidad Máx:</b> Límite teórico.<br><b>Aceleración:</b> Multiplicador de potencia.")},
+         QStringLiteral(
+             "<b>Guía de Parámetros:</b><br><br><b>Masa:</b> Peso en Kg. Afecta colisiones.<br>"
+             "<b>Velocidad Máx:</b> Límite teórico.<br><b>Aceleración:</b> Multiplicador de "
+             "potencia.")},
         {QStringLiteral("ru"),
-         QStringLiteral("<b>Техническое руководство:</b><br><br><b>Масса:</b> Вес в кг. Влияет на столкновения.<br>"
+         QStringLiteral("<b>Техническое руководство:</b><br><br><b>Масса:</b> Вес в кг. Влияет на "
+                        "столкновения.<br>"
                         "<b>Макс. скорость:</b> Теоретический предел.")},
         {QStringLiteral("jp"),
          QStringLiteral("<b>テクニカルガイド:</b><br><br><b>重量:</b> Kg単位。衝突に影響。<br>"
@@ -35,8 +39,7 @@ QString TechnicalGuide::guide_text(const QString &lang)
     return it != table.cend() ? *it : table.value(QStringLiteral("en"));
 }
 
-TechnicalGuide::TechnicalGuide(const QString &lang, QWidget *parent)
-    : QDialog(parent)
+TechnicalGuide::TechnicalGuide(const QString &lang, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Handling Technical Guide"));
     setMinimumSize(600, 500);

@@ -9,7 +9,7 @@ class TechnicalGuide : public QDialog {
     Q_OBJECT
 public:
     TechnicalGuide(const QString &lang, QWidget *parent);
-    static QString guide_text(const QString &lang);  // English for a code without a text
+    static QString guide_text(const QString &lang); // English for a code without a text
 
     QTextEdit *text = nullptr;
 };

@@ -19,7 +19,8 @@
 namespace {
 
 const QString SIDEBAR_BUTTON_STYLE = QStringLiteral(
-    "QPushButton#SidebarBtn { background: transparent; color: #ecf0f1; text-align: left; padding: 15px; "
+    "QPushButton#SidebarBtn { background: transparent; color: #ecf0f1; text-align: left; padding: "
+    "15px; "
     "font-size: 14px; border: none; border-radius: 0px; }\n"
     "QPushButton#SidebarBtn:hover { background-color: rgba(255,255,255,0.1); }\n"
     "QPushButton#SidebarBtn:checked { background-color: #3498db; color: white; }\n"
@@ -36,7 +37,9 @@ const char *const LANG_CODE = "lang_code";
 SettingsDialog::SettingsDialog(QWidget *parent, const QString &lang, const QString &theme)
     : QDialog(parent)
 {
-    const auto text = [&lang](const char *key) { return texts::strict(lang, QString::fromLatin1(key)); };
+    const auto text = [&lang](const char *key) {
+        return texts::strict(lang, QString::fromLatin1(key));
+    };
 
     setWindowTitle(text("settings_title"));
     setMinimumSize(800, 550);
@@ -53,13 +56,15 @@ SettingsDialog::SettingsDialog(QWidget *parent, const QString &lang, const QStri
     sidebar_layout->setContentsMargins(0, 0, 0, 0);
     sidebar_layout->addSpacing(20);
     auto *sidebar_title = new QLabel(QLatin1Char(' ') + text("settings_title"), sidebar);
-    sidebar_title->setStyleSheet(
-        QStringLiteral("font-size: 18px; font-weight: bold; color: white; background: transparent;"));
+    sidebar_title->setStyleSheet(QStringLiteral(
+        "font-size: 18px; font-weight: bold; color: white; background: transparent;"));
     sidebar_layout->addWidget(sidebar_title);
     sidebar_layout->addSpacing(20);
 
-    const auto make_sidebar_button = [this, sidebar](QStyle::StandardPixmap icon, const QString &label) {
-        auto *button = new QPushButton(style()->standardIcon(icon), texts::widget_text(QLatin1Char(' ') + label), sidebar);
+    const auto make_sidebar_button = [this, sidebar](QStyle::StandardPixmap icon,
+                                                     const QString &label) {
+        auto *button = new QPushButton(style()->standardIcon(icon),
+                                       texts::widget_text(QLatin1Char(' ') + label), sidebar);
         button->setObjectName(QStringLiteral("SidebarBtn"));
         button->setAccessibleName(label);
         button->setCheckable(true);
@@ -135,7 +140,7 @@ SettingsDialog::SettingsDialog(QWidget *parent, const QString &lang, const QStri
     theme_list->setSpacing(5);
     theme_list->setAccessibleName(text("settings_themes"));
     QStringList names = THEME_COLORS().names();
-    names.sort(Qt::CaseSensitive);  // UTF-16 order: code point order for these names
+    names.sort(Qt::CaseSensitive); // UTF-16 order: code point order for these names
     theme_list->addItems(names);
     for (int row = 0; row < theme_list->count(); ++row) {
         if (theme_list->item(row)->text() == theme) {
@@ -158,7 +163,8 @@ SettingsDialog::SettingsDialog(QWidget *parent, const QString &lang, const QStri
     footer->setContentsMargins(0, 20, 0, 10);
     footer->addStretch();
     ok_btn = new QPushButton(texts::widget_text(text("settings_btn_ok")), content);
-    ok_btn->setStyleSheet(QStringLiteral("padding: 12px 40px; font-weight: bold; font-size: 14px;"));
+    ok_btn->setStyleSheet(
+        QStringLiteral("padding: 12px 40px; font-weight: bold; font-size: 14px;"));
     ok_btn->setAccessibleName(text("settings_btn_ok"));
     footer->addWidget(ok_btn);
     content_layout->addLayout(footer);

@@ -13,9 +13,9 @@ struct Accent {
 };
 
 constexpr Accent ACCENTS[] = {
-    {"Gray", "#B0BEC5"},   {"Blue", "#64B5F6"},  {"Indigo", "#7986CB"}, {"Purple", "#BA68C8"},
-    {"Pink", "#F06292"},   {"Red", "#E57373"},   {"Orange", "#FFB74D"}, {"Yellow", "#FFF176"},
-    {"Green", "#81C784"},  {"Teal", "#4DB6AC"},  {"Cyan", "#4DD0E1"},
+    {"Gray", "#B0BEC5"},  {"Blue", "#64B5F6"}, {"Indigo", "#7986CB"}, {"Purple", "#BA68C8"},
+    {"Pink", "#F06292"},  {"Red", "#E57373"},  {"Orange", "#FFB74D"}, {"Yellow", "#FFF176"},
+    {"Green", "#81C784"}, {"Teal", "#4DB6AC"}, {"Cyan", "#4DD0E1"},
 };
 
 struct Base {
@@ -36,7 +36,8 @@ constexpr const char *SHEET_RULES[][2] = {
     {"QWidget", "font-family: 'Segoe UI', sans-serif; font-size: 13px;"},
     {"QMenuBar", "background: {1}; color: {5}; border-bottom: 2px solid {2}; padding: 4px;"},
     {"QMenuBar::item:selected", "background: {2}; border-radius: 4px;"},
-    {"QMenu", "background: {0}; color: {5}; border: 1px solid {2}; border-radius: 8px; padding: 5px;"},
+    {"QMenu",
+     "background: {0}; color: {5}; border: 1px solid {2}; border-radius: 8px; padding: 5px;"},
     {"QMenu::item:selected", "background: {6}; color: {8}; border-radius: 4px;"},
     {"QFrame#SidePanel", "background: {1}; border-right: 2px solid {2};"},
     {"QGroupBox",
@@ -44,16 +45,19 @@ constexpr const char *SHEET_RULES[][2] = {
      "font-weight: bold; color: {6}; font-size: 14px; background: {0};"},
     {"QGroupBox::title", "subcontrol-origin: margin; left: 20px; padding: 0 10px;"},
     {"QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox",
-     "padding: 8px; border: 1px solid {2}; border-radius: 8px; background: {4}; color: {5}; min-height: 24px;"},
+     "padding: 8px; border: 1px solid {2}; border-radius: 8px; background: {4}; color: {5}; "
+     "min-height: 24px;"},
     // Every field and button shows where the keyboard is: the accent frames a focused
     // field, and a focused button, filled with the accent, is framed in its text colour.
-    {"QLineEdit:focus, QComboBox:focus, QSpinBox:focus, QDoubleSpinBox:focus", "border: 2px solid {6};"},
-    {"QPushButton",
-     "background: {6}; color: {8}; border: none; border-radius: 8px; padding: 10px 20px; font-weight: bold;"},
+    {"QLineEdit:focus, QComboBox:focus, QSpinBox:focus, QDoubleSpinBox:focus",
+     "border: 2px solid {6};"},
+    {"QPushButton", "background: {6}; color: {8}; border: none; border-radius: 8px; padding: 10px "
+                    "20px; font-weight: bold;"},
     {"QPushButton:hover", "background: {7};"},
     {"QPushButton:pressed", "background: {2};"},
     {"QPushButton:focus", "border: 2px solid {8};"},
-    {"QListWidget", "border: none; background: transparent; outline: none; padding: 5px; color: {5};"},
+    {"QListWidget",
+     "border: none; background: transparent; outline: none; padding: 5px; color: {5};"},
     {"QListWidget:focus", "border: 2px solid {6};"},
     {"QListWidget::item", "padding: 10px; border-radius: 8px; margin: 2px 0;"},
     {"QListWidget::item:selected", "background: {6}; color: {8}; font-weight: bold;"},
@@ -61,15 +65,16 @@ constexpr const char *SHEET_RULES[][2] = {
     {"QScrollBar:vertical", "width: 8px; background: {1};"},
     {"QScrollBar::handle:vertical", "background: {2}; border-radius: 4px; min-height: 30px;"},
     {"QLabel#VehicleTitle", "font-size: 32px; font-weight: bold; color: {6};"},
-    {"QStatusBar", "background: {1}; color: {5}; border-top: 2px solid {2}; font-size: 12px; padding: 5px;"},
-    {"QProgressBar",
-     "border: 2px solid {2}; border-radius: 5px; text-align: center; color: white; font-weight: bold;"},
+    {"QStatusBar",
+     "background: {1}; color: {5}; border-top: 2px solid {2}; font-size: 12px; padding: 5px;"},
+    {"QProgressBar", "border: 2px solid {2}; border-radius: 5px; text-align: center; color: white; "
+                     "font-weight: bold;"},
     {"QProgressBar::chunk", "background-color: {6}; border-radius: 3px;"},
     {"QDialog", "background-color: {0}; color: {5};"},
     {"QFrame#SettingsSidebar", "background: {1}; border-right: 2px solid {2};"},
-    {"QPushButton#SidebarBtn",
-     "background: transparent; color: {5}; text-align: left; padding: 15px; font-size: 14px; border: none; "
-     "border-radius: 0;"},
+    {"QPushButton#SidebarBtn", "background: transparent; color: {5}; text-align: left; padding: "
+                               "15px; font-size: 14px; border: none; "
+                               "border-radius: 0;"},
     {"QPushButton#SidebarBtn:checked", "background: {6}; color: {8}; font-weight: bold;"},
     {"QPushButton#SidebarBtn:hover:!checked", "background: {2};"},
     {"QFrame#CardWidget", "background: {1}; border: 1px solid {2}; border-radius: 10px;"},
@@ -87,7 +92,8 @@ QString fill_slots(const char *declarations, const ThemePalette &palette)
     QString result;
     result.reserve(source.size() + 32);
     for (qsizetype i = 0; i < source.size(); ++i) {
-        if (source[i] == u'{' && i + 2 < source.size() && source[i + 1].isDigit() && source[i + 2] == u'}') {
+        if (source[i] == u'{' && i + 2 < source.size() && source[i + 1].isDigit() &&
+            source[i + 2] == u'}') {
             result += palette.at(source[i + 1].digitValue());
             i += 2;
         } else {
@@ -101,8 +107,11 @@ QString fill_slots(const char *declarations, const ThemePalette &palette)
 
 double relative_luminance(const QColor &colour)
 {
-    auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    auto channel = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
 }
 
 double contrast_ratio(const QColor &a, const QColor &b)
@@ -116,7 +125,9 @@ QString accent_text_colour(const ThemePalette &palette)
     const QColor accent(palette.at(ACCENT_SLOT));
     const QString window = palette.at(0);
     const QString white = QStringLiteral("white");
-    return contrast_ratio(QColor(Qt::white), accent) >= contrast_ratio(QColor(window), accent) ? white : window;
+    return contrast_ratio(QColor(Qt::white), accent) >= contrast_ratio(QColor(window), accent)
+               ? white
+               : window;
 }
 
 const ThemePalette *ThemeCatalogue::find(const QString &name) const
@@ -147,14 +158,19 @@ ThemeCatalogue generate_safe_themes()
             // QColor::name writes "#" and six lower-case hex digits.
             const QString lighter = QColor(colour).lighter(120).name();
             ThemePalette palette = {
-                QString::fromLatin1(base.window), QString::fromLatin1(base.panel),
-                QString::fromLatin1(base.lines),  colour,
-                QString::fromLatin1(base.input),  QString::fromLatin1(base.text),
-                colour,                           lighter,
+                QString::fromLatin1(base.window),
+                QString::fromLatin1(base.panel),
+                QString::fromLatin1(base.lines),
+                colour,
+                QString::fromLatin1(base.input),
+                QString::fromLatin1(base.text),
+                colour,
+                lighter,
             };
-            const QString name = QStringLiteral("%1 %2 (%3)")
-                                     .arg(QString::fromLatin1(base.family), QString::fromLatin1(accent.name))
-                                     .arg(number);
+            const QString name =
+                QStringLiteral("%1 %2 (%3)")
+                    .arg(QString::fromLatin1(base.family), QString::fromLatin1(accent.name))
+                    .arg(number);
             catalogue.entries.append({name, palette});
             ++number;
         }

@@ -22,7 +22,8 @@ public:
     qsizetype size() const { return entries.size(); }
 };
 
-// 11 accents on the Dark base, then 11 on the Midnight base: "Dark Gray (1)" ... "Midnight Cyan (22)".
+// 11 accents on the Dark base, then 11 on the Midnight base: "Dark Gray (1)" ... "Midnight Cyan
+// (22)".
 ThemeCatalogue generate_safe_themes();
 // Built on first use, before any window exists, and never changed.
 const ThemeCatalogue &THEME_COLORS();

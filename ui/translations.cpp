@@ -135,7 +135,8 @@ const QStringList &keys()
 QString strict(const QString &lang, const QString &key)
 {
     const auto language = TRANSLATIONS.constFind(lang);
-    Q_ASSERT_X(language != TRANSLATIONS.constEnd(), "texts::strict", "language not in the text table");
+    Q_ASSERT_X(language != TRANSLATIONS.constEnd(), "texts::strict",
+               "language not in the text table");
     if (language == TRANSLATIONS.constEnd())
         return QString();
     const auto text = language->constFind(key);

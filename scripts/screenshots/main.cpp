@@ -10,9 +10,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
 
 #include <cstdio>
 

@@ -29,12 +29,13 @@
 
 namespace {
 
-const QByteArray TWO_VEHICLES =
-    "; two vehicles\n"
-    "ALPHA 1500.0 4000.0 2.0 7 8 80 0.75 0.85 0.5 5 200.0 25.0 10.0 R P 8.0 0.5 0 30.0 1.2 0.1 0.0 0.3 "
-    "-0.15 0.5 0.3 0.25 0.6 25000\n"
-    "BETA 1200.0 3000.0 2.5 7 8 80 0.8 0.8 0.5 4 180.0 20.0 12.0 F P 7.0 0.6 0 35.0 1.0 0.1 0.0 0.3 "
-    "-0.1 0.5 0.3 0.2 0.5 15000\n";
+const QByteArray TWO_VEHICLES = "; two vehicles\n"
+                                "ALPHA 1500.0 4000.0 2.0 7 8 80 0.75 0.85 0.5 5 200.0 25.0 10.0 R "
+                                "P 8.0 0.5 0 30.0 1.2 0.1 0.0 0.3 "
+                                "-0.15 0.5 0.3 0.25 0.6 25000\n"
+                                "BETA 1200.0 3000.0 2.5 7 8 80 0.8 0.8 0.5 4 180.0 20.0 12.0 F P "
+                                "7.0 0.6 0 35.0 1.0 0.1 0.0 0.3 "
+                                "-0.1 0.5 0.3 0.2 0.5 15000\n";
 
 // The roles a user moves to with Tab and types into or presses.
 bool is_control(QAccessible::Role role)
@@ -110,7 +111,8 @@ class TestAccessibility : public QObject {
     std::unique_ptr<HandlingEditor> make_window()
     {
         QFile file(resources::DEFAULT_HANDLING());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(TWO_VEHICLES) != TWO_VEHICLES.size())
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(TWO_VEHICLES) != TWO_VEHICLES.size())
             return nullptr;
         file.close();
         auto w = std::make_unique<HandlingEditor>();
@@ -218,14 +220,15 @@ private slots:
         QVERIFY(window);
         QVERIFY(!name_of(window).trimmed().isEmpty());
         QCOMPARE(name_of(window), window->windowTitle());
-        if (tool != "about")  // the About window holds no control
+        if (tool != "about") // the About window holds no control
             verify_every_control_named(window);
         if (tool == "calculator") {
             // Its inputs are named by their labels.
             QStringList names;
             for (const Heard &control : controls_heard(window))
                 names << control.name;
-            QCOMPARE(names, (QStringList{texts::strict("en", "calc_mass"), texts::strict("en", "calc_accel"),
+            QCOMPARE(names, (QStringList{texts::strict("en", "calc_mass"),
+                                         texts::strict("en", "calc_accel"),
                                          texts::strict("en", "calc_top")}));
         }
     }

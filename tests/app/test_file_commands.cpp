@@ -4,14 +4,14 @@
 #include "app/handling_editor.h"
 #include "app/prompts.h"
 #include "app/resource_paths.h"
+#include "support/files.h"
+#include "support/lines.h"
 #include "tools/about_dialog.h"
 #include "tools/bar_comparator.h"
 #include "tools/interactive_calculator.h"
 #include "tools/technical_guide.h"
 #include "ui/settings_dialog.h"
 #include "ui/translations.h"
-#include "support/files.h"
-#include "support/lines.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,14 +49,16 @@ using Kind = prompts::Kind;
 // ---- fixture texts ----
 
 // A full vehicle line, so that an edited record can always be written back.
-QStringList vehicle(const QString &id, const QString &mass, const QString &unnamed = QStringLiteral("7"))
+QStringList vehicle(const QString &id, const QString &mass,
+                    const QString &unnamed = QStringLiteral("7"))
 {
     return support::full_vehicle(id, mass, unnamed);
 }
 
 // A handling file as a user might have it: spaces between tokens, trailing blanks, a
 // final line break.
-QByteArray as_read(const QList<QStringList> &vehicles, const QString &comment = QStringLiteral("; test cars"))
+QByteArray as_read(const QList<QStringList> &vehicles,
+                   const QString &comment = QStringLiteral("; test cars"))
 {
     QString text = comment + QStringLiteral("   \n");
     for (const QStringList &v : vehicles)
@@ -65,7 +67,8 @@ QByteArray as_read(const QList<QStringList> &vehicles, const QString &comment = 
 }
 
 // The same file as the writer gives it back: TABs, no trailing blanks, no final break.
-QByteArray as_written(const QList<QStringList> &vehicles, const QString &comment = QStringLiteral("; test cars"))
+QByteArray as_written(const QList<QStringList> &vehicles,
+                      const QString &comment = QStringLiteral("; test cars"))
 {
     QStringList lines{comment};
     for (const QStringList &v : vehicles)
@@ -73,11 +76,13 @@ QByteArray as_written(const QList<QStringList> &vehicles, const QString &comment
     return lines.join(u'\n').toLatin1();
 }
 
-const QList<QStringList> STARTUP_CARS = {vehicle(QStringLiteral("MESA"), QStringLiteral("1500.0")),
-                                         vehicle(QStringLiteral("INFERNUS"), QStringLiteral("1400.0"))};
+const QList<QStringList> STARTUP_CARS = {
+    vehicle(QStringLiteral("MESA"), QStringLiteral("1500.0")),
+    vehicle(QStringLiteral("INFERNUS"), QStringLiteral("1400.0"))};
 // Another file: MESA with other values and other unnamed tokens, and a car of its own.
-const QList<QStringList> OTHER_CARS = {vehicle(QStringLiteral("MESA"), QStringLiteral("2222.0"), QStringLiteral("55")),
-                                       vehicle(QStringLiteral("BANSHEE"), QStringLiteral("1200.0"))};
+const QList<QStringList> OTHER_CARS = {
+    vehicle(QStringLiteral("MESA"), QStringLiteral("2222.0"), QStringLiteral("55")),
+    vehicle(QStringLiteral("BANSHEE"), QStringLiteral("1200.0"))};
 
 using support::write_file;
 
@@ -148,7 +153,7 @@ QString record_value(const HandlingEditor &w, const QString &id, const QString &
 QString describe(const prompts::Shown &s)
 {
     const char *kind = s.kind == Kind::Information ? "information"
-        : s.kind == Kind::Warning                  ? "warning"
+                       : s.kind == Kind::Warning   ? "warning"
                                                    : "critical";
     return QString::fromLatin1(kind) + u'|' + s.title + u'|' + s.text;
 }
@@ -164,7 +169,7 @@ QStringList shown_messages()
 #ifdef Q_OS_UNIX
 // Makes every write beyond the given size fail as on a full disk, for its lifetime.
 struct FileSizeLimit {
-    rlimit saved {};
+    rlimit saved{};
     bool active = false;
 
     explicit FileSizeLimit(qint64 bytes)
@@ -218,7 +223,8 @@ private:
     std::unique_ptr<HandlingEditor> make_window(bool with_default = true)
     {
         if (with_default)
-            write_file(resources_dir->filePath(QStringLiteral("handling.txt")), as_read(STARTUP_CARS));
+            write_file(resources_dir->filePath(QStringLiteral("handling.txt")),
+                       as_read(STARTUP_CARS));
         return std::make_unique<HandlingEditor>();
     }
 
@@ -248,7 +254,7 @@ private slots:
 
     void cleanup()
     {
-        QCOMPARE(prompts::take_shown().size(), 0);  // every test reads what it expects
+        QCOMPARE(prompts::take_shown().size(), 0); // every test reads what it expects
         prompts::take_dialog_calls();
     }
 
@@ -259,7 +265,7 @@ private slots:
         auto w = make_window();
         select(*w, QStringLiteral("MESA"));
         w->search_edit->setText(QStringLiteral("A"));
-        w->set_filter(QStringLiteral("offroad"));  // MESA is off-road, BANSHEE sports
+        w->set_filter(QStringLiteral("offroad")); // MESA is off-road, BANSHEE sports
         const QString path = work->filePath(QStringLiteral("other.cfg"));
         write_file(path, as_read(OTHER_CARS));
 
@@ -280,7 +286,8 @@ private slots:
         QCOMPARE(w->status_label->text(), QStringLiteral("Loaded: other.cfg"));
         QCOMPARE(w->windowTitle(), QStringLiteral("other.cfg[*] - Velmoria Handling Editor"));
         QVERIFY(!w->isWindowModified());
-        QCOMPARE(record_value(*w, QStringLiteral("MESA"), QStringLiteral("mass")), QStringLiteral("2222.0"));
+        QCOMPARE(record_value(*w, QStringLiteral("MESA"), QStringLiteral("mass")),
+                 QStringLiteral("2222.0"));
         // The snapshot is the file just read.
         QCOMPARE(*w->original_data, *w->data);
         QVERIFY(w->original_data.get() != w->data.get());
@@ -343,7 +350,7 @@ private slots:
     {
         auto w = make_window();
         const auto before = w->data;
-        trigger(*w, QStringLiteral("Load File"));  // empty queue: the user cancels
+        trigger(*w, QStringLiteral("Load File")); // empty queue: the user cancels
         QCOMPARE(w->data, before);
         QVERIFY(!w->current_filepath);
         QCOMPARE(list_texts(*w).size(), 2);
@@ -373,7 +380,8 @@ private slots:
         write_file(first, as_read(OTHER_CARS));
         load(*w, first);
         const auto document = w->data;
-        const QString folder = work->filePath(QStringLiteral("a_folder.cfg"));  // exists, cannot be read as a file
+        const QString folder =
+            work->filePath(QStringLiteral("a_folder.cfg")); // exists, cannot be read as a file
         QVERIFY(QDir().mkpath(folder));
 
         load(*w, folder);
@@ -381,7 +389,8 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, Kind::Critical);
         QCOMPARE(shown[0].title, QStringLiteral("Error"));
-        QVERIFY2(shown[0].text.startsWith(QStringLiteral("Could not read the file:\n")), qPrintable(shown[0].text));
+        QVERIFY2(shown[0].text.startsWith(QStringLiteral("Could not read the file:\n")),
+                 qPrintable(shown[0].text));
         QVERIFY(shown[0].text.size() > QStringLiteral("Could not read the file:\n").size());
         QCOMPARE(w->data, document);
         QCOMPARE(w->current_filepath, std::optional<QString>(first));
@@ -401,7 +410,7 @@ private slots:
         const QString folder = work->filePath(QStringLiteral("Velmoria"));
         const QString file = QDir(folder).filePath(QStringLiteral("data/handling.cfg"));
         write_file(file, as_read(OTHER_CARS));
-        const QString answered = folder + u'/';  // stored exactly as the dialog gave it
+        const QString answered = folder + u'/'; // stored exactly as the dialog gave it
 
         prompts::script_answer(answered);
         trigger(*w, QStringLiteral("Game Path"));
@@ -412,7 +421,8 @@ private slots:
         QVERIFY(shown_messages().isEmpty());
         QCOMPARE(list_texts(*w), (QStringList{QStringLiteral("BANSHEE"), QStringLiteral("MESA")}));
         QVERIFY(w->current_filepath);
-        QCOMPARE(QFileInfo(*w->current_filepath).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
+        QCOMPARE(QFileInfo(*w->current_filepath).canonicalFilePath(),
+                 QFileInfo(file).canonicalFilePath());
         QCOMPARE(w->status_label->text(), QStringLiteral("Loaded: handling.cfg"));
         QCOMPARE(QSettings(QStringLiteral("TARVELIN"), QStringLiteral("HandlingEditor"))
                      .value(QStringLiteral("game_path"))
@@ -422,21 +432,25 @@ private slots:
         // The next start reads that folder's file and makes it the Save target.
         w.reset();
         auto next = make_window();
-        QCOMPARE(list_texts(*next), (QStringList{QStringLiteral("BANSHEE"), QStringLiteral("MESA")}));
+        QCOMPARE(list_texts(*next),
+                 (QStringList{QStringLiteral("BANSHEE"), QStringLiteral("MESA")}));
         QVERIFY(next->current_filepath);
-        QCOMPARE(QFileInfo(*next->current_filepath).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
+        QCOMPARE(QFileInfo(*next->current_filepath).canonicalFilePath(),
+                 QFileInfo(file).canonicalFilePath());
     }
 
     void game_path_failures_change_nothing_data()
     {
-        QTest::addColumn<QString>("make");  // what the chosen folder holds
+        QTest::addColumn<QString>("make"); // what the chosen folder holds
         QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("text");  // "%1": the handling path in native form
+        QTest::addColumn<QString>("text"); // "%1": the handling path in native form
         QTest::newRow("no data folder") << "" << int(Kind::Critical) << "File not found:\n%1";
-        QTest::newRow("data without handling.cfg") << "data/" << int(Kind::Critical) << "File not found:\n%1";
-        QTest::newRow("comment lines only") << "comments" << int(Kind::Warning) << "File is empty or corrupt.";
-        QTest::newRow("handling.cfg is a folder") << "data/handling.cfg/" << int(Kind::Warning)
-                                                  << "File is empty or corrupt.";
+        QTest::newRow("data without handling.cfg")
+            << "data/" << int(Kind::Critical) << "File not found:\n%1";
+        QTest::newRow("comment lines only")
+            << "comments" << int(Kind::Warning) << "File is empty or corrupt.";
+        QTest::newRow("handling.cfg is a folder")
+            << "data/handling.cfg/" << int(Kind::Warning) << "File is empty or corrupt.";
     }
 
     void game_path_failures_change_nothing()
@@ -466,13 +480,16 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(int(shown[0].kind), kind);
         QCOMPARE(shown[0].title, QStringLiteral("Error"));
-        QCOMPARE(shown[0].text, text.contains(QStringLiteral("%1")) ? text.arg(QDir::toNativeSeparators(handling)) : text);
+        QCOMPARE(shown[0].text, text.contains(QStringLiteral("%1"))
+                                    ? text.arg(QDir::toNativeSeparators(handling))
+                                    : text);
 
         QCOMPARE(w->data, document);
         QCOMPARE(w->current_filepath, std::optional<QString>(target));
         QCOMPARE(list_texts(*w), (QStringList{QStringLiteral("BANSHEE"), QStringLiteral("MESA")}));
         QCOMPARE(w->status_label->text(), status);
-        QVERIFY(!QSettings(QStringLiteral("TARVELIN"), QStringLiteral("HandlingEditor")).contains(QStringLiteral("game_path")));
+        QVERIFY(!QSettings(QStringLiteral("TARVELIN"), QStringLiteral("HandlingEditor"))
+                     .contains(QStringLiteral("game_path")));
 
         trigger(*w, QStringLiteral("Save"));
         QCOMPARE(shown_messages(), QStringList{SAVED_BOX});
@@ -486,7 +503,8 @@ private slots:
         trigger(*w, QStringLiteral("Game Path"));
         QCOMPARE(w->data, before);
         QVERIFY(!w->current_filepath);
-        QCOMPARE(w->status_label->text(), texts::strict(QStringLiteral("en"), QStringLiteral("status_ready")));
+        QCOMPARE(w->status_label->text(),
+                 texts::strict(QStringLiteral("en"), QStringLiteral("status_ready")));
     }
 
     // ---- Save ----
@@ -515,13 +533,20 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("backup");
-        QTest::newRow("cfg") << "handling.cfg" << "handling.cfg.bak";
-        QTest::newRow("txt") << "handling.txt" << "handling.cfg.bak";
-        QTest::newRow("no extension") << "handling" << "handling.cfg.bak";
-        QTest::newRow("two dots") << "my.handling.cfg" << "my.handling.cfg.bak";
-        QTest::newRow("a backup itself") << "handling.cfg.bak" << "handling.cfg.cfg.bak";
-        QTest::newRow("leading dot only") << ".cfg" << ".cfg.cfg.bak";
-        QTest::newRow("trailing dot") << "handling." << "handling..cfg.bak";
+        QTest::newRow("cfg") << "handling.cfg"
+                             << "handling.cfg.bak";
+        QTest::newRow("txt") << "handling.txt"
+                             << "handling.cfg.bak";
+        QTest::newRow("no extension") << "handling"
+                                      << "handling.cfg.bak";
+        QTest::newRow("two dots") << "my.handling.cfg"
+                                  << "my.handling.cfg.bak";
+        QTest::newRow("a backup itself") << "handling.cfg.bak"
+                                         << "handling.cfg.cfg.bak";
+        QTest::newRow("leading dot only") << ".cfg"
+                                          << ".cfg.cfg.bak";
+        QTest::newRow("trailing dot") << "handling."
+                                      << "handling..cfg.bak";
     }
 
     // Save right after Load: the backup is the file as it was, the file is in the
@@ -573,7 +598,8 @@ private slots:
         load(*w, path);
         select(*w, QStringLiteral("INFERNUS"));
         type_into(decimal_field(*w, QStringLiteral("mass")), QStringLiteral("1234.5"));
-        QCOMPARE(record_value(*w, QStringLiteral("INFERNUS"), QStringLiteral("mass")), QStringLiteral("1234.5"));
+        QCOMPARE(record_value(*w, QStringLiteral("INFERNUS"), QStringLiteral("mass")),
+                 QStringLiteral("1234.5"));
 
         trigger(*w, QStringLiteral("Save"));
         const QByteArray first = read_file(path);
@@ -611,7 +637,7 @@ private slots:
         auto w = make_window();
         const QString path = work->filePath(QStringLiteral("handling.cfg"));
         write_file(path, as_read(OTHER_CARS));
-        load(*w, path);  // reading moves the access time, so the times are set after it
+        load(*w, path); // reading moves the access time, so the times are set after it
         const QDateTime modified = QDateTime::fromSecsSinceEpoch(1600000000);
         const QDateTime accessed = QDateTime::fromSecsSinceEpoch(1650000000);
         {
@@ -627,9 +653,10 @@ private slots:
         QCOMPARE(shown_messages(), QStringList{SAVED_BOX});
         const QString bak = path + QStringLiteral(".bak");
         const QFileInfo info(bak);
-        const QFile::Permissions all_modes = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-            | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-            | QFile::WriteOther | QFile::ExeOther;
+        const QFile::Permissions all_modes = QFile::ReadOwner | QFile::WriteOwner |
+                                             QFile::ExeOwner | QFile::ReadGroup |
+                                             QFile::WriteGroup | QFile::ExeGroup |
+                                             QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
         QCOMPARE(info.permissions() & all_modes, mode);
         QCOMPARE(info.fileTime(QFileDevice::FileModificationTime), modified);
         QCOMPARE(info.fileTime(QFileDevice::FileAccessTime), accessed);
@@ -641,7 +668,7 @@ private slots:
     void save_failures_data()
     {
         QTest::addColumn<QString>("cause");
-        QTest::addColumn<bool>("backup_of_previous");  // the backup holds the file as it was
+        QTest::addColumn<bool>("backup_of_previous"); // the backup holds the file as it was
         QTest::newRow("disk full at the backup") << "limit below file" << false;
         // Refused before any file is touched: the text would not read back.
         QTest::newRow("engine type that would not read back") << "limit below new text" << false;
@@ -668,9 +695,11 @@ private slots:
         // The type fields take one letter of theirs only: a longer text and a wide
         // character come from documents made otherwise, which the writer refuses or writes.
         if (cause == QStringLiteral("limit below new text"))
-            w->data->cars.find(QStringLiteral("MESA"))->set(QStringLiteral("engineType"), QString(300, u'P'));
+            w->data->cars.find(QStringLiteral("MESA"))
+                ->set(QStringLiteral("engineType"), QString(300, u'P'));
         if (cause == QStringLiteral("wide character"))
-            w->data->cars.find(QStringLiteral("MESA"))->set(QStringLiteral("driveType"), QStringLiteral("Ж"));
+            w->data->cars.find(QStringLiteral("MESA"))
+                ->set(QStringLiteral("driveType"), QStringLiteral("Ж"));
         const QString status = w->status_label->text();
         QCOMPARE(status, QStringLiteral("Modified"));
 
@@ -686,8 +715,9 @@ private slots:
         if (cause.startsWith(QStringLiteral("limit"))) {
 #ifdef Q_OS_UNIX
             // The backup of the previous file fits under the second limit, the new text does not.
-            const FileSizeLimit limit(cause == QStringLiteral("limit below file") ? previous.size() / 2
-                                                                                 : previous.size() + 16);
+            const FileSizeLimit limit(cause == QStringLiteral("limit below file")
+                                          ? previous.size() / 2
+                                          : previous.size() + 16);
             QVERIFY(limit.active);
             trigger(*w, QStringLiteral("Save"));
 #else
@@ -701,11 +731,13 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, Kind::Critical);
         QCOMPARE(shown[0].title, QStringLiteral("Error"));
-        QVERIFY2(shown[0].text.startsWith(QStringLiteral("Save failed:\n")), qPrintable(shown[0].text));
+        QVERIFY2(shown[0].text.startsWith(QStringLiteral("Save failed:\n")),
+                 qPrintable(shown[0].text));
         QVERIFY(shown[0].text.size() > QStringLiteral("Save failed:\n").size());
 
         QCOMPARE(w->status_label->text(), status);
-        QCOMPARE(record_value(*w, QStringLiteral("MESA"), QStringLiteral("mass")), QStringLiteral("1777"));
+        QCOMPARE(record_value(*w, QStringLiteral("MESA"), QStringLiteral("mass")),
+                 QStringLiteral("1777"));
         if (cause == QStringLiteral("folder removed")) {
             QVERIFY(!QFileInfo::exists(folder));
         } else if (cause == QStringLiteral("folder at target")) {
@@ -716,7 +748,8 @@ private slots:
         }
         if (backup_of_previous)
             QCOMPARE(read_file(bak), previous);
-        if (cause == QStringLiteral("wide character") || cause == QStringLiteral("limit below new text"))
+        if (cause == QStringLiteral("wide character") ||
+            cause == QStringLiteral("limit below new text"))
             QVERIFY(!QFileInfo::exists(bak));
         if (cause == QStringLiteral("folder at backup"))
             QVERIFY(QFileInfo(bak).isDir());
@@ -745,7 +778,9 @@ private slots:
         const QByteArray previous = as_read(OTHER_CARS);
         write_file(path, previous);
         const bool read_only_file = cause == QStringLiteral("read-only file");
-        auto chmod = [](const QString &p, mode_t mode) { return ::chmod(QFile::encodeName(p).constData(), mode) == 0; };
+        auto chmod = [](const QString &p, mode_t mode) {
+            return ::chmod(QFile::encodeName(p).constData(), mode) == 0;
+        };
         QVERIFY(chmod(work->path(), 0777) && chmod(config, 0777) && chmod(empty_resources, 0755));
         QVERIFY(chmod(folder, read_only_file ? 0777 : 0555));
         QVERIFY(chmod(path, read_only_file ? 0444 : 0666));
@@ -761,7 +796,8 @@ private slots:
             const QString self = QCoreApplication::applicationFilePath();
             if (::geteuid() == 0) {
                 if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
-                    QSKIP("running as root and setpriv is missing: no ordinary user to run the case");
+                    QSKIP(
+                        "running as root and setpriv is missing: no ordinary user to run the case");
                 helper.start(QStringLiteral("setpriv"),
                              {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                               QStringLiteral("--clear-groups"), self});
@@ -773,8 +809,9 @@ private slots:
                      helper.readAllStandardError().constData());
             const QString out = QString::fromLocal8Bit(helper.readAllStandardOutput());
             for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts))
-                if (line.startsWith(QStringLiteral("critical|")) || line.startsWith(QStringLiteral("information|"))
-                    || line.startsWith(QStringLiteral("warning|")))
+                if (line.startsWith(QStringLiteral("critical|")) ||
+                    line.startsWith(QStringLiteral("information|")) ||
+                    line.startsWith(QStringLiteral("warning|")))
                     lines << line;
         }
         QVERIFY(chmod(folder, 0777));
@@ -783,11 +820,13 @@ private slots:
         // was made), then at the backup, which is now read-only itself.
         QCOMPARE(lines.size(), 2);
         for (const QString &line : lines)
-            QVERIFY2(line.startsWith(QStringLiteral("critical|Error|Save failed:/")), qPrintable(line));
+            QVERIFY2(line.startsWith(QStringLiteral("critical|Error|Save failed:/")),
+                     qPrintable(line));
         QCOMPARE(read_file(path), previous);
         if (read_only_file) {
             QCOMPARE(read_file(bak), previous);
-            QCOMPARE(QFileInfo(bak).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther),
+            QCOMPARE(QFileInfo(bak).permissions() &
+                         (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther),
                      QFile::Permissions());
         } else {
             QVERIFY(!QFileInfo::exists(bak));
@@ -803,19 +842,22 @@ private slots:
         select(*w, QStringLiteral("MESA"));
         QDoubleSpinBox *mass = decimal_field(*w, QStringLiteral("mass"));
         type_into(mass, QStringLiteral("42"));
-        QCOMPARE(record_value(*w, QStringLiteral("MESA"), QStringLiteral("mass")), QStringLiteral("42"));
+        QCOMPARE(record_value(*w, QStringLiteral("MESA"), QStringLiteral("mass")),
+                 QStringLiteral("42"));
 
         QTest::mouseClick(w->reset_btn, Qt::LeftButton);
         const VehicleRecord *restored = w->data->cars.find(QStringLiteral("MESA"));
         QVERIFY(restored);
         QCOMPARE(*restored, *w->original_data->cars.find(QStringLiteral("MESA")));
         QCOMPARE(mass->value(), 1500.0);
-        QCOMPARE(w->status_label->text(), QStringLiteral("Modified"));  // untouched by the refresh
-        QCOMPARE(w->data->cars.sorted_ids(), (QStringList{QStringLiteral("INFERNUS"), QStringLiteral("MESA")}));
+        QCOMPARE(w->status_label->text(), QStringLiteral("Modified")); // untouched by the refresh
+        QCOMPARE(w->data->cars.sorted_ids(),
+                 (QStringList{QStringLiteral("INFERNUS"), QStringLiteral("MESA")}));
 
         // The restored record is a copy: a new edit never reaches the snapshot.
         type_into(mass, QStringLiteral("43"));
-        QCOMPARE(w->original_data->cars.find(QStringLiteral("MESA"))->value_or(QStringLiteral("mass"), {}),
+        QCOMPARE(w->original_data->cars.find(QStringLiteral("MESA"))
+                     ->value_or(QStringLiteral("mass"), {}),
                  QStringLiteral("1500.0"));
     }
 
@@ -840,10 +882,12 @@ private slots:
         select(*w, QStringLiteral("MESA"));
         QDoubleSpinBox *mass = decimal_field(*w, QStringLiteral("mass"));
         type_into(mass, QStringLiteral("3333"));
-        QCOMPARE(record_value(*w, QStringLiteral("MESA"), QStringLiteral("mass")), QStringLiteral("3333"));
+        QCOMPARE(record_value(*w, QStringLiteral("MESA"), QStringLiteral("mass")),
+                 QStringLiteral("3333"));
 
         QTest::mouseClick(w->reset_btn, Qt::LeftButton);
-        QCOMPARE(record_value(*w, QStringLiteral("MESA"), QStringLiteral("mass")), QStringLiteral("2222.0"));
+        QCOMPARE(record_value(*w, QStringLiteral("MESA"), QStringLiteral("mass")),
+                 QStringLiteral("2222.0"));
         QCOMPARE(mass->value(), 2222.0);
 
         // Saved, the file is the one read, byte for byte as the writer lays it out.
@@ -868,10 +912,13 @@ private slots:
     void menu_structure_data()
     {
         QTest::addColumn<QString>("lang");
-        QTest::addColumn<QString>("texts_of");  // the language whose texts are expected
-        QTest::newRow("en") << "en" << "en";
-        QTest::newRow("es") << "es" << "es";
-        QTest::newRow("unknown code falls back to en") << "xx" << "en";
+        QTest::addColumn<QString>("texts_of"); // the language whose texts are expected
+        QTest::newRow("en") << "en"
+                            << "en";
+        QTest::newRow("es") << "es"
+                            << "es";
+        QTest::newRow("unknown code falls back to en") << "xx"
+                                                       << "en";
     }
 
     void menu_structure()
@@ -887,8 +934,8 @@ private slots:
         QStringList titles;
         for (QAction *m : menus)
             titles << m->text();
-        QCOMPARE(titles, (QStringList{t("menu_file"), t("menu_filters"), t("menu_tools"), t("menu_settings"),
-                                      t("menu_help")}));
+        QCOMPARE(titles, (QStringList{t("menu_file"), t("menu_filters"), t("menu_tools"),
+                                      t("menu_settings"), t("menu_help")}));
 
         auto entries = [](QAction *menu_action) {
             QStringList out;
@@ -899,18 +946,21 @@ private slots:
             }
             return out;
         };
-        QCOMPARE(entries(menus[0]), (QStringList{t("action_load"), t("action_save"), t("action_path"),
-                                                 t("action_export"), QStringLiteral("---"), t("action_exit")}));
+        QCOMPARE(entries(menus[0]),
+                 (QStringList{t("action_load"), t("action_save"), t("action_path"),
+                              t("action_export"), QStringLiteral("---"), t("action_exit")}));
         QAction *export_entry = menus[0]->menu()->actions()[3];
         QVERIFY(export_entry->menu());
         QCOMPARE(entries(export_entry), (QStringList{"CFG", "TXT", "HTML", "JSON", "PDF"}));
-        QCOMPARE(entries(menus[1]), (QStringList{t("filter_all"), t("filter_sports"), t("filter_offroad"),
-                                                 t("filter_lowrider"), t("filter_bikes"), t("filter_boats"),
-                                                 t("filter_air")}));
+        QCOMPARE(entries(menus[1]),
+                 (QStringList{t("filter_all"), t("filter_sports"), t("filter_offroad"),
+                              t("filter_lowrider"), t("filter_bikes"), t("filter_boats"),
+                              t("filter_air")}));
         QCOMPARE(entries(menus[2]), (QStringList{t("tool_calc"), t("tool_comp")}));
         QCOMPARE(entries(menus[3]), QStringList{t("action_open_settings")});
         QCOMPARE(entries(menus[4]), (QStringList{t("guide"), t("about")}));
-        QCOMPARE(menus[0]->menu()->actions()[1]->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+        QCOMPARE(menus[0]->menu()->actions()[1]->shortcut(),
+                 QKeySequence(QStringLiteral("Ctrl+S")));
         if (texts_of == QStringLiteral("es")) {
             QCOMPARE(titles[3], QStringLiteral("Configuracion"));
             QCOMPARE(export_entry->text(), QStringLiteral("Exportar Como..."));
@@ -1000,7 +1050,7 @@ private slots:
     void tools_follow_selection_and_document()
     {
         auto w = make_window();
-        trigger(*w, QStringLiteral("Interactive Calculator"));  // nothing selected yet
+        trigger(*w, QStringLiteral("Interactive Calculator")); // nothing selected yet
         QCOMPARE(w->findChildren<InteractiveCalculator *>().size(), 0);
         select(*w, QStringLiteral("INFERNUS"));
         trigger(*w, QStringLiteral("Interactive Calculator"));
@@ -1036,9 +1086,9 @@ private slots:
     // Closing with unsaved edits asks first; Save closes only once the file is saved.
     void close_with_unsaved_edits_data()
     {
-        QTest::addColumn<QString>("how");           // "Exit" or the title bar's close
+        QTest::addColumn<QString>("how"); // "Exit" or the title bar's close
         QTest::addColumn<bool>("save_target");
-        QTest::addColumn<int>("choice");            // prompts::Choice
+        QTest::addColumn<int>("choice"); // prompts::Choice
         QTest::addColumn<bool>("closed");
         QTest::addColumn<bool>("file_saved");
         using C = prompts::Choice;
@@ -1046,8 +1096,10 @@ private slots:
         QTest::newRow("title bar, Save") << "close" << true << int(C::Save) << true << true;
         QTest::newRow("Exit, Discard") << "Exit" << true << int(C::Discard) << true << false;
         QTest::newRow("title bar, Cancel") << "close" << true << int(C::Cancel) << false << false;
-        QTest::newRow("no Save target, Discard") << "Exit" << false << int(C::Discard) << true << false;
-        QTest::newRow("no Save target, Cancel") << "close" << false << int(C::Cancel) << false << false;
+        QTest::newRow("no Save target, Discard")
+            << "Exit" << false << int(C::Discard) << true << false;
+        QTest::newRow("no Save target, Cancel")
+            << "close" << false << int(C::Cancel) << false << false;
     }
 
     void close_with_unsaved_edits()
@@ -1064,8 +1116,9 @@ private slots:
             load(*w, path);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QCOMPARE(w->windowTitle(), (save_target ? QStringLiteral("handling.cfg") : QStringLiteral("handling.txt"))
-                                       + QStringLiteral("[*] - Velmoria Handling Editor"));
+        QCOMPARE(w->windowTitle(),
+                 (save_target ? QStringLiteral("handling.cfg") : QStringLiteral("handling.txt")) +
+                     QStringLiteral("[*] - Velmoria Handling Editor"));
         select(*w, QStringLiteral("MESA"));
         QVERIFY(!w->isWindowModified());
         type_into(decimal_field(*w, QStringLiteral("mass")), QStringLiteral("1999"));
@@ -1080,7 +1133,8 @@ private slots:
         QVERIFY(!shown.isEmpty());
         QCOMPARE(shown[0].kind, Kind::Question);
         QCOMPARE(shown[0].text, QStringLiteral("Save changes to %1 before closing?")
-                                    .arg(save_target ? QStringLiteral("handling.cfg") : QStringLiteral("handling.txt")));
+                                    .arg(save_target ? QStringLiteral("handling.cfg")
+                                                     : QStringLiteral("handling.txt")));
         QCOMPARE(w->isVisible(), !closed);
         QCOMPARE(read_file(path).contains("1999"), file_saved);
         QCOMPARE(w->isWindowModified(), !file_saved);
@@ -1129,8 +1183,9 @@ private slots:
         QByteArray bytes = as_read({STARTUP_CARS[0], cut, STARTUP_CARS[1], OTHER_CARS[1]});
         bytes += "; a comment\n";
         write_file(path, bytes);
-        const QString expected = QStringLiteral("Reading stopped at line 3: that vehicle line ends before its "
-                                                "steering lock. 2 later lines were not read as vehicles.");
+        const QString expected =
+            QStringLiteral("Reading stopped at line 3: that vehicle line ends before its "
+                           "steering lock. 2 later lines were not read as vehicles.");
         if (command.isEmpty()) {
             QSettings(QStringLiteral("TARVELIN"), QStringLiteral("HandlingEditor"))
                 .setValue(QStringLiteral("game_path"), folder);
@@ -1143,7 +1198,8 @@ private slots:
         prompts::script_answer(command == QStringLiteral("Game Path") ? folder : path);
         trigger(*w, command);
         QCOMPARE(list_texts(*w), QStringList{QStringLiteral("MESA")});
-        QCOMPARE(shown_messages(), QStringList{QStringLiteral("warning|File read in part|") + expected});
+        QCOMPARE(shown_messages(),
+                 QStringList{QStringLiteral("warning|File read in part|") + expected});
     }
 };
 

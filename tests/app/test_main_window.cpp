@@ -2,13 +2,13 @@
 // frame, the vehicle list, the field editor and the search and category filter.
 
 #include "app/handling_editor.h"
-#include "ui/themes.h"
 #include "app/prompts.h"
 #include "app/resource_paths.h"
-#include "handling/vehicle_categories.h"
 #include "handling/field_defs.h"
 #include "handling/handling_parser.h"
+#include "handling/vehicle_categories.h"
 #include "support/files.h"
+#include "ui/themes.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -21,8 +21,8 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -50,14 +50,17 @@
 namespace {
 
 const QStringList FIELD_ORDER = {
-    "mass", "turnMass", "dragMult", "percentSubmerged", "numGears", "maxVelocity", "engineAccel",
-    "engineInertia", "driveType", "engineType", "brakeDecel", "brakeBias", "abs", "steeringLock",
-    "tractionMult", "tractionLoss", "tractionBias", "suspForce", "suspDamp", "suspUpper", "suspLower",
-    "suspBias", "suspAntiDive", "seatOffset", "collisionMult", "monetaryValue"};
+    "mass",         "turnMass",     "dragMult",      "percentSubmerged", "numGears",
+    "maxVelocity",  "engineAccel",  "engineInertia", "driveType",        "engineType",
+    "brakeDecel",   "brakeBias",    "abs",           "steeringLock",     "tractionMult",
+    "tractionLoss", "tractionBias", "suspForce",     "suspDamp",         "suspUpper",
+    "suspLower",    "suspBias",     "suspAntiDive",  "seatOffset",       "collisionMult",
+    "monetaryValue"};
 
 // A vehicle line with its drive-type token at 14; values may be overridden per key.
 // A short line ends after steeringLock, so the record has no suspension or later keys.
-QString vehicle_line(const QString &id, const QHash<QString, QString> &values = {}, bool short_line = false)
+QString vehicle_line(const QString &id, const QHash<QString, QString> &values = {},
+                     bool short_line = false)
 {
     auto v = [&](const char *key, const char *fallback) {
         return values.value(QString::fromLatin1(key), QString::fromLatin1(fallback));
@@ -83,9 +86,10 @@ QString vehicle_line(const QString &id, const QHash<QString, QString> &values = 
                           v("abs", "0"),
                           v("steeringLock", "30.0")};
     if (!short_line) {
-        tokens << v("suspForce", "1.2") << v("suspDamp", "0.1") << v("suspHighSpd", "0.0") << v("suspUpper", "0.3")
-               << v("suspLower", "-0.15") << v("suspBias", "0.5") << v("suspAntiDive", "0.3")
-               << v("seatOffset", "0.25") << v("collisionMult", "0.6") << v("monetaryValue", "25000");
+        tokens << v("suspForce", "1.2") << v("suspDamp", "0.1") << v("suspHighSpd", "0.0")
+               << v("suspUpper", "0.3") << v("suspLower", "-0.15") << v("suspBias", "0.5")
+               << v("suspAntiDive", "0.3") << v("seatOffset", "0.25") << v("collisionMult", "0.6")
+               << v("monetaryValue", "25000");
     }
     return tokens.join(' ');
 }
@@ -100,7 +104,10 @@ QString vehicles_file(const QStringList &ids)
 
 using support::write_file;
 
-void write_text(const QString &path, const QString &text) { write_file(path, text.toLatin1()); }
+void write_text(const QString &path, const QString &text)
+{
+    write_file(path, text.toLatin1());
+}
 
 void write_picture(const QString &path, int width, int height, const QColor &colour)
 {
@@ -160,7 +167,8 @@ QColor centre_colour(const QPixmap &pixmap)
 
 bool near_colour(const QColor &a, const QColor &b)
 {
-    return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
+    return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 &&
+           qAbs(a.blue() - b.blue()) < 40;
 }
 
 } // namespace
@@ -221,19 +229,26 @@ private slots:
     void startup_documents_data()
     {
         QTest::addColumn<bool>("with_default");
-        QTest::addColumn<QString>("game");  // "", "file", "removed", "folder" or "empty"
+        QTest::addColumn<QString>("game"); // "", "file", "removed", "folder" or "empty"
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<bool>("has_data");
         QTest::addColumn<bool>("save_target");
 
         QTest::newRow("neither file") << false << "" << QStringList() << false << false;
-        QTest::newRow("only the default") << true << "" << QStringList{"ALPHA", "ZETA"} << true << false;
-        QTest::newRow("default and game file") << true << "file" << QStringList{"GAMECAR"} << true << true;
-        QTest::newRow("game file only") << false << "file" << QStringList{"GAMECAR"} << true << true;
-        QTest::newRow("stored game file removed") << true << "removed" << QStringList{"ALPHA", "ZETA"} << true << false;
-        QTest::newRow("game file is a folder") << true << "folder" << QStringList{"ALPHA", "ZETA"} << true << false;
-        QTest::newRow("unreadable game file, no default") << false << "folder" << QStringList() << false << false;
-        QTest::newRow("game file without vehicles") << true << "empty" << QStringList() << true << true;
+        QTest::newRow("only the default")
+            << true << "" << QStringList{"ALPHA", "ZETA"} << true << false;
+        QTest::newRow("default and game file")
+            << true << "file" << QStringList{"GAMECAR"} << true << true;
+        QTest::newRow("game file only")
+            << false << "file" << QStringList{"GAMECAR"} << true << true;
+        QTest::newRow("stored game file removed")
+            << true << "removed" << QStringList{"ALPHA", "ZETA"} << true << false;
+        QTest::newRow("game file is a folder")
+            << true << "folder" << QStringList{"ALPHA", "ZETA"} << true << false;
+        QTest::newRow("unreadable game file, no default")
+            << false << "folder" << QStringList() << false << false;
+        QTest::newRow("game file without vehicles")
+            << true << "empty" << QStringList() << true << true;
     }
 
     void startup_documents()
@@ -268,7 +283,8 @@ private slots:
         }
         QCOMPARE(w.current_filepath.has_value(), save_target);
         if (save_target)
-            QCOMPARE(QFileInfo(*w.current_filepath).canonicalFilePath(), QFileInfo(game_file()).canonicalFilePath());
+            QCOMPARE(QFileInfo(*w.current_filepath).canonicalFilePath(),
+                     QFileInfo(game_file()).canonicalFilePath());
         // The stored folder is never cleared by start-up.
         QCOMPARE(stored("game_path").toString(), game.isEmpty() ? QString() : game_folder());
         QVERIFY(w.vehicle_list->currentItem() == nullptr);
@@ -303,18 +319,22 @@ private slots:
         // file alone is readable by its owner only.
         const QString root = dir->path();
         const QString config = dir->filePath("config");
-        QVERIFY(QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                 | QFileDevice::ReadOther | QFileDevice::ExeOther
-                                                 | QFileDevice::ReadGroup | QFileDevice::ExeGroup));
+        QVERIFY(QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                QFileDevice::ExeOther | QFileDevice::ReadGroup |
+                                                QFileDevice::ExeGroup));
         write_text(resources::DEFAULT_HANDLING(), vehicles_file({"DEFAULTCAR"}));
         write_text(game_file(), vehicles_file({"GAMECAR"}));
-        QVERIFY(QFile::setPermissions(game_file(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(
+            QFile::setPermissions(game_file(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QDir().mkpath(config + "/TARVELIN");
         write_text(config + "/TARVELIN/HandlingEditor.conf",
                    QString("[General]\ngame_path=%1\n").arg(game_folder()));
-        for (const QString &d : {config, config + "/TARVELIN", base(), game_folder(), game_folder() + "/data"})
-            QFile::setPermissions(d, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                         | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        for (const QString &d :
+             {config, config + "/TARVELIN", base(), game_folder(), game_folder() + "/data"})
+            QFile::setPermissions(d, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                         QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                         QFileDevice::ExeOther);
 
         QProcess helper;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -322,7 +342,8 @@ private slots:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         helper.setProcessEnvironment(env);
         helper.setWorkingDirectory(root);
-        const QStringList probe = {QCoreApplication::applicationFilePath(), "--startup-probe", base()};
+        const QStringList probe = {QCoreApplication::applicationFilePath(), "--startup-probe",
+                                   base()};
         if (runner.isEmpty())
             helper.start(probe.first(), probe.mid(1));
         else
@@ -346,7 +367,8 @@ private slots:
         QTest::addColumn<QString>("stored_after");
 
         QTest::newRow("none stored") << QVariant() << true << "Dark Gray (1)";
-        QTest::newRow("catalogue theme") << QVariant("Midnight Cyan (22)") << true << "Midnight Cyan (22)";
+        QTest::newRow("catalogue theme")
+            << QVariant("Midnight Cyan (22)") << true << "Midnight Cyan (22)";
         QTest::newRow("unknown theme") << QVariant("Sunset Pink") << false << "Sunset Pink";
     }
 
@@ -380,7 +402,8 @@ private slots:
         QCOMPARE(resources::IMG_DIR(), QDir::cleanPath(base() + "/IMAGEN"));
         QCOMPARE(resources::ICONO_VENTANA(), QDir::cleanPath(base() + "/icono.png"));
         QCOMPARE(resources::ABOUT_ANIMATION(), QDir::cleanPath(base() + "/Nuvra.gif"));
-        QCOMPARE(resources::resource_path("IMAGEN/mesa.jpg"), QDir::cleanPath(base() + "/IMAGEN/mesa.jpg"));
+        QCOMPARE(resources::resource_path("IMAGEN/mesa.jpg"),
+                 QDir::cleanPath(base() + "/IMAGEN/mesa.jpg"));
     }
 
     // The base folder of a program copied into an installed layout: its data folder when
@@ -406,7 +429,8 @@ private slots:
         QDir().mkpath(data);
         QDir().mkpath(work);
         QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
-        QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
+        QVERIFY(
+            QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
         if (installed)
             write_text(data + "/handling.txt", vehicles_file({"INSTALLED"}));
 
@@ -476,7 +500,8 @@ private slots:
             else if (auto *i = qobject_cast<QSpinBox *>(widgets.editor))
                 QCOMPARE(i->value(), 0);
             else
-                QVERIFY2(qobject_cast<QLineEdit *>(widgets.editor)->text().isEmpty(), qPrintable(key));
+                QVERIFY2(qobject_cast<QLineEdit *>(widgets.editor)->text().isEmpty(),
+                         qPrintable(key));
         }
     }
 
@@ -532,10 +557,11 @@ private slots:
             categories << category;
             QVERIFY(qobject_cast<QFormLayout *>(box->layout()));
         }
-        QCOMPARE(categories, (QStringList{"cat_engine", "cat_brakes", "cat_traction", "cat_susp", "cat_misc"}));
+        QCOMPARE(categories,
+                 (QStringList{"cat_engine", "cat_brakes", "cat_traction", "cat_susp", "cat_misc"}));
         // "&" doubled, so that the group titles show it rather than an underline.
-        QCOMPARE(titles, (QStringList{"Engine && Transmission", "Brakes && Control", "Tire Grip", "Suspension System",
-                                      "Dimensions && Value"}));
+        QCOMPARE(titles, (QStringList{"Engine && Transmission", "Brakes && Control", "Tire Grip",
+                                      "Suspension System", "Dimensions && Value"}));
         QCOMPARE(w.editor_layout->count(), 5);
         QCOMPARE(w.editor_layout->itemAt(0)->widget(), w.group_boxes_data.first().first);
 
@@ -547,7 +573,8 @@ private slots:
         QCOMPARE(w.field("abs")->label->text(), QString("ABS"));
         QCOMPARE(w.field("monetaryValue")->label->text(), QString("Value"));
         auto *misc = qobject_cast<QFormLayout *>(w.group_boxes_data[4].first->layout());
-        QCOMPARE(misc->itemAt(2, QFormLayout::FieldRole)->widget(), w.field("monetaryValue")->editor);
+        QCOMPARE(misc->itemAt(2, QFormLayout::FieldRole)->widget(),
+                 w.field("monetaryValue")->editor);
     }
 
     // ---- the list ----
@@ -556,7 +583,8 @@ private slots:
     {
         auto w = window_with({vehicle_line("mesa"), vehicle_line("BFINJECT"), vehicle_line("ZR350"),
                               vehicle_line("BF400"), vehicle_line("1STCAR"), vehicle_line("BF_X")});
-        QCOMPARE(item_texts(w->vehicle_list), (QStringList{"1STCAR", "BF400", "BFINJECT", "BF_X", "MESA", "ZR350"}));
+        QCOMPARE(item_texts(w->vehicle_list),
+                 (QStringList{"1STCAR", "BF400", "BFINJECT", "BF_X", "MESA", "ZR350"}));
         for (int row = 0; row < w->vehicle_list->count(); ++row)
             QVERIFY(!w->vehicle_list->item(row)->isHidden());
     }
@@ -564,7 +592,8 @@ private slots:
     // Refilling shows every item, none current, while the editor keeps the last vehicle.
     void refilling_the_list_keeps_the_editor()
     {
-        auto w = window_with({vehicle_line("INFERNUS", {{"mass", "1400.0"}}), vehicle_line("MESA")});
+        auto w =
+            window_with({vehicle_line("INFERNUS", {{"mass", "1400.0"}}), vehicle_line("MESA")});
         w->set_filter("sports");
         w->vehicle_list->setCurrentItem(find_item(w->vehicle_list, "INFERNUS"));
         QTest::keyClicks(w->search_edit, "inf");
@@ -594,24 +623,42 @@ private slots:
         QTest::addColumn<QVariant>("shown");
         QTest::addColumn<QString>("stored");
 
-        QTest::newRow("trailing .0") << "mass" << "850.0" << QVariant(850.0) << "850";
-        QTest::newRow("three decimals") << "dragMult" << "0.775" << QVariant(0.78) << "0.78";
-        QTest::newRow("decimal comma") << "tractionLoss" << "0,8" << QVariant(0.8) << "0.8";
-        QTest::newRow("fraction in an integer field") << "numGears" << "5.9" << QVariant(5) << "5";
-        QTest::newRow("negative fraction cut toward zero") << "percentSubmerged" << "-7.9" << QVariant(-7) << "-7";
-        QTest::newRow("not a number") << "monetaryValue" << "abc" << QVariant(0) << "0";
-        QTest::newRow("twelve million") << "mass" << "12000000" << QVariant(9999999.0) << "9999999";
-        QTest::newRow("below the range") << "suspLower" << "-12000000.5" << QVariant(-9999999.0) << "-9999999";
-        QTest::newRow("integer field beyond range") << "monetaryValue" << "12000000" << QVariant(9999999) << "9999999";
-        QTest::newRow("integer field beyond 32 bits") << "monetaryValue" << "3000000000" << QVariant(0) << "0";
-        QTest::newRow("negative zero") << "seatOffset" << "-0.0" << QVariant(0.0) << "0";
-        QTest::newRow("exponent") << "maxVelocity" << "1.5e2" << QVariant(150.0) << "150";
-        QTest::newRow("exponent in an integer field") << "numGears" << "1e1" << QVariant(10) << "10";
-        QTest::newRow("point without fraction") << "brakeDecel" << "5." << QVariant(5.0) << "5";
-        QTest::newRow("fraction without digits before") << "brakeBias" << ".5" << QVariant(0.5) << "0.5";
-        QTest::newRow("half rounds away from zero") << "turnMass" << "0.125" << QVariant(0.13) << "0.13";
-        QTest::newRow("infinity") << "turnMass" << "inf" << QVariant(0.0) << "0";
-        QTest::newRow("already the editor's form") << "engineAccel" << "25.5" << QVariant(25.5) << "25.5";
+        QTest::newRow("trailing .0") << "mass"
+                                     << "850.0" << QVariant(850.0) << "850";
+        QTest::newRow("three decimals") << "dragMult"
+                                        << "0.775" << QVariant(0.78) << "0.78";
+        QTest::newRow("decimal comma") << "tractionLoss"
+                                       << "0,8" << QVariant(0.8) << "0.8";
+        QTest::newRow("fraction in an integer field") << "numGears"
+                                                      << "5.9" << QVariant(5) << "5";
+        QTest::newRow("negative fraction cut toward zero") << "percentSubmerged"
+                                                           << "-7.9" << QVariant(-7) << "-7";
+        QTest::newRow("not a number") << "monetaryValue"
+                                      << "abc" << QVariant(0) << "0";
+        QTest::newRow("twelve million") << "mass"
+                                        << "12000000" << QVariant(9999999.0) << "9999999";
+        QTest::newRow("below the range") << "suspLower"
+                                         << "-12000000.5" << QVariant(-9999999.0) << "-9999999";
+        QTest::newRow("integer field beyond range") << "monetaryValue"
+                                                    << "12000000" << QVariant(9999999) << "9999999";
+        QTest::newRow("integer field beyond 32 bits") << "monetaryValue"
+                                                      << "3000000000" << QVariant(0) << "0";
+        QTest::newRow("negative zero") << "seatOffset"
+                                       << "-0.0" << QVariant(0.0) << "0";
+        QTest::newRow("exponent") << "maxVelocity"
+                                  << "1.5e2" << QVariant(150.0) << "150";
+        QTest::newRow("exponent in an integer field") << "numGears"
+                                                      << "1e1" << QVariant(10) << "10";
+        QTest::newRow("point without fraction") << "brakeDecel"
+                                                << "5." << QVariant(5.0) << "5";
+        QTest::newRow("fraction without digits before") << "brakeBias"
+                                                        << ".5" << QVariant(0.5) << "0.5";
+        QTest::newRow("half rounds away from zero") << "turnMass"
+                                                    << "0.125" << QVariant(0.13) << "0.13";
+        QTest::newRow("infinity") << "turnMass"
+                                  << "inf" << QVariant(0.0) << "0";
+        QTest::newRow("already the editor's form") << "engineAccel"
+                                                   << "25.5" << QVariant(25.5) << "25.5";
     }
 
     void number_forms()
@@ -668,8 +715,9 @@ private slots:
         const VehicleRecord *record = w->data->cars.find("SHORTY");
         const VehicleRecord before = *record;
         QCOMPARE(record_keys(*record).size(), 17);
-        const QStringList absent = {"suspForce", "suspDamp", "suspUpper", "suspLower", "suspBias",
-                                    "suspAntiDive", "seatOffset", "collisionMult", "monetaryValue"};
+        const QStringList absent = {"suspForce",  "suspDamp",      "suspUpper",
+                                    "suspLower",  "suspBias",      "suspAntiDive",
+                                    "seatOffset", "collisionMult", "monetaryValue"};
         for (const QString &key : absent) {
             QWidget *editor = w->field(key)->editor;
             QVERIFY2(!editor->isEnabled(), qPrintable(key));
@@ -679,7 +727,7 @@ private slots:
         QVERIFY(w->field("mass")->editor->isEnabled());
 
         decimal(*w, "mass")->setValue(1600);
-        decimal(*w, "suspForce")->setValue(3);  // a program setting it still stores nothing
+        decimal(*w, "suspForce")->setValue(3); // a program setting it still stores nothing
         VehicleRecord expected = before;
         expected.set("mass", "1600");
         QCOMPARE(*record, expected);
@@ -703,7 +751,8 @@ private slots:
         QDoubleSpinBox *spin = decimal(*w, "tractionBias");
         spin->setFocus();
         QTest::keyClick(spin, Qt::Key_Up);
-        QCOMPARE(*w->data->cars.find("STEPPER")->value(u"tractionBias"), QString("1.1400000000000001"));
+        QCOMPARE(*w->data->cars.find("STEPPER")->value(u"tractionBias"),
+                 QString("1.1400000000000001"));
     }
 
     void typing_into_fields()
@@ -736,12 +785,24 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("drive type, lower case") << "driveType" << "f" << "F";
-        QTest::newRow("drive type, four-wheel") << "driveType" << "4" << "4";
-        QTest::newRow("drive type, typo refused") << "driveType" << "x" << "";
-        QTest::newRow("drive type, blanks and a second letter refused") << "driveType" << " r f" << "R";
-        QTest::newRow("engine type, lower case") << "engineType" << "e" << "E";
-        QTest::newRow("engine type, drive letter refused") << "engineType" << "R" << "";
+        QTest::newRow("drive type, lower case") << "driveType"
+                                                << "f"
+                                                << "F";
+        QTest::newRow("drive type, four-wheel") << "driveType"
+                                                << "4"
+                                                << "4";
+        QTest::newRow("drive type, typo refused") << "driveType"
+                                                  << "x"
+                                                  << "";
+        QTest::newRow("drive type, blanks and a second letter refused") << "driveType"
+                                                                        << " r f"
+                                                                        << "R";
+        QTest::newRow("engine type, lower case") << "engineType"
+                                                 << "e"
+                                                 << "E";
+        QTest::newRow("engine type, drive letter refused") << "engineType"
+                                                           << "R"
+                                                           << "";
     }
 
     void type_fields_take_their_letters()
@@ -795,11 +856,16 @@ private slots:
         QTest::addColumn<QString>("stored");
         for (const char *name : {"en_US", "de_DE"}) {
             const QString l = QString::fromLatin1(name);
-            QTest::addRow("%s, comma", name) << l << "0,75" << "0.75";
-            QTest::addRow("%s, point", name) << l << "0.75" << "0.75";
-            QTest::addRow("%s, third decimal refused", name) << l << "77.125" << "77.12";
-            QTest::addRow("%s, negative", name) << l << "-1,5" << "-1.5";
-            QTest::addRow("%s, second point refused", name) << l << "1.2.3" << "1.23";
+            QTest::addRow("%s, comma", name) << l << "0,75"
+                                             << "0.75";
+            QTest::addRow("%s, point", name) << l << "0.75"
+                                             << "0.75";
+            QTest::addRow("%s, third decimal refused", name) << l << "77.125"
+                                                             << "77.12";
+            QTest::addRow("%s, negative", name) << l << "-1,5"
+                                                << "-1.5";
+            QTest::addRow("%s, second point refused", name) << l << "1.2.3"
+                                                            << "1.23";
         }
     }
 
@@ -837,8 +903,8 @@ private slots:
 
         auto wheel = [](QWidget *target) {
             const QPointF at(target->width() / 2.0, target->height() / 2.0);
-            QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                              Qt::NoScrollPhase, false);
+            QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(target, &event);
         };
         QDoubleSpinBox *mass = decimal(*w, "mass");
@@ -865,15 +931,15 @@ private slots:
     {
         const QString images = base() + "/IMAGEN";
         write_picture(images + "/mesa.jpg", 480, 200, Qt::red);
-        write_picture(images + "/mesa.png", 100, 100, Qt::green);  // the ".jpg" wins
+        write_picture(images + "/mesa.png", 100, 100, Qt::green); // the ".jpg" wins
         write_picture(images + "/bf400.png", 60, 150, Qt::blue);
         write_file(images + "/broken.jpg", "this is not a picture");
-        write_picture(images + "/broken.png", 50, 50, Qt::green);  // not tried after a broken ".jpg"
+        write_picture(images + "/broken.png", 50, 50, Qt::green); // not tried after a broken ".jpg"
         write_picture(base() + "/escape.png", 50, 50, Qt::yellow);
         write_picture(images + "/sub/car.png", 50, 50, Qt::yellow);
         auto w = window_with({vehicle_line("mesa"), vehicle_line("ZR350", {{"mass", "1300.0"}}),
-                              vehicle_line("BF400"), vehicle_line("BROKEN"), vehicle_line("../ESCAPE"),
-                              vehicle_line("SUB/CAR")});
+                              vehicle_line("BF400"), vehicle_line("BROKEN"),
+                              vehicle_line("../ESCAPE"), vehicle_line("SUB/CAR")});
         auto select = [&](const QString &id) {
             QListWidgetItem *item = find_item(w->vehicle_list, id);
             QVERIFY2(item, qPrintable(id));
@@ -996,25 +1062,42 @@ private slots:
         QTest::addColumn<bool>("then_clear");
         QTest::addColumn<QStringList>("visible");
 
-        const QStringList all = {"BANSHEE", "BF400", "BFINJECT", "GROSSE", "HYDRA", "INFERNUS", "INFERNUS2",
-                                 "MESA", "PCJ600", "QUAD", "SANCHEZ", "SQUALO", "ZR350"};
-        QTest::newRow("all, no search") << "all" << "" << false << all;
-        QTest::newRow("lower-case search") << "all" << "inf" << false << QStringList{"INFERNUS", "INFERNUS2"};
-        QTest::newRow("search inside the identifier") << "all" << "400" << false << QStringList{"BF400"};
-        QTest::newRow("full case mapping") << "all" << "groß" << false << QStringList{"GROSSE"};
-        QTest::newRow("a space matches no identifier") << "all" << " " << false << QStringList();
-        QTest::newRow("bikes") << "bikes" << "" << false << QStringList{"BF400", "PCJ600", "QUAD", "SANCHEZ"};
-        QTest::newRow("offroad") << "offroad" << "" << false << QStringList{"BF400", "BFINJECT", "MESA", "QUAD"};
+        const QStringList all = {"BANSHEE",  "BF400",     "BFINJECT", "GROSSE", "HYDRA",
+                                 "INFERNUS", "INFERNUS2", "MESA",     "PCJ600", "QUAD",
+                                 "SANCHEZ",  "SQUALO",    "ZR350"};
+        QTest::newRow("all, no search") << "all"
+                                        << "" << false << all;
+        QTest::newRow("lower-case search")
+            << "all"
+            << "inf" << false << QStringList{"INFERNUS", "INFERNUS2"};
+        QTest::newRow("search inside the identifier") << "all"
+                                                      << "400" << false << QStringList{"BF400"};
+        QTest::newRow("full case mapping") << "all"
+                                           << "groß" << false << QStringList{"GROSSE"};
+        QTest::newRow("a space matches no identifier") << "all"
+                                                       << " " << false << QStringList();
+        QTest::newRow("bikes") << "bikes"
+                               << "" << false << QStringList{"BF400", "PCJ600", "QUAD", "SANCHEZ"};
+        QTest::newRow("offroad") << "offroad"
+                                 << "" << false << QStringList{"BF400", "BFINJECT", "MESA", "QUAD"};
         QTest::newRow("sports: exact members only")
-            << "sports" << "" << false << QStringList{"BANSHEE", "INFERNUS", "ZR350"};
-        QTest::newRow("sports and ZR") << "sports" << "ZR" << false << QStringList{"ZR350"};
-        QTest::newRow("sports and inf") << "sports" << "inf" << false << QStringList{"INFERNUS"};
-        QTest::newRow("boats") << "boats" << "" << false << QStringList{"SQUALO"};
-        QTest::newRow("air") << "air" << "" << false << QStringList{"HYDRA"};
-        QTest::newRow("category without vehicles") << "lowrider" << "" << false << QStringList();
-        QTest::newRow("unknown key") << "trucks" << "" << false << QStringList();
-        QTest::newRow("clearing the search") << "bikes" << "qu" << true
-                                             << QStringList{"BF400", "PCJ600", "QUAD", "SANCHEZ"};
+            << "sports"
+            << "" << false << QStringList{"BANSHEE", "INFERNUS", "ZR350"};
+        QTest::newRow("sports and ZR") << "sports"
+                                       << "ZR" << false << QStringList{"ZR350"};
+        QTest::newRow("sports and inf") << "sports"
+                                        << "inf" << false << QStringList{"INFERNUS"};
+        QTest::newRow("boats") << "boats"
+                               << "" << false << QStringList{"SQUALO"};
+        QTest::newRow("air") << "air"
+                             << "" << false << QStringList{"HYDRA"};
+        QTest::newRow("category without vehicles") << "lowrider"
+                                                   << "" << false << QStringList();
+        QTest::newRow("unknown key") << "trucks"
+                                     << "" << false << QStringList();
+        QTest::newRow("clearing the search")
+            << "bikes"
+            << "qu" << true << QStringList{"BF400", "PCJ600", "QUAD", "SANCHEZ"};
     }
 
     void filters()
@@ -1025,8 +1108,9 @@ private slots:
         QFETCH(QStringList, visible);
 
         QStringList lines;
-        for (const char *id : {"ZR350", "INFERNUS", "INFERNUS2", "BANSHEE", "QUAD", "BF400", "BFINJECT", "MESA",
-                               "PCJ600", "SANCHEZ", "SQUALO", "HYDRA", "GROSSE"})
+        for (const char *id :
+             {"ZR350", "INFERNUS", "INFERNUS2", "BANSHEE", "QUAD", "BF400", "BFINJECT", "MESA",
+              "PCJ600", "SANCHEZ", "SQUALO", "HYDRA", "GROSSE"})
             lines << vehicle_line(id);
         auto w = window_with(lines);
         w->show();
@@ -1049,17 +1133,20 @@ private slots:
     void filter_of_rows_added_otherwise()
     {
         auto w = window_with({vehicle_line("MESA")});
-        const QString longer = QString::fromUtf8("zßßßßßßßßßßßß");  // twice as long upper-cased
-        w->vehicle_list->addItems({QString::fromUtf8("straße"), QString::fromUtf8("café"), "quad", longer});
+        const QString longer = QString::fromUtf8("zßßßßßßßßßßßß"); // twice as long upper-cased
+        w->vehicle_list->addItems(
+            {QString::fromUtf8("straße"), QString::fromUtf8("café"), "quad", longer});
         w->search_edit->setText("SS");
-        QCOMPARE(item_texts(w->vehicle_list, true), (QStringList{QString::fromUtf8("straße"), longer}));
+        QCOMPARE(item_texts(w->vehicle_list, true),
+                 (QStringList{QString::fromUtf8("straße"), longer}));
         w->search_edit->setText("ZSSSSSSSSSSSSSSSSSSSSSSSS");
         QCOMPARE(item_texts(w->vehicle_list, true), QStringList{longer});
         w->search_edit->setText(QString::fromUtf8("É"));
         QCOMPARE(item_texts(w->vehicle_list, true), QStringList{QString::fromUtf8("café")});
         w->search_edit->setText("A");
-        QCOMPARE(item_texts(w->vehicle_list, true),
-                 (QStringList{"MESA", QString::fromUtf8("straße"), QString::fromUtf8("café"), "quad"}));
+        QCOMPARE(
+            item_texts(w->vehicle_list, true),
+            (QStringList{"MESA", QString::fromUtf8("straße"), QString::fromUtf8("café"), "quad"}));
         w->set_filter("bikes");
         QCOMPARE(item_texts(w->vehicle_list, true), QStringList{"quad"});
     }
@@ -1089,8 +1176,9 @@ private slots:
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
 
-        const QList<std::pair<QKeySequence, QString>> keys = {
-            {QKeySequence("Ctrl+O"), "Load File"}, {QKeySequence("Ctrl+S"), "Save"}, {QKeySequence("Ctrl+Q"), "Exit"}};
+        const QList<std::pair<QKeySequence, QString>> keys = {{QKeySequence("Ctrl+O"), "Load File"},
+                                                              {QKeySequence("Ctrl+S"), "Save"},
+                                                              {QKeySequence("Ctrl+Q"), "Exit"}};
         for (const auto &[key, text] : keys) {
             QStringList holders;
             for (const QAction *action : w->findChildren<QAction *>()) {
@@ -1109,7 +1197,8 @@ private slots:
         };
         // The standard keys of the platform, whatever else they are.
         QVERIFY(find_entry(*w, "Load File") && find_entry(*w, "Exit"));
-        QVERIFY(find_entry(*w, "Load File")->shortcuts().contains(QKeySequence(QKeySequence::Open)));
+        QVERIFY(
+            find_entry(*w, "Load File")->shortcuts().contains(QKeySequence(QKeySequence::Open)));
         for (const QKeySequence &quit : QKeySequence::keyBindings(QKeySequence::Quit))
             QVERIFY(find_entry(*w, "Exit")->shortcuts().contains(quit));
 
@@ -1126,7 +1215,7 @@ private slots:
     void qt_texts_follow_the_language_data()
     {
         QTest::addColumn<QStringList>("codes");
-        QTest::addColumn<QString>("catalogue");  // the Qt catalogue the last code stands for
+        QTest::addColumn<QString>("catalogue"); // the Qt catalogue the last code stands for
         QTest::newRow("Spanish") << QStringList{"es"} << "es";
         QTest::newRow("Russian") << QStringList{"ru"} << "ru";
         QTest::newRow("Japanese") << QStringList{"jp"} << "ja";
@@ -1142,8 +1231,8 @@ private slots:
         const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
         QTranslator reference;
         if (!reference.load("qtbase_" + catalogue, folder))
-            QSKIP(qPrintable("Qt's translations are not installed (qtbase_" + catalogue + ".qm in " + folder
-                             + "; Debian package qt6-translations-l10n)"));
+            QSKIP(qPrintable("Qt's translations are not installed (qtbase_" + catalogue +
+                             ".qm in " + folder + "; Debian package qt6-translations-l10n)"));
         const QString undo = reference.translate("QLineEdit", "&Undo");
         const QString look_in = reference.translate("QFileDialog", "Look in:");
         QVERIFY(!undo.isEmpty() && undo != "&Undo");
@@ -1170,11 +1259,13 @@ private slots:
 
             w->change_lang("en");
             QCOMPARE(context_menu(w->search_edit), english);
-            QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+            QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"),
+                     QStringLiteral("Look in:"));
             w->change_lang(codes.last());
         }
         // Qt's texts in a language go with the window that chose it.
-        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"),
+                 QStringLiteral("Look in:"));
     }
 };
 
@@ -1196,8 +1287,9 @@ static int run_probe(int argc, char **argv)
         QString out;
         out += "probe items: " + item_texts(w.vehicle_list).join(',') + '\n';
         out += "probe save target: " + w.current_filepath.value_or("none") + '\n';
-        out += "probe snapshot: "
-               + (w.original_data ? w.original_data->cars.sorted_ids().join(',') : QString("null")) + '\n';
+        out += "probe snapshot: " +
+               (w.original_data ? w.original_data->cars.sorted_ids().join(',') : QString("null")) +
+               '\n';
         out += "probe messages: " + QString::number(prompts::take_shown().size()) + '\n';
         std::fputs(qPrintable(out), stdout);
         std::fflush(stdout);
@@ -1208,7 +1300,8 @@ static int run_probe(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    if (argc >= 2 && (qstrcmp(argv[1], "--resource-probe") == 0 || qstrcmp(argv[1], "--startup-probe") == 0))
+    if (argc >= 2 &&
+        (qstrcmp(argv[1], "--resource-probe") == 0 || qstrcmp(argv[1], "--startup-probe") == 0))
         return run_probe(argc, argv);
     QApplication app(argc, argv);
     QApplication::setStyle("Fusion");

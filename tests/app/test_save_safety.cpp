@@ -26,7 +26,9 @@
 
 namespace {
 
-const QByteArray OLD_FILE = "; cars\n" + support::full_vehicle(QStringLiteral("MESA")).join(QLatin1Char(' ')).toLatin1() + '\n';
+const QByteArray OLD_FILE =
+    "; cars\n" + support::full_vehicle(QStringLiteral("MESA")).join(QLatin1Char(' ')).toLatin1() +
+    '\n';
 
 using support::read_bytes;
 
@@ -50,14 +52,19 @@ private slots:
     void save_data()
     {
         QTest::addColumn<QString>("edit");
-        QTest::addColumn<QString>("message");     // the whole message box text starts so
-        QTest::addColumn<QString>("mentions");    // and contains this
-        QTest::addColumn<bool>("store_sees_it");  // the other link of the file has the edit
-        QTest::newRow("hard-linked file") << "mass" << "Saved successfully." << "" << true;
+        QTest::addColumn<QString>("message");    // the whole message box text starts so
+        QTest::addColumn<QString>("mentions");   // and contains this
+        QTest::addColumn<bool>("store_sees_it"); // the other link of the file has the edit
+        QTest::newRow("hard-linked file") << "mass"
+                                          << "Saved successfully."
+                                          << "" << true;
         QTest::newRow("value that would not read back")
-            << "driveType" << "Save failed:\n" << "MESA: driveType \"r\" would not read back" << false;
-        QTest::newRow("write fails after the backup")
-            << "long line" << "Save failed:\n" << "File too large; the backup" << false;
+            << "driveType"
+            << "Save failed:\n"
+            << "MESA: driveType \"r\" would not read back" << false;
+        QTest::newRow("write fails after the backup") << "long line"
+                                                      << "Save failed:\n"
+                                                      << "File too large; the backup" << false;
     }
 
     void save()
@@ -77,7 +84,8 @@ private slots:
         const QString backup = work.filePath("handling.cfg.bak");
         write_bytes(target, OLD_FILE);
         write_bytes(backup, "; old backup\n");
-        QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(store).constData()), 0);
+        QCOMPARE(
+            ::link(QFile::encodeName(target).constData(), QFile::encodeName(store).constData()), 0);
 
         HandlingEditor w;
         prompts::script_answer(target);
@@ -120,7 +128,8 @@ private slots:
         QCOMPARE(read_bytes(target), OLD_FILE);
         QCOMPARE(read_bytes(store), OLD_FILE);
         // Refused before the backup, or failed after a complete one.
-        QCOMPARE(read_bytes(backup), edit == u"driveType" ? QByteArray("; old backup\n") : OLD_FILE);
+        QCOMPARE(read_bytes(backup),
+                 edit == u"driveType" ? QByteArray("; old backup\n") : OLD_FILE);
 #endif
     }
 };

@@ -64,7 +64,9 @@ void verify_error_sentence(const Result &result, const QString &mention)
     QVERIFY2(error.startsWith(QLatin1String("handling-tool: ")), qPrintable(error));
     // Text quoted from a file or the command line shows its unprintable characters as escapes.
     for (const QChar c : error)
-        QVERIFY2(c.isPrint(), qPrintable(QStringLiteral("unprintable U+%1 in: ").arg(c.unicode(), 4, 16) + error));
+        QVERIFY2(
+            c.isPrint(),
+            qPrintable(QStringLiteral("unprintable U+%1 in: ").arg(c.unicode(), 4, 16) + error));
     QVERIFY2(error.endsWith(QLatin1Char('.')), qPrintable(error));
     QVERIFY2(error.contains(mention), qPrintable(error + QStringLiteral(" lacks ") + mention));
 }
@@ -79,16 +81,21 @@ QJsonObject json_object(const QByteArray &bytes)
 }
 
 // The vehicle line that the value tests change one token of (drive type at token 15).
-const QStringList VEHICLE_TOKENS = QStringLiteral(
-    "BANSHEE 1400 3000 2 0 0 -0.2 70 0.75 0.85 0.5 5 200 36 5 R P 11.1 0.52 0 35 1.2 0.1 0 0.35 -0.15 0.5 0 "
-    "0.3 0.52 42000 2209 0 1 1 2").split(QLatin1Char(' '));
+const QStringList VEHICLE_TOKENS =
+    QStringLiteral("BANSHEE 1400 3000 2 0 0 -0.2 70 0.75 0.85 0.5 5 200 36 5 R P 11.1 0.52 0 35 "
+                   "1.2 0.1 0 0.35 -0.15 0.5 0 "
+                   "0.3 0.52 42000 2209 0 1 1 2")
+        .split(QLatin1Char(' '));
 
 int position_in_template(const QString &field)
 {
     static const QHash<QString, int> positions = {
-        {QStringLiteral("mass"), 1},          {QStringLiteral("dragMult"), 3},
-        {QStringLiteral("percentSubmerged"), 7}, {QStringLiteral("tractionLoss"), 9},
-        {QStringLiteral("numGears"), 11},     {QStringLiteral("maxVelocity"), 12},
+        {QStringLiteral("mass"), 1},
+        {QStringLiteral("dragMult"), 3},
+        {QStringLiteral("percentSubmerged"), 7},
+        {QStringLiteral("tractionLoss"), 9},
+        {QStringLiteral("numGears"), 11},
+        {QStringLiteral("maxVelocity"), 12},
         {QStringLiteral("monetaryValue"), 30},
     };
     return positions.value(field, -1);
@@ -96,19 +103,20 @@ int position_in_template(const QString &field)
 
 bool have_pdf_tools()
 {
-    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
-           && !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty();
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty();
 }
 
 QByteArray pdf_text(const QString &path)
 {
-    return run_process(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")}).out;
+    return run_process(QStringLiteral("pdftotext"),
+                       {QStringLiteral("-layout"), path, QStringLiteral("-")})
+        .out;
 }
 
 QByteArray pdf_pages(const QString &path)
 {
-    const QByteArray info =
-        run_process(QStringLiteral("pdfinfo"), {path}).out;
+    const QByteArray info = run_process(QStringLiteral("pdfinfo"), {path}).out;
     const QRegularExpressionMatch match =
         QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info));
     return match.hasMatch() ? match.captured(1).toUtf8() : QByteArray();
@@ -176,7 +184,8 @@ private:
 
 void TestCli::initTestCase()
 {
-    QVERIFY2(QFileInfo(QStringLiteral(HANDLING_TOOL)).isExecutable(), "the installed handling-tool is missing");
+    QVERIFY2(QFileInfo(QStringLiteral(HANDLING_TOOL)).isExecutable(),
+             "the installed handling-tool is missing");
     QVERIFY(dir_.isValid());
 }
 
@@ -189,7 +198,8 @@ void TestCli::export_matches_writers_data()
 
     for (const char *input : {"clean.cfg", "findings.cfg"}) {
         for (const char *format : {"cfg", "json", "html"})
-            QTest::addRow("%s %s", format, input) << QString::fromLatin1(format) << QString::fromLatin1(input);
+            QTest::addRow("%s %s", format, input)
+                << QString::fromLatin1(format) << QString::fromLatin1(input);
     }
     QTest::newRow("format in upper case") << QStringLiteral("JSON") << QStringLiteral("clean.cfg");
     QTest::newRow("format in mixed case") << QStringLiteral("Cfg") << QStringLiteral("clean.cfg");
@@ -206,9 +216,10 @@ void TestCli::export_matches_writers()
     const HandlingDocument document = HandlingParser::parse_file(source);
     const QString expected_path = dir.filePath(QStringLiteral("expected"));
     const QString lower = format.toLower();
-    const Outcome written = lower == QLatin1String("cfg")    ? HandlingParser::save_file(expected_path, document)
-                            : lower == QLatin1String("json") ? text_exports::export_json(document, expected_path)
-                                                             : text_exports::export_html(document, expected_path);
+    const Outcome written =
+        lower == QLatin1String("cfg")    ? HandlingParser::save_file(expected_path, document)
+        : lower == QLatin1String("json") ? text_exports::export_json(document, expected_path)
+                                         : text_exports::export_html(document, expected_path);
     QVERIFY2(written.succeeded(), qPrintable(written.error()));
     const QByteArray expected = read_bytes(expected_path);
 
@@ -218,30 +229,36 @@ void TestCli::export_matches_writers()
     QVERIFY(to_file.out.isEmpty());
     QCOMPARE(read_bytes(output), expected);
 
-    const Result to_stdout = run_tool({QStringLiteral("export"), format, source, QStringLiteral("-")});
+    const Result to_stdout =
+        run_tool({QStringLiteral("export"), format, source, QStringLiteral("-")});
     QCOMPARE(to_stdout.status, 0);
     QCOMPARE(to_stdout.out, expected);
 
     // The reader's stop is told on standard error, never mixed into the export.
     QCOMPARE(to_stdout.err.contains("warning: "), input == QLatin1String("findings.cfg"));
     QCOMPARE(read_bytes(source), source_bytes);
-    QVERIFY(!QFileInfo::exists(dir.filePath(input.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".cfg.bak"))));
+    QVERIFY(!QFileInfo::exists(
+        dir.filePath(input.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".cfg.bak"))));
 }
 
 void TestCli::export_txt_matches_report()
 {
     const QString source = fixture(QStringLiteral("clean.cfg"));
     const QString output = dir_.filePath(QStringLiteral("report.txt"));
-    const Result result = run_tool({QStringLiteral("export"), QStringLiteral("TXT"), source, output});
+    const Result result =
+        run_tool({QStringLiteral("export"), QStringLiteral("TXT"), source, output});
     QCOMPARE(result.status, 0);
-    const Result to_stdout = run_tool({QStringLiteral("export"), QStringLiteral("txt"), source, QStringLiteral("-")});
+    const Result to_stdout =
+        run_tool({QStringLiteral("export"), QStringLiteral("txt"), source, QStringLiteral("-")});
     QCOMPARE(to_stdout.status, 0);
 
     // Everything but the time of the export is the writer's own text.
-    const QRegularExpression date_line(QStringLiteral("^ VELMORIA HANDLING REPORT - (\\d{4})-(\\d\\d)-(\\d\\d) (\\d\\d):(\\d\\d)$"));
+    const QRegularExpression date_line(QStringLiteral(
+        "^ VELMORIA HANDLING REPORT - (\\d{4})-(\\d\\d)-(\\d\\d) (\\d\\d):(\\d\\d)$"));
     const QDateTime fixed(QDate(2024, 3, 9), QTime(14, 5));
     const QStringList expected =
-        text_exports::txt_report_text(HandlingParser::parse_file(source), fixed).split(QLatin1Char('\n'));
+        text_exports::txt_report_text(HandlingParser::parse_file(source), fixed)
+            .split(QLatin1Char('\n'));
     for (const QByteArray &bytes : {read_bytes(output), to_stdout.out}) {
         QVERIFY(!bytes.endsWith('\n'));
         QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
@@ -258,7 +275,8 @@ void TestCli::export_pdf_matches_writer_without_display()
         QSKIP("poppler's pdftotext and pdfinfo are not installed");
     const QString source = fixture(QStringLiteral("clean.cfg"));
     const QString expected_path = dir_.filePath(QStringLiteral("expected.pdf"));
-    const Outcome written = pdf_export::export_pdf(HandlingParser::parse_file(source), expected_path);
+    const Outcome written =
+        pdf_export::export_pdf(HandlingParser::parse_file(source), expected_path);
     QVERIFY2(written.succeeded(), qPrintable(written.error()));
 
     // No display and a platform that would need one: the tool must not depend on either.
@@ -269,8 +287,9 @@ void TestCli::export_pdf_matches_writer_without_display()
     const QString output = dir_.filePath(QStringLiteral("listing.pdf"));
     support::RunOptions options;
     options.environment = environment;
-    const Result result = run_process(QStringLiteral(HANDLING_TOOL),
-                                      {QStringLiteral("export"), QStringLiteral("Pdf"), source, output}, options);
+    const Result result =
+        run_process(QStringLiteral(HANDLING_TOOL),
+                    {QStringLiteral("export"), QStringLiteral("Pdf"), source, output}, options);
     QCOMPARE(result.status, 0);
     QVERIFY2(result.err.isEmpty(), result.err.constData());
     QCOMPARE(pdf_pages(output), QByteArray("1"));
@@ -288,18 +307,21 @@ void TestCli::check_clean_file()
     QVERIFY(result.err.isEmpty());
     const QStringList lines = lines_of(result.out);
     QCOMPARE(lines.size(), 3);
-    QVERIFY2(lines[0].endsWith(QLatin1String(": 7 lines: 3 vehicle lines (3 vehicle records), 3 comment lines, "
-                                             "1 blank line, 0 other lines")),
+    QVERIFY2(lines[0].endsWith(
+                 QLatin1String(": 7 lines: 3 vehicle lines (3 vehicle records), 3 comment lines, "
+                               "1 blank line, 0 other lines")),
              qPrintable(lines[0]));
     // MESA's mass 1300.0 only changes its form: counted, not a finding.
-    QVERIFY2(lines[1].startsWith(QLatin1String("1 value is written in another form")), qPrintable(lines[1]));
+    QVERIFY2(lines[1].startsWith(QLatin1String("1 value is written in another form")),
+             qPrintable(lines[1]));
     QCOMPARE(lines[2], QStringLiteral("no findings"));
 
     const Result strict = run_tool({QStringLiteral("check"), QStringLiteral("--strict"), source});
     QCOMPARE(strict.status, 1);
     const QStringList strict_lines = lines_of(strict.out);
-    QVERIFY(strict_lines.contains(QStringLiteral(
-        "line 7: MESA mass \"1300.0\": other form of the same number; editing this value in the editor writes \"1300\"")));
+    QVERIFY(strict_lines.contains(
+        QStringLiteral("line 7: MESA mass \"1300.0\": other form of the same number; editing this "
+                       "value in the editor writes \"1300\"")));
     QCOMPARE(strict_lines.back(), QStringLiteral("1 finding"));
 }
 
@@ -308,43 +330,68 @@ void TestCli::check_reports_each_finding_data()
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("fewer than 20 tokens") << 2 << QStringLiteral("not a vehicle line: 7 tokens, fewer than 20");
+    QTest::newRow("fewer than 20 tokens")
+        << 2 << QStringLiteral("not a vehicle line: 7 tokens, fewer than 20");
     QTest::newRow("short line that Save replaces")
-        << 3 << QStringLiteral("3 tokens, fewer than 20: \"MESA 1 2\"; Save writes the line of MESA in its place");
+        << 3
+        << QStringLiteral(
+               "3 tokens, fewer than 20: \"MESA 1 2\"; Save writes the line of MESA in its place");
     QTest::newRow("no drive-type pair")
-        << 4 << QStringLiteral("not a vehicle line: no drive-type pair (F, R or 4 followed by P, D or E) starting at "
-                               "tokens 10 to 23");
-    QTest::newRow("out of range")
-        << 6 << QStringLiteral("BANSHEE mass \"12000000\": out of range; editing this value in the editor writes \"9999999\"");
+        << 4
+        << QStringLiteral("not a vehicle line: no drive-type pair (F, R or 4 followed by P, D or "
+                          "E) starting at "
+                          "tokens 10 to 23");
+    QTest::newRow("out of range") << 6
+                                  << QStringLiteral(
+                                         "BANSHEE mass \"12000000\": out of range; editing this "
+                                         "value in the editor writes \"9999999\"");
     QTest::newRow("more than two decimals")
-        << 6 << QStringLiteral("BANSHEE dragMult \"0.775\": more than two decimals; editing this value in the editor writes \"0.78\"");
+        << 6
+        << QStringLiteral("BANSHEE dragMult \"0.775\": more than two decimals; editing this value "
+                          "in the editor writes \"0.78\"");
     QTest::newRow("fraction in an integer field")
-        << 6 << QStringLiteral("BANSHEE numGears \"5.9\": fraction in an integer field; editing this value in the editor writes \"5\"");
-    QTest::newRow("comma")
-        << 6 << QStringLiteral("BANSHEE tractionLoss \"0,8\": decimal comma; editing this value in the editor writes \"0.8\"");
-    QTest::newRow("not a number")
-        << 6 << QStringLiteral("BANSHEE monetaryValue \"abc\": not a number; editing this value in the editor writes \"0\"");
+        << 6
+        << QStringLiteral("BANSHEE numGears \"5.9\": fraction in an integer field; editing this "
+                          "value in the editor writes \"5\"");
+    QTest::newRow("comma") << 6
+                           << QStringLiteral("BANSHEE tractionLoss \"0,8\": decimal comma; editing "
+                                             "this value in the editor writes \"0.8\"");
+    QTest::newRow("not a number") << 6
+                                  << QStringLiteral(
+                                         "BANSHEE monetaryValue \"abc\": not a number; editing "
+                                         "this value in the editor writes \"0\"");
     QTest::newRow("no optional block: those fields disabled")
-        << 7 << QStringLiteral("CHEETAH: the line ends after steeringLock, without suspForce to monetaryValue: the "
-                               "editor shows suspForce to monetaryValue without a value and takes no edit of them");
+        << 7
+        << QStringLiteral(
+               "CHEETAH: the line ends after steeringLock, without suspForce to monetaryValue: the "
+               "editor shows suspForce to monetaryValue without a value and takes no edit of them");
     QTest::newRow("block ends at suspDamp: the rest disabled")
-        << 8 << QStringLiteral("PATRIOT: the line ends after suspDamp, without suspHighSpd to monetaryValue: the "
-                               "editor shows suspUpper to monetaryValue without a value and takes no edit of them");
+        << 8
+        << QStringLiteral(
+               "PATRIOT: the line ends after suspDamp, without suspHighSpd to monetaryValue: the "
+               "editor shows suspUpper to monetaryValue without a value and takes no edit of them");
     QTest::newRow("identifier met twice")
-        << 9 << QStringLiteral("MESA is on lines 5 and 9: the record comes from line 9, and Save writes that line at "
-                               "each of them");
+        << 9
+        << QStringLiteral("MESA is on lines 5 and 9: the record comes from line 9, and Save writes "
+                          "that line at "
+                          "each of them");
     QTest::newRow("line that ends the reading")
-        << 10 << QStringLiteral("STUB: a vehicle line without a steering lock value (its drive type is token 15, so the "
-                                "steering lock would be token 20, but the line has 20 tokens): the reader makes no "
-                                "vehicle from this line or any later one; 2 later vehicle lines were not read (lines "
-                                "11 and 12); Save writes the line of MESA in place of line 12");
+        << 10
+        << QStringLiteral(
+               "STUB: a vehicle line without a steering lock value (its drive type is token 15, so "
+               "the "
+               "steering lock would be token 20, but the line has 20 tokens): the reader makes no "
+               "vehicle from this line or any later one; 2 later vehicle lines were not read "
+               "(lines "
+               "11 and 12); Save writes the line of MESA in place of line 12");
 }
 
 void TestCli::check_reports_each_finding()
 {
     QFETCH(int, line);
     QFETCH(QString, text);
-    const Result result = run_tool({QStringLiteral("check"), fixture(QStringLiteral("findings.cfg"))});
+    const Result result =
+        run_tool({QStringLiteral("check"), fixture(QStringLiteral("findings.cfg"))});
     QCOMPARE(result.status, 1);
     const QString expected = QStringLiteral("line %1: ").arg(line);
     bool found = false;
@@ -369,14 +416,17 @@ void TestCli::check_json_holds_the_same_facts()
     QStringList kinds;
     for (const QJsonValue &finding : report.value(QLatin1String("findings")).toArray()) {
         const QJsonObject object = finding.toObject();
-        kinds.append(QStringLiteral("%1 %2").arg(object.value(QLatin1String("line")).toInt())
+        kinds.append(QStringLiteral("%1 %2")
+                         .arg(object.value(QLatin1String("line")).toInt())
                          .arg(object.value(QLatin1String("kind")).toString()));
     }
-    QCOMPARE(kinds, QStringList({"2 other_line", "3 other_line", "4 other_line", "6 value", "6 value", "6 value",
-                                 "6 value", "6 value", "7 short_optional_block", "8 short_optional_block",
-                                 "9 duplicate", "10 stop"}));
+    QCOMPARE(kinds,
+             QStringList({"2 other_line", "3 other_line", "4 other_line", "6 value", "6 value",
+                          "6 value", "6 value", "6 value", "7 short_optional_block",
+                          "8 short_optional_block", "9 duplicate", "10 stop"}));
     QCOMPARE(report.value(QLatin1String("finding_count")).toInt(), 12);
-    QCOMPARE(lines_of(run_tool({QStringLiteral("check"), source}).out).back(), QStringLiteral("12 findings"));
+    QCOMPARE(lines_of(run_tool({QStringLiteral("check"), source}).out).back(),
+             QStringLiteral("12 findings"));
 
     const QJsonArray findings = report.value(QLatin1String("findings")).toArray();
     const QJsonObject stop = findings.last().toObject();
@@ -384,17 +434,22 @@ void TestCli::check_json_holds_the_same_facts()
     const QJsonObject duplicate = findings.at(10).toObject();
     QCOMPARE(duplicate.value(QLatin1String("lines")).toArray(), QJsonArray({5, 9}));
     const QJsonObject cheetah = findings.at(8).toObject();
-    QCOMPARE(cheetah.value(QLatin1String("after_edit")).toString(), QStringLiteral("fields_disabled"));
+    QCOMPARE(cheetah.value(QLatin1String("after_edit")).toString(),
+             QStringLiteral("fields_disabled"));
     const QJsonObject patriot = findings.at(9).toObject();
-    QCOMPARE(patriot.value(QLatin1String("after_edit")).toString(), QStringLiteral("fields_disabled"));
+    QCOMPARE(patriot.value(QLatin1String("after_edit")).toString(),
+             QStringLiteral("fields_disabled"));
     QCOMPARE(patriot.value(QLatin1String("unsaved_fields")).toArray().size(), 7);
 
     // The one value that only changes its form is listed apart, and counts with --strict.
     const QJsonArray form_only = report.value(QLatin1String("form_only")).toArray();
     QCOMPARE(form_only.size(), 1);
-    QCOMPARE(form_only.first().toObject().value(QLatin1String("field")).toString(), QStringLiteral("turnMass"));
+    QCOMPARE(form_only.first().toObject().value(QLatin1String("field")).toString(),
+             QStringLiteral("turnMass"));
     const QJsonObject strict =
-        json_object(run_tool({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--strict"), source}).out);
+        json_object(run_tool({QStringLiteral("check"), QStringLiteral("--json"),
+                              QStringLiteral("--strict"), source})
+                        .out);
     QCOMPARE(strict.value(QLatin1String("finding_count")).toInt(), 13);
 }
 
@@ -405,28 +460,52 @@ void TestCli::check_editor_rewrites_data()
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("written");
 
-    QTest::newRow("editor form") << QString("mass") << QString("1400") << QString("none") << QString("1400");
-    QTest::newRow("two decimals") << QString("dragMult") << QString("0.14") << QString("none") << QString("0.14");
-    QTest::newRow("trailing .0") << QString("mass") << QString("850.0") << QString("form_only") << QString("850");
-    QTest::newRow("exponent") << QString("mass") << QString("1e3") << QString("form_only") << QString("1000");
-    QTest::newRow("negative zero") << QString("mass") << QString("-0.0") << QString("form_only") << QString("0");
-    QTest::newRow("plus sign") << QString("maxVelocity") << QString("+200") << QString("form_only") << QString("200");
-    QTest::newRow("no leading digit") << QString("dragMult") << QString(".5") << QString("form_only") << QString("0.5");
-    QTest::newRow("whole integer with point") << QString("numGears") << QString("5.0") << QString("form_only") << QString("5");
-    QTest::newRow("three decimals") << QString("dragMult") << QString("0.775") << QString("more_than_two_decimals") << QString("0.78");
-    QTest::newRow("exact half rounds away from zero") << QString("dragMult") << QString("0.125") << QString("more_than_two_decimals") << QString("0.13");
-    QTest::newRow("comma") << QString("tractionLoss") << QString("0,8") << QString("comma") << QString("0.8");
-    QTest::newRow("comma and three decimals") << QString("tractionLoss") << QString("0,775") << QString("comma") << QString("0.78");
-    QTest::newRow("fraction") << QString("numGears") << QString("5.9") << QString("fraction_in_integer_field") << QString("5");
-    QTest::newRow("negative fraction cut toward zero") << QString("percentSubmerged") << QString("-5.9") << QString("fraction_in_integer_field") << QString("-5");
-    QTest::newRow("letters") << QString("monetaryValue") << QString("abc") << QString("not_a_number") << QString("0");
-    QTest::newRow("infinity") << QString("mass") << QString("inf") << QString("not_a_number") << QString("0");
-    QTest::newRow("nan") << QString("mass") << QString("nan") << QString("not_a_number") << QString("0");
-    QTest::newRow("two points") << QString("mass") << QString("1.2.3") << QString("not_a_number") << QString("0");
-    QTest::newRow("above the range") << QString("mass") << QString("12000000") << QString("out_of_range") << QString("9999999");
-    QTest::newRow("below the range") << QString("mass") << QString("-12000000") << QString("out_of_range") << QString("-9999999");
-    QTest::newRow("integer above the range") << QString("monetaryValue") << QString("12000000") << QString("out_of_range") << QString("9999999");
-    QTest::newRow("integer beyond 32 bits") << QString("monetaryValue") << QString("3000000000") << QString("out_of_range") << QString("0");
+    QTest::newRow("editor form") << QString("mass") << QString("1400") << QString("none")
+                                 << QString("1400");
+    QTest::newRow("two decimals") << QString("dragMult") << QString("0.14") << QString("none")
+                                  << QString("0.14");
+    QTest::newRow("trailing .0") << QString("mass") << QString("850.0") << QString("form_only")
+                                 << QString("850");
+    QTest::newRow("exponent") << QString("mass") << QString("1e3") << QString("form_only")
+                              << QString("1000");
+    QTest::newRow("negative zero")
+        << QString("mass") << QString("-0.0") << QString("form_only") << QString("0");
+    QTest::newRow("plus sign") << QString("maxVelocity") << QString("+200") << QString("form_only")
+                               << QString("200");
+    QTest::newRow("no leading digit")
+        << QString("dragMult") << QString(".5") << QString("form_only") << QString("0.5");
+    QTest::newRow("whole integer with point")
+        << QString("numGears") << QString("5.0") << QString("form_only") << QString("5");
+    QTest::newRow("three decimals") << QString("dragMult") << QString("0.775")
+                                    << QString("more_than_two_decimals") << QString("0.78");
+    QTest::newRow("exact half rounds away from zero")
+        << QString("dragMult") << QString("0.125") << QString("more_than_two_decimals")
+        << QString("0.13");
+    QTest::newRow("comma") << QString("tractionLoss") << QString("0,8") << QString("comma")
+                           << QString("0.8");
+    QTest::newRow("comma and three decimals")
+        << QString("tractionLoss") << QString("0,775") << QString("comma") << QString("0.78");
+    QTest::newRow("fraction") << QString("numGears") << QString("5.9")
+                              << QString("fraction_in_integer_field") << QString("5");
+    QTest::newRow("negative fraction cut toward zero")
+        << QString("percentSubmerged") << QString("-5.9") << QString("fraction_in_integer_field")
+        << QString("-5");
+    QTest::newRow("letters") << QString("monetaryValue") << QString("abc")
+                             << QString("not_a_number") << QString("0");
+    QTest::newRow("infinity") << QString("mass") << QString("inf") << QString("not_a_number")
+                              << QString("0");
+    QTest::newRow("nan") << QString("mass") << QString("nan") << QString("not_a_number")
+                         << QString("0");
+    QTest::newRow("two points") << QString("mass") << QString("1.2.3") << QString("not_a_number")
+                                << QString("0");
+    QTest::newRow("above the range")
+        << QString("mass") << QString("12000000") << QString("out_of_range") << QString("9999999");
+    QTest::newRow("below the range") << QString("mass") << QString("-12000000")
+                                     << QString("out_of_range") << QString("-9999999");
+    QTest::newRow("integer above the range") << QString("monetaryValue") << QString("12000000")
+                                             << QString("out_of_range") << QString("9999999");
+    QTest::newRow("integer beyond 32 bits") << QString("monetaryValue") << QString("3000000000")
+                                            << QString("out_of_range") << QString("0");
 }
 
 void TestCli::check_editor_rewrites()
@@ -441,7 +520,8 @@ void TestCli::check_editor_rewrites()
     const QString path = dir_.filePath(QStringLiteral("one.cfg"));
     QVERIFY(write_bytes(path, tokens.join(QLatin1Char(' ')).toLatin1()));
 
-    const Result result = run_tool({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--strict"), path});
+    const Result result = run_tool(
+        {QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--strict"), path});
     const QJsonArray findings = json_object(result.out).value(QLatin1String("findings")).toArray();
     if (change == QLatin1String("none")) {
         QCOMPARE(result.status, 0);
@@ -477,7 +557,12 @@ void TestCli::check_file_without_vehicles()
     QCOMPARE(result.status, 1);
     const QJsonObject report = json_object(result.out);
     QCOMPARE(report.value(QLatin1String("lines")).toInt(), lines);
-    QCOMPARE(report.value(QLatin1String("findings")).toArray().first().toObject().value(QLatin1String("kind")).toString(),
+    QCOMPARE(report.value(QLatin1String("findings"))
+                 .toArray()
+                 .first()
+                 .toObject()
+                 .value(QLatin1String("kind"))
+                 .toString(),
              QStringLiteral("no_records"));
 }
 
@@ -489,7 +574,8 @@ void TestCli::diff_of_file_with_itself()
     const Result result = run_tool({QStringLiteral("diff"), source, source});
     QCOMPARE(result.status, 0);
     QVERIFY(result.out.isEmpty());
-    const Result json = run_tool({QStringLiteral("diff"), QStringLiteral("--json"), source, source});
+    const Result json =
+        run_tool({QStringLiteral("diff"), QStringLiteral("--json"), source, source});
     QCOMPARE(json.status, 0);
     QVERIFY(json_object(json.out).value(QLatin1String("identical")).toBool());
 }
@@ -507,9 +593,11 @@ QByteArray edited_copy()
         if (line.startsWith("BANSHEE"))
             continue;
         if (line.startsWith("INFERNUS"))
-            out.append("INFERNUS 1400 2725.3 1.5 0 0 -0.25 70 0.75 0.85 0.45 5 240 30 10 4 P 11.1 0.51 0 30 1.2 0.19");
+            out.append("INFERNUS 1400 2725.3 1.5 0 0 -0.25 70 0.75 0.85 0.45 5 240 30 10 4 P 11.1 "
+                       "0.51 0 30 1.2 0.19");
         else if (line.startsWith("MESA"))
-            out.append("Mesa 1500 1800 2.5 0 0.1 -0.2 80 0.8 0.85 0.5 5 140 20 7 4 P 8.5 0.5 0 35 1.6 0.13 0 0.3 -0.25 "
+            out.append("Mesa 1500 1800 2.5 0 0.1 -0.2 80 0.8 0.85 0.5 5 140 20 7 4 P 8.5 0.5 0 35 "
+                       "1.6 0.13 0 0.3 -0.25 "
                        "0.5 0 0.3 0.2 22000 280021 0 1 1 0");
         else
             out.append(line);
@@ -524,7 +612,8 @@ void TestCli::diff_against_edited_copy()
 {
     const QString edited = dir_.filePath(QStringLiteral("edited.cfg"));
     QVERIFY(write_bytes(edited, edited_copy()));
-    const Result result = run_tool({QStringLiteral("diff"), fixture(QStringLiteral("clean.cfg")), edited});
+    const Result result =
+        run_tool({QStringLiteral("diff"), fixture(QStringLiteral("clean.cfg")), edited});
     QCOMPARE(result.status, 1);
     QVERIFY(result.err.isEmpty());
     QCOMPARE(lines_of(result.out), QStringList({
@@ -554,8 +643,8 @@ void TestCli::diff_json()
 {
     const QString edited = dir_.filePath(QStringLiteral("edited.cfg"));
     QVERIFY(write_bytes(edited, edited_copy()));
-    const Result result =
-        run_tool({QStringLiteral("diff"), QStringLiteral("--json"), fixture(QStringLiteral("clean.cfg")), edited});
+    const Result result = run_tool({QStringLiteral("diff"), QStringLiteral("--json"),
+                                    fixture(QStringLiteral("clean.cfg")), edited});
     QCOMPARE(result.status, 1);
     const QJsonObject report = json_object(result.out);
     QVERIFY(!report.value(QLatin1String("identical")).toBool());
@@ -589,30 +678,37 @@ void TestCli::set_then_get()
     const QString expected_path = dir.filePath(QStringLiteral("expected.cfg"));
     QVERIFY(HandlingParser::save_file(expected_path, document).succeeded());
 
-    const Result set = run_tool({QStringLiteral("set"), path, QStringLiteral("mesa"), QStringLiteral("MASS=1500"),
-                                 QStringLiteral("suspHighSpd=0.5")});
+    const Result set = run_tool({QStringLiteral("set"), path, QStringLiteral("mesa"),
+                                 QStringLiteral("MASS=1500"), QStringLiteral("suspHighSpd=0.5")});
     QCOMPARE(set.status, 0);
     QVERIFY2(set.err.isEmpty(), set.err.constData());
-    QCOMPARE(lines_of(set.out), QStringList({"MESA mass: 1300.0 -> 1500", "MESA suspHighSpd: 0 -> 0.5"}));
+    QCOMPARE(lines_of(set.out),
+             QStringList({"MESA mass: 1300.0 -> 1500", "MESA suspHighSpd: 0 -> 0.5"}));
     QCOMPARE(read_bytes(path), read_bytes(expected_path));
     QCOMPARE(read_bytes(dir.filePath(QStringLiteral("clean.cfg.bak"))), before);
 
-    const Result get = run_tool({QStringLiteral("get"), path, QStringLiteral("Mesa"), QStringLiteral("mass"),
-                                 QStringLiteral("suspHighSpd"), QStringLiteral("maxvelocity")});
+    const Result get =
+        run_tool({QStringLiteral("get"), path, QStringLiteral("Mesa"), QStringLiteral("mass"),
+                  QStringLiteral("suspHighSpd"), QStringLiteral("maxvelocity")});
     QCOMPARE(get.status, 0);
     QCOMPARE(lines_of(get.out), QStringList({"mass=1500", "suspHighSpd=0.5", "maxVelocity=140"}));
 
-    const Result all = run_tool({QStringLiteral("get"), QStringLiteral("--json"), path, QStringLiteral("MESA")});
+    const Result all =
+        run_tool({QStringLiteral("get"), QStringLiteral("--json"), path, QStringLiteral("MESA")});
     QCOMPARE(all.status, 0);
     const QJsonObject fields = json_object(all.out).value(QLatin1String("fields")).toObject();
     QCOMPARE(fields.size(), 27);
     QCOMPARE(fields.value(QLatin1String("mass")).toString(), QStringLiteral("1500"));
     QCOMPARE(fields.value(QLatin1String("monetaryValue")).toString(), QStringLiteral("22000"));
-    QCOMPARE(lines_of(run_tool({QStringLiteral("get"), path, QStringLiteral("MESA")}).out).size(), 27);
+    QCOMPARE(lines_of(run_tool({QStringLiteral("get"), path, QStringLiteral("MESA")}).out).size(),
+             27);
 
     // A second set backs up what the first one wrote.
     const QByteArray first_save = read_bytes(path);
-    QCOMPARE(run_tool({QStringLiteral("set"), path, QStringLiteral("MESA"), QStringLiteral("mass=1600")}).status, 0);
+    QCOMPARE(
+        run_tool({QStringLiteral("set"), path, QStringLiteral("MESA"), QStringLiteral("mass=1600")})
+            .status,
+        0);
     QCOMPARE(read_bytes(dir.filePath(QStringLiteral("clean.cfg.bak"))), first_save);
 }
 
@@ -623,24 +719,28 @@ void TestCli::set_output_elsewhere()
     const QByteArray before = read_bytes(path);
     const QString output = dir.filePath(QStringLiteral("new.cfg"));
 
-    const Result elsewhere = run_tool({QStringLiteral("set"), path, QStringLiteral("BANSHEE"),
-                                       QStringLiteral("monetaryValue=50000"), QStringLiteral("--output"), output});
+    const Result elsewhere =
+        run_tool({QStringLiteral("set"), path, QStringLiteral("BANSHEE"),
+                  QStringLiteral("monetaryValue=50000"), QStringLiteral("--output"), output});
     QCOMPARE(elsewhere.status, 0);
     QCOMPARE(read_bytes(path), before);
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("clean.cfg.bak"))));
-    const Result get = run_tool({QStringLiteral("get"), output, QStringLiteral("banshee"), QStringLiteral("monetaryValue")});
+    const Result get = run_tool({QStringLiteral("get"), output, QStringLiteral("banshee"),
+                                 QStringLiteral("monetaryValue")});
     QCOMPARE(get.out, QByteArray("monetaryValue=50000\n"));
 
     const Result to_stdout = run_tool({QStringLiteral("set"), path, QStringLiteral("BANSHEE"),
-                                       QStringLiteral("monetaryValue=50000"), QStringLiteral("-o"), QStringLiteral("-")});
+                                       QStringLiteral("monetaryValue=50000"), QStringLiteral("-o"),
+                                       QStringLiteral("-")});
     QCOMPARE(to_stdout.status, 0);
     QCOMPARE(to_stdout.out, read_bytes(output));
     QCOMPARE(read_bytes(path), before);
 
     // The input named another way is still the input: written in place, backup first.
-    const Result same = run_tool({QStringLiteral("set"), QStringLiteral("clean.cfg"), QStringLiteral("BANSHEE"),
-                                  QStringLiteral("mass=1500"), QStringLiteral("--output=./clean.cfg")},
-                                 dir.path());
+    const Result same =
+        run_tool({QStringLiteral("set"), QStringLiteral("clean.cfg"), QStringLiteral("BANSHEE"),
+                  QStringLiteral("mass=1500"), QStringLiteral("--output=./clean.cfg")},
+                 dir.path());
     QCOMPARE(same.status, 0);
     QCOMPARE(read_bytes(dir.filePath(QStringLiteral("clean.cfg.bak"))), before);
 }
@@ -650,19 +750,22 @@ void TestCli::set_shared_token()
     // Drive type at token 10: turnMass and percentSubmerged are both token 2, dragMult
     // and tractionMult both token 3.
     const QString path = dir_.filePath(QStringLiteral("twin.cfg"));
-    const QByteArray line = "TWIN 1500 70 0.8 0.85 0.5 5 160 25 8 R P 6 0.5 0 30 1.4 0.08 0 0.3 -0.2 0.5 0 0.3 0.5 30000";
+    const QByteArray line = "TWIN 1500 70 0.8 0.85 0.5 5 160 25 8 R P 6 0.5 0 30 1.4 0.08 0 0.3 "
+                            "-0.2 0.5 0 0.3 0.5 30000";
     QVERIFY(write_bytes(path, line));
 
-    const Result set = run_tool({QStringLiteral("set"), path, QStringLiteral("TWIN"), QStringLiteral("turnMass=65")});
+    const Result set = run_tool(
+        {QStringLiteral("set"), path, QStringLiteral("TWIN"), QStringLiteral("turnMass=65")});
     QCOMPARE(set.status, 0);
-    const Result get = run_tool({QStringLiteral("get"), path, QStringLiteral("TWIN"), QStringLiteral("turnMass"),
-                                 QStringLiteral("percentSubmerged")});
+    const Result get = run_tool({QStringLiteral("get"), path, QStringLiteral("TWIN"),
+                                 QStringLiteral("turnMass"), QStringLiteral("percentSubmerged")});
     QCOMPARE(get.out, QByteArray("turnMass=65\npercentSubmerged=65\n"));
     QVERIFY(read_bytes(path).startsWith("TWIN\t1500\t65\t0.8\t"));
 
     const QByteArray written = read_bytes(path);
-    const Result conflict = run_tool({QStringLiteral("set"), path, QStringLiteral("TWIN"), QStringLiteral("dragMult=1"),
-                                      QStringLiteral("tractionMult=2")});
+    const Result conflict =
+        run_tool({QStringLiteral("set"), path, QStringLiteral("TWIN"), QStringLiteral("dragMult=1"),
+                  QStringLiteral("tractionMult=2")});
     verify_error_sentence(conflict, QStringLiteral("name the same token"));
     QCOMPARE(read_bytes(path), written);
 }
@@ -673,11 +776,14 @@ void TestCli::set_write_failures_data()
     QTest::addColumn<QStringList>("extra");
     QTest::addColumn<QString>("mention");
 
-    QTest::newRow("backup name taken by a folder") << QString("backup folder") << QStringList() << QString("back up");
-    QTest::newRow("full disk at the backup") << QString("full disk") << QStringList() << QString("back up");
+    QTest::newRow("backup name taken by a folder")
+        << QString("backup folder") << QStringList() << QString("back up");
+    QTest::newRow("full disk at the backup")
+        << QString("full disk") << QStringList() << QString("back up");
     QTest::newRow("full disk at the output")
         << QString("full disk") << QStringList({"--output", "new.cfg"}) << QString("new.cfg");
-    QTest::newRow("output folder missing") << QString("") << QStringList({"--output", "nowhere/new.cfg"}) << QString("nowhere");
+    QTest::newRow("output folder missing")
+        << QString("") << QStringList({"--output", "nowhere/new.cfg"}) << QString("nowhere");
 }
 
 void TestCli::set_write_failures()
@@ -698,11 +804,12 @@ void TestCli::set_write_failures()
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("clean.cfg.bak")));
     const QStringList names_before = entries(dir.path());
 
-    const Result result =
-        run_tool(QStringList({QStringLiteral("set"), QStringLiteral("clean.cfg"), QStringLiteral("MESA"),
-                              QStringLiteral("mass=1500")})
-                     + extra,
-                 dir.path(), cause == QLatin1String("full disk") ? small_file_size_limit : std::function<void()>());
+    const Result result = run_tool(
+        QStringList({QStringLiteral("set"), QStringLiteral("clean.cfg"), QStringLiteral("MESA"),
+                     QStringLiteral("mass=1500")}) +
+            extra,
+        dir.path(),
+        cause == QLatin1String("full disk") ? small_file_size_limit : std::function<void()>());
     verify_error_sentence(result, mention);
     QCOMPARE(read_bytes(path), before);
     if (cause != QLatin1String("full disk") || !extra.isEmpty())
@@ -723,23 +830,25 @@ void TestCli::failures_as_ordinary_user()
         QSKIP("the ordinary user cannot run the installed tool here");
 
     QTemporaryDir dir;
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                          | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                          QFile::ExeOther);
     const QString path = copy_fixture(dir, QStringLiteral("clean.cfg"));
     const QByteArray before = read_bytes(path);
 
     // A file the user may not read.
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    const Result check = run_process(setpriv, as_nobody + QStringList({QStringLiteral("check"), path}));
+    const Result check =
+        run_process(setpriv, as_nobody + QStringList({QStringLiteral("check"), path}));
     verify_error_sentence(check, QStringLiteral("clean.cfg"));
     QVERIFY(check.err.contains("ermission"));
 
     // A file the user may write in a folder where no backup can be made: nothing is written.
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
-                                    | QFile::ReadOther | QFile::WriteOther);
-    const Result set = run_process(setpriv,
-                                   as_nobody + QStringList({QStringLiteral("set"), path, QStringLiteral("MESA"),
-                                                            QStringLiteral("mass=1500")}));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                    QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
+    const Result set = run_process(
+        setpriv, as_nobody + QStringList({QStringLiteral("set"), path, QStringLiteral("MESA"),
+                                          QStringLiteral("mass=1500")}));
     verify_error_sentence(set, QStringLiteral("back up"));
     QCOMPARE(read_bytes(path), before);
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("clean.cfg.bak"))));
@@ -757,61 +866,97 @@ void TestCli::errors_data()
     // exist, %dir the folder that holds them.
     QTest::newRow("no command") << QStringList() << QString("No command");
     QTest::newRow("unknown command") << QStringList({"frobnicate"}) << QString("\"frobnicate\"");
-    QTest::newRow("help on an unknown command") << QStringList({"help", "frobnicate"}) << QString("\"frobnicate\"");
-    QTest::newRow("unknown option") << QStringList({"check", "--frob", "%clean"}) << QString("--frob");
-    QTest::newRow("option of another command") << QStringList({"set", "--json", "%clean", "MESA", "mass=1"}) << QString("--json");
+    QTest::newRow("help on an unknown command")
+        << QStringList({"help", "frobnicate"}) << QString("\"frobnicate\"");
+    QTest::newRow("unknown option")
+        << QStringList({"check", "--frob", "%clean"}) << QString("--frob");
+    QTest::newRow("option of another command")
+        << QStringList({"set", "--json", "%clean", "MESA", "mass=1"}) << QString("--json");
 
-    QTest::newRow("export: unknown format") << QStringList({"export", "xml", "%clean", "%dir/out.xml"}) << QString("\"xml\"");
-    QTest::newRow("export: too few arguments") << QStringList({"export", "json", "%clean"}) << QString("FORMAT, INPUT and OUTPUT");
-    QTest::newRow("export: pdf to standard output") << QStringList({"export", "pdf", "%clean", "-"}) << QString("standard output");
-    QTest::newRow("export: over its input") << QStringList({"export", "json", "%clean", "%clean"}) << QString("clean.cfg");
-    QTest::newRow("export: missing input") << QStringList({"export", "json", "%missing", "%dir/out.json"}) << QString("missing.cfg");
-    QTest::newRow("export: folder as input") << QStringList({"export", "cfg", "%dir", "%dir/out.cfg"}) << QString("folder");
+    QTest::newRow("export: unknown format")
+        << QStringList({"export", "xml", "%clean", "%dir/out.xml"}) << QString("\"xml\"");
+    QTest::newRow("export: too few arguments")
+        << QStringList({"export", "json", "%clean"}) << QString("FORMAT, INPUT and OUTPUT");
+    QTest::newRow("export: pdf to standard output")
+        << QStringList({"export", "pdf", "%clean", "-"}) << QString("standard output");
+    QTest::newRow("export: over its input")
+        << QStringList({"export", "json", "%clean", "%clean"}) << QString("clean.cfg");
+    QTest::newRow("export: missing input")
+        << QStringList({"export", "json", "%missing", "%dir/out.json"}) << QString("missing.cfg");
+    QTest::newRow("export: folder as input")
+        << QStringList({"export", "cfg", "%dir", "%dir/out.cfg"}) << QString("folder");
     QTest::newRow("export: output folder missing")
         << QStringList({"export", "html", "%clean", "%dir/nowhere/out.html"}) << QString("nowhere");
-    QTest::newRow("export: output is a folder") << QStringList({"export", "cfg", "%clean", "%dir"}) << QString("folder");
+    QTest::newRow("export: output is a folder")
+        << QStringList({"export", "cfg", "%clean", "%dir"}) << QString("folder");
     QTest::newRow("export pdf: output folder missing")
         << QStringList({"export", "pdf", "%clean", "%dir/nowhere/out.pdf"}) << QString("nowhere");
 
-    QTest::newRow("check: missing file") << QStringList({"check", "%missing"}) << QString("missing.cfg");
+    QTest::newRow("check: missing file")
+        << QStringList({"check", "%missing"}) << QString("missing.cfg");
     QTest::newRow("check: folder") << QStringList({"check", "%dir"}) << QString("folder");
-    QTest::newRow("check: two files") << QStringList({"check", "%clean", "%findings"}) << QString("one file");
+    QTest::newRow("check: two files")
+        << QStringList({"check", "%clean", "%findings"}) << QString("one file");
 
-    QTest::newRow("diff: missing old") << QStringList({"diff", "%missing", "%clean"}) << QString("missing.cfg");
-    QTest::newRow("diff: missing new") << QStringList({"diff", "%clean", "%missing"}) << QString("missing.cfg");
+    QTest::newRow("diff: missing old")
+        << QStringList({"diff", "%missing", "%clean"}) << QString("missing.cfg");
+    QTest::newRow("diff: missing new")
+        << QStringList({"diff", "%clean", "%missing"}) << QString("missing.cfg");
     QTest::newRow("diff: one file") << QStringList({"diff", "%clean"}) << QString("two files");
 
-    QTest::newRow("get: unknown vehicle") << QStringList({"get", "%clean", "ZR350"}) << QString("no vehicle ZR350");
-    QTest::newRow("get: vehicle after the stop") << QStringList({"get", "%findings", "lost"}) << QString("line 10");
-    QTest::newRow("get: unknown field") << QStringList({"get", "%clean", "MESA", "speed"}) << QString("speed");
-    QTest::newRow("get: field beyond the line") << QStringList({"get", "%findings", "CHEETAH", "suspForce"}) << QString("suspForce");
-    QTest::newRow("get: missing file") << QStringList({"get", "%missing", "MESA"}) << QString("missing.cfg");
-    QTest::newRow("get: no vehicle named") << QStringList({"get", "%clean"}) << QString("a file and a vehicle");
+    QTest::newRow("get: unknown vehicle")
+        << QStringList({"get", "%clean", "ZR350"}) << QString("no vehicle ZR350");
+    QTest::newRow("get: vehicle after the stop")
+        << QStringList({"get", "%findings", "lost"}) << QString("line 10");
+    QTest::newRow("get: unknown field")
+        << QStringList({"get", "%clean", "MESA", "speed"}) << QString("speed");
+    QTest::newRow("get: field beyond the line")
+        << QStringList({"get", "%findings", "CHEETAH", "suspForce"}) << QString("suspForce");
+    QTest::newRow("get: missing file")
+        << QStringList({"get", "%missing", "MESA"}) << QString("missing.cfg");
+    QTest::newRow("get: no vehicle named")
+        << QStringList({"get", "%clean"}) << QString("a file and a vehicle");
 
-    QTest::newRow("set: not a number") << QStringList({"set", "%clean", "MESA", "mass=heavy"}) << QString("not a number");
-    QTest::newRow("set: decimal comma") << QStringList({"set", "%clean", "MESA", "mass=1,5"}) << QString("not a number");
-    QTest::newRow("set: beyond Latin-1") << QStringList({"set", "%clean", "MESA", "engineType=\u0416"}) << QString("Latin-1");
-    QTest::newRow("set: blank inside") << QStringList({"set", "%clean", "MESA", "mass=1 500"}) << QString("blank");
-    QTest::newRow("set: empty value") << QStringList({"set", "%clean", "MESA", "mass="}) << QString("empty");
-    QTest::newRow("set: unknown field") << QStringList({"set", "%clean", "MESA", "speed=1"}) << QString("speed");
-    QTest::newRow("set: no equals sign") << QStringList({"set", "%clean", "MESA", "mass"}) << QString("FIELD=VALUE");
-    QTest::newRow("set: unknown vehicle") << QStringList({"set", "%clean", "ZR350", "mass=1"}) << QString("ZR350");
+    QTest::newRow("set: not a number")
+        << QStringList({"set", "%clean", "MESA", "mass=heavy"}) << QString("not a number");
+    QTest::newRow("set: decimal comma")
+        << QStringList({"set", "%clean", "MESA", "mass=1,5"}) << QString("not a number");
+    QTest::newRow("set: beyond Latin-1")
+        << QStringList({"set", "%clean", "MESA", "engineType=\u0416"}) << QString("Latin-1");
+    QTest::newRow("set: blank inside")
+        << QStringList({"set", "%clean", "MESA", "mass=1 500"}) << QString("blank");
+    QTest::newRow("set: empty value")
+        << QStringList({"set", "%clean", "MESA", "mass="}) << QString("empty");
+    QTest::newRow("set: unknown field")
+        << QStringList({"set", "%clean", "MESA", "speed=1"}) << QString("speed");
+    QTest::newRow("set: no equals sign")
+        << QStringList({"set", "%clean", "MESA", "mass"}) << QString("FIELD=VALUE");
+    QTest::newRow("set: unknown vehicle")
+        << QStringList({"set", "%clean", "ZR350", "mass=1"}) << QString("ZR350");
     QTest::newRow("set: field beyond the line")
         << QStringList({"set", "%findings", "CHEETAH", "suspForce=1"}) << QString("suspForce");
     QTest::newRow("set: drive type that is no drive type")
         << QStringList({"set", "%clean", "MESA", "driveType=X"}) << QString("drive type");
     QTest::newRow("set: engine type that breaks the pair")
         << QStringList({"set", "%clean", "MESA", "engineType=F"}) << QString("drive type");
-    QTest::newRow("set: missing file") << QStringList({"set", "%missing", "MESA", "mass=1"}) << QString("missing.cfg");
-    QTest::newRow("set: folder") << QStringList({"set", "%dir", "MESA", "mass=1"}) << QString("folder");
-    QTest::newRow("set: --output without a name") << QStringList({"set", "%clean", "MESA", "mass=1", "--output"}) << QString("--output");
-    QTest::newRow("set: nothing to set") << QStringList({"set", "%clean", "MESA"}) << QString("FIELD=VALUE");
-    QTest::newRow("set: standard input") << QStringList({"set", "-", "MESA", "mass=1"}) << QString("standard input");
-    QTest::newRow("diff: standard input twice") << QStringList({"diff", "-", "-"}) << QString("\"-\"");
+    QTest::newRow("set: missing file")
+        << QStringList({"set", "%missing", "MESA", "mass=1"}) << QString("missing.cfg");
+    QTest::newRow("set: folder") << QStringList({"set", "%dir", "MESA", "mass=1"})
+                                 << QString("folder");
+    QTest::newRow("set: --output without a name")
+        << QStringList({"set", "%clean", "MESA", "mass=1", "--output"}) << QString("--output");
+    QTest::newRow("set: nothing to set")
+        << QStringList({"set", "%clean", "MESA"}) << QString("FIELD=VALUE");
+    QTest::newRow("set: standard input")
+        << QStringList({"set", "-", "MESA", "mass=1"}) << QString("standard input");
+    QTest::newRow("diff: standard input twice")
+        << QStringList({"diff", "-", "-"}) << QString("\"-\"");
 
     QTest::newRow("escaped: control character in a value")
         << QStringList({"set", "%clean", "MESA", "mass=1\x01"}) << QString("\"1\\x01\"");
-    QTest::newRow("escaped: blank in a value") << QStringList({"set", "%clean", "MESA", "mass=1\x1f""5"})
+    QTest::newRow("escaped: blank in a value") << QStringList({"set", "%clean", "MESA",
+                                                               "mass=1\x1f"
+                                                               "5"})
                                                << QString("\"1\\x1f5\"");
     QTest::newRow("escaped: terminal sequence in a vehicle")
         << QStringList({"get", "%clean", "ME\x1b[2JSA"}) << QString("ME\\x1b[2JSA");
@@ -852,15 +997,24 @@ void TestCli::help_and_version_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("first_line");
 
-    QTest::newRow("--help") << QStringList({"--help"}) << QString("Usage: handling-tool COMMAND [OPTIONS] ARGUMENTS");
-    QTest::newRow("help") << QStringList({"help"}) << QString("Usage: handling-tool COMMAND [OPTIONS] ARGUMENTS");
-    QTest::newRow("--version") << QStringList({"--version"}) << QStringLiteral("handling-tool " HANDLING_VERSION);
-    QTest::newRow("export --help") << QStringList({"export", "--help"}) << QString("Usage: handling-tool export FORMAT INPUT OUTPUT");
-    QTest::newRow("check -h") << QStringList({"check", "-h"}) << QString("Usage: handling-tool check [--json] [--strict] INPUT");
-    QTest::newRow("diff --help") << QStringList({"diff", "--help"}) << QString("Usage: handling-tool diff [--json] OLD NEW");
-    QTest::newRow("get --help") << QStringList({"get", "--help"}) << QString("Usage: handling-tool get [--json] INPUT VEHICLE [FIELD...]");
-    QTest::newRow("help set") << QStringList({"help", "set"})
-                              << QString("Usage: handling-tool set INPUT VEHICLE FIELD=VALUE... [--output OUTPUT]");
+    QTest::newRow("--help") << QStringList({"--help"})
+                            << QString("Usage: handling-tool COMMAND [OPTIONS] ARGUMENTS");
+    QTest::newRow("help") << QStringList({"help"})
+                          << QString("Usage: handling-tool COMMAND [OPTIONS] ARGUMENTS");
+    QTest::newRow("--version") << QStringList({"--version"})
+                               << QStringLiteral("handling-tool " HANDLING_VERSION);
+    QTest::newRow("export --help") << QStringList({"export", "--help"})
+                                   << QString("Usage: handling-tool export FORMAT INPUT OUTPUT");
+    QTest::newRow("check -h") << QStringList({"check", "-h"})
+                              << QString("Usage: handling-tool check [--json] [--strict] INPUT");
+    QTest::newRow("diff --help") << QStringList({"diff", "--help"})
+                                 << QString("Usage: handling-tool diff [--json] OLD NEW");
+    QTest::newRow("get --help")
+        << QStringList({"get", "--help"})
+        << QString("Usage: handling-tool get [--json] INPUT VEHICLE [FIELD...]");
+    QTest::newRow("help set")
+        << QStringList({"help", "set"})
+        << QString("Usage: handling-tool set INPUT VEHICLE FIELD=VALUE... [--output OUTPUT]");
 }
 
 void TestCli::help_and_version()
@@ -888,13 +1042,15 @@ void TestCli::output_is_utf8()
     QVERIFY2(check.out.contains("line 1: " + id + " mass \"1400.0\""), check.out.constData());
 
     // The identifier is matched in any letter case, also beyond ASCII.
-    const Result get = run_tool({QStringLiteral("get"), QStringLiteral("--json"), path, QStringLiteral("Caf\u00e9"),
-                                 QStringLiteral("mass")});
+    const Result get = run_tool({QStringLiteral("get"), QStringLiteral("--json"), path,
+                                 QStringLiteral("Caf\u00e9"), QStringLiteral("mass")});
     QCOMPARE(get.status, 0);
     QVERIFY(get.out.contains("\"id\": \"" + id + "\""));
-    QCOMPARE(json_object(get.out).value(QLatin1String("id")).toString(), QStringLiteral("CAF\u00c9"));
+    QCOMPARE(json_object(get.out).value(QLatin1String("id")).toString(),
+             QStringLiteral("CAF\u00c9"));
 
-    const Result diff = run_tool({QStringLiteral("diff"), fixture(QStringLiteral("clean.cfg")), path});
+    const Result diff =
+        run_tool({QStringLiteral("diff"), fixture(QStringLiteral("clean.cfg")), path});
     QVERIFY(lines_of(diff.out).contains(QStringLiteral("added: CAF\u00c9")));
 }
 
@@ -908,13 +1064,19 @@ void TestCli::standard_input_data()
     // "%in" is "-" with the fixture on standard input, or the fixture's path; the output
     // must be the same either way but for the name of the input.
     QTest::newRow("check") << QString("findings.cfg") << QStringList({"check", "--strict", "%in"});
-    QTest::newRow("check --json") << QString("findings.cfg") << QStringList({"check", "--json", "%in"});
+    QTest::newRow("check --json") << QString("findings.cfg")
+                                  << QStringList({"check", "--json", "%in"});
     QTest::newRow("get") << QString("findings.cfg") << QStringList({"get", "%in", "mesa"});
-    QTest::newRow("diff - NEW") << QString("clean.cfg") << QStringList({"diff", "%in", "%findings"});
-    QTest::newRow("diff OLD -") << QString("clean.cfg") << QStringList({"diff", "--json", "%findings", "%in"});
-    QTest::newRow("export json to standard output") << QString("findings.cfg") << QStringList({"export", "json", "%in", "-"});
-    QTest::newRow("export cfg to standard output") << QString("clean.cfg") << QStringList({"export", "CFG", "%in", "-"});
-    QTest::newRow("export html to a file") << QString("clean.cfg") << QStringList({"export", "html", "%in", "%out"});
+    QTest::newRow("diff - NEW") << QString("clean.cfg")
+                                << QStringList({"diff", "%in", "%findings"});
+    QTest::newRow("diff OLD -") << QString("clean.cfg")
+                                << QStringList({"diff", "--json", "%findings", "%in"});
+    QTest::newRow("export json to standard output")
+        << QString("findings.cfg") << QStringList({"export", "json", "%in", "-"});
+    QTest::newRow("export cfg to standard output")
+        << QString("clean.cfg") << QStringList({"export", "CFG", "%in", "-"});
+    QTest::newRow("export html to a file")
+        << QString("clean.cfg") << QStringList({"export", "html", "%in", "%out"});
 }
 
 void TestCli::standard_input()
@@ -927,7 +1089,8 @@ void TestCli::standard_input()
     QByteArray bytes = read_bytes(::fixture(fixture));
     bytes.replace("\n", "\r\n");
     bytes.replace("made up", "made\rup");
-    bytes.replace("BANSHEE", "BANSH\xc9" "E");
+    bytes.replace("BANSHEE", "BANSH\xc9"
+                             "E");
     const QString path = dir.filePath(QStringLiteral("input.cfg"));
     QVERIFY(write_bytes(path, bytes));
 
@@ -951,12 +1114,14 @@ void TestCli::standard_input()
     // Messages call it standard input; JSON reports name the input as given.
     const QByteArray shown = '"' + path.toUtf8() + '"';
     const auto without_name = [&](QByteArray text) {
-        return text.replace(shown, text.startsWith('{') ? QByteArray("\"-\"") : QByteArray("standard input"));
+        return text.replace(shown, text.startsWith('{') ? QByteArray("\"-\"")
+                                                        : QByteArray("standard input"));
     };
     QCOMPARE(piped.status, named.status);
     QCOMPARE(piped.out, without_name(named.out));
     QCOMPARE(piped.err, without_name(named.err));
-    QCOMPARE(read_bytes(dir.filePath(QStringLiteral("piped.out"))), read_bytes(dir.filePath(QStringLiteral("named.out"))));
+    QCOMPARE(read_bytes(dir.filePath(QStringLiteral("piped.out"))),
+             read_bytes(dir.filePath(QStringLiteral("named.out"))));
 }
 
 void TestCli::lost_standard_output_data()
@@ -968,7 +1133,8 @@ void TestCli::lost_standard_output_data()
     QTest::newRow("check --json") << QStringList({"check", "--json", "%clean"});
     QTest::newRow("diff") << QStringList({"diff", "%clean", "%findings"});
     QTest::newRow("get") << QStringList({"get", "%clean", "MESA"});
-    QTest::newRow("set --output -") << QStringList({"set", "%clean", "MESA", "mass=1", "--output", "-"});
+    QTest::newRow("set --output -")
+        << QStringList({"set", "%clean", "MESA", "mass=1", "--output", "-"});
     QTest::newRow("set in place, its report") << QStringList({"set", "%clean", "MESA", "mass=1"});
     QTest::newRow("export cfg -") << QStringList({"export", "cfg", "%clean", "-"});
     QTest::newRow("export json -") << QStringList({"export", "json", "%clean", "-"});
@@ -1024,9 +1190,11 @@ void TestCli::lost_standard_output()
         const Result result = run_process(tool, arguments, options);
         QVERIFY2(result.status == 2, sink.name);
         const QStringList lines = lines_of(result.err);
-        QVERIFY2(result.err.count("Cannot write") == 1
-                     && lines.back().startsWith(QLatin1String("handling-tool: Cannot write to standard output: ")),
-                 qPrintable(QString::fromLatin1(sink.name) + QStringLiteral(": ") + QString::fromUtf8(result.err)));
+        QVERIFY2(result.err.count("Cannot write") == 1 &&
+                     lines.back().startsWith(
+                         QLatin1String("handling-tool: Cannot write to standard output: ")),
+                 qPrintable(QString::fromLatin1(sink.name) + QStringLiteral(": ") +
+                            QString::fromUtf8(result.err)));
     }
     // With SIGPIPE at its default, a closed pipe may end the process instead; it never
     // reports success.

@@ -54,25 +54,27 @@ QString run_tool(const QString &name, const QStringList &arguments)
 {
     QProcess process;
     process.start(tool(name), arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
         return QString();
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 int page_count(const QString &pdf)
 {
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption)
-            .match(run_tool(QStringLiteral("pdfinfo"), {pdf}));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)$"),
+                                                         QRegularExpression::MultilineOption)
+                                          .match(run_tool(QStringLiteral("pdfinfo"), {pdf}));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 // The text lines of one page, each with its runs of blanks squeezed to one space.
 QStringList page_lines(const QString &pdf, int page)
 {
-    const QString text = run_tool(QStringLiteral("pdftotext"),
-                                  {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
-                                   QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+    const QString text =
+        run_tool(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                  QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
     QStringList lines;
     for (const QString &line : text.split(u'\n')) {
         const QString squeezed = line.simplified();
@@ -90,15 +92,18 @@ struct Word {
 // Word boxes of one page in points, from "pdftotext -bbox".
 QList<Word> page_words(const QString &pdf, int page)
 {
-    const QString html = run_tool(QStringLiteral("pdftotext"),
-                                  {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
-                                   QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
-    static const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const QString html =
+        run_tool(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                  QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
     QList<Word> words;
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        words.append(Word{m.captured(4), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble()});
+        words.append(Word{m.captured(4), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                          m.captured(3).toDouble()});
     }
     return words;
 }
@@ -243,7 +248,7 @@ void TestExportCommand::pdf_row_geometry()
     odd.id = QStringLiteral("ZZ_VERY_LONG_IDENTIFIER");
     odd.set_parts(QStringList{odd.id});
     odd.anchor = 14;
-    odd.set(field_keys::maxVelocity, QStringLiteral("2.50e2"));  // and no mass at all
+    odd.set(field_keys::maxVelocity, QStringLiteral("2.50e2")); // and no mass at all
     document.cars.insert(odd);
 
     QTemporaryDir dir;
@@ -254,7 +259,7 @@ void TestExportCommand::pdf_row_geometry()
 
     const QList<Word> first = page_words(pdf, 1);
     const QList<Word> second = page_words(pdf, 2);
-    QCOMPARE(first.size(), 57 * 5);  // identifier, mass, "kg", top speed, "km/h"
+    QCOMPARE(first.size(), 57 * 5); // identifier, mass, "kg", top speed, "km/h"
     QCOMPARE(second.size(), 5 + 4);
 
     const Word *top_id = find_word(first, QStringLiteral("V001"));
@@ -277,7 +282,7 @@ void TestExportCommand::pdf_row_geometry()
     const Word *long_id = find_word(second, QStringLiteral("ZZ_VERY_LONG_IDENTIFIER"));
     const Word *odd_speed = find_word(second, QStringLiteral("2.50e2"));
     QVERIFY(long_id && odd_speed);
-    QVERIFY(long_id->x_max > top_mass->x_min + 10.0);  // runs on under the mass column
+    QVERIFY(long_id->x_max > top_mass->x_min + 10.0); // runs on under the mass column
     QVERIFY(qAbs(long_id->y_max - next_page_id->y_max - 9.0) < 0.5);
     QVERIFY(qAbs(odd_speed->x_min - top_speed->x_min) < 0.5);
     int kg_on_odd_row = 0;
@@ -329,22 +334,24 @@ void TestExportCommand::pdf_permission_denied()
     const QString path = dir.filePath(QStringLiteral("listing.pdf"));
     const QByteArray old_content = "locked listing";
     QVERIFY(write_bytes(path, old_content));
-    const auto read_exec = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                           | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const auto read_exec = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                           QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
     QVERIFY(QFile::setPermissions(dir.path(), read_exec));
-    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                            QFileDevice::ReadOther));
 
     bool failed = false;
     QString error;
     if (as_root) {
         QProcess helper;
-        helper.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                               QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
-                               QStringLiteral("--pdf-helper"), path});
+        helper.start(setpriv,
+                     {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                      QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                      QStringLiteral("--pdf-helper"), path});
         QVERIFY(helper.waitForFinished(60000));
         if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() > 1)
-            QSKIP(qPrintable(QStringLiteral("The helper could not run as user nobody: ")
-                             + QString::fromLocal8Bit(helper.readAllStandardError())));
+            QSKIP(qPrintable(QStringLiteral("The helper could not run as user nobody: ") +
+                             QString::fromLocal8Bit(helper.readAllStandardError())));
         failed = helper.exitCode() == 1;
         error = QString::fromLocal8Bit(helper.readAllStandardOutput());
     } else {
@@ -430,13 +437,18 @@ void TestExportCommand::export_without_document()
 void TestExportCommand::export_success_data()
 {
     QTest::addColumn<QString>("format");
-    QTest::addColumn<QString>("expected");  // expected file, or empty for the PDF
+    QTest::addColumn<QString>("expected"); // expected file, or empty for the PDF
 
-    QTest::newRow("CFG") << "CFG" << "fleet_edited.cfg";
-    QTest::newRow("TXT") << "TXT" << "fleet_edited.txt";
-    QTest::newRow("HTML") << "HTML" << "fleet_edited.html";
-    QTest::newRow("JSON") << "JSON" << "fleet_edited.json";
-    QTest::newRow("PDF") << "PDF" << "";
+    QTest::newRow("CFG") << "CFG"
+                         << "fleet_edited.cfg";
+    QTest::newRow("TXT") << "TXT"
+                         << "fleet_edited.txt";
+    QTest::newRow("HTML") << "HTML"
+                          << "fleet_edited.html";
+    QTest::newRow("JSON") << "JSON"
+                          << "fleet_edited.json";
+    QTest::newRow("PDF") << "PDF"
+                         << "";
 }
 
 // Each format writes its file from the whole document and says so; nothing in the
@@ -455,10 +467,11 @@ void TestExportCommand::export_success()
 
     HandlingEditor window;
     window.data = std::make_shared<HandlingDocument>(edited_fleet());
-    window.original_data = std::make_shared<const HandlingDocument>(HandlingParser::parse_file(save_target));
+    window.original_data =
+        std::make_shared<const HandlingDocument>(HandlingParser::parse_file(save_target));
     window.current_filepath = save_target;
     window.current_vehicle = QStringLiteral("MESA");
-    window.search_edit->setText(QStringLiteral("BAN"));  // the export covers hidden vehicles too
+    window.search_edit->setText(QStringLiteral("BAN")); // the export covers hidden vehicles too
     const HandlingDocument *document_before = window.data.get();
     const HandlingDocument *snapshot_before = window.original_data.get();
     const HandlingDocument document_copy = *window.data;
@@ -481,7 +494,7 @@ void TestExportCommand::export_success()
     } else {
         QByteArray written = read_bytes(path);
         QByteArray wanted = platform_lines(read_bytes(data_path(expected)));
-        if (format == QLatin1String("TXT")) {  // the date line is the time of the export
+        if (format == QLatin1String("TXT")) { // the date line is the time of the export
             QList<QByteArray> lines = written.split('\n');
             QList<QByteArray> wanted_lines = wanted.split('\n');
             QVERIFY(lines.size() == wanted_lines.size());
@@ -499,7 +512,7 @@ void TestExportCommand::export_success()
     QCOMPARE(window.current_vehicle, std::optional<QString>(QStringLiteral("MESA")));
     QCOMPARE(window.status_label->text(), status_before);
     QCOMPARE(read_bytes(save_target), read_bytes(data_path(QStringLiteral("fleet.cfg"))));
-    QCOMPARE(entry_count(dir.filePath(QStringLiteral("game/data"))), 1);  // no backup taken
+    QCOMPARE(entry_count(dir.filePath(QStringLiteral("game/data"))), 1); // no backup taken
     QCOMPARE(entry_count(dir.filePath(QStringLiteral("exports"))), 1);
 }
 
@@ -526,7 +539,8 @@ void TestExportCommand::export_failure()
     window.data = std::make_shared<HandlingDocument>(edited_fleet());
     QString path = dir.filePath(QStringLiteral("missing/handling.") + format.toLower());
     if (unencodable) {
-        window.data->cars.find(QStringLiteral("MESA"))->set(field_keys::driveType, QStringLiteral("\u0416"));
+        window.data->cars.find(QStringLiteral("MESA"))
+            ->set(field_keys::driveType, QStringLiteral("\u0416"));
         path = dir.filePath(QStringLiteral("handling.cfg"));
         QVERIFY(write_bytes(path, "previous"));
     }

@@ -131,7 +131,8 @@ void TestTextExports::texts_match_expected_files()
     if (format == QLatin1String("JSON"))
         text = text_exports::json_text(document);
     else if (format == QLatin1String("TXT"))
-        text = text_exports::txt_report_text(document, QDateTime(QDate(2024, 3, 9), QTime(14, 5, 59)));
+        text =
+            text_exports::txt_report_text(document, QDateTime(QDate(2024, 3, 9), QTime(14, 5, 59)));
     else
         text = text_exports::html_page_text(document);
     QCOMPARE(text.toUtf8(), read_bytes(data_path(expected)));
@@ -141,7 +142,7 @@ void TestTextExports::files_match_expected_files_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<bool>("empty");
-    QTest::addColumn<QByteArray>("expected");  // LF breaks; empty: from the named file
+    QTest::addColumn<QByteArray>("expected"); // LF breaks; empty: from the named file
 
     const auto file = [](const char *name) { return read_bytes(data_path(QLatin1String(name))); };
     QTest::newRow("cfg fleet") << "CFG" << false << file("fleet_edited.cfg");
@@ -174,8 +175,10 @@ void TestTextExports::files_match_expected_files()
         const QByteArray brk = platform_lines("\n");
         QList<QByteArray> lines = written.split('\n');
         QVERIFY(lines.size() >= 5);
-        QVERIFY(QByteArray(lines[1] + '\n').endsWith(brk));  // the break after it is the platform's
-        QVERIFY(QRegularExpression(QStringLiteral("^ VELMORIA HANDLING REPORT - \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d\\r?$"))
+        QVERIFY(QByteArray(lines[1] + '\n').endsWith(brk)); // the break after it is the platform's
+        QVERIFY(QRegularExpression(
+                    QStringLiteral(
+                        "^ VELMORIA HANDLING REPORT - \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d\\r?$"))
                     .match(QString::fromUtf8(lines[1]))
                     .hasMatch());
         lines[1] = "DATE";
@@ -215,13 +218,20 @@ void TestTextExports::json_escapes_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("json");
 
-    QTest::newRow("plain ascii and solidus") << QStringLiteral("a/b ~1.0") << QStringLiteral("\"a/b ~1.0\"");
-    QTest::newRow("quote and backslash") << QStringLiteral("say \"x\\y\"") << QStringLiteral("\"say \\\"x\\\\y\\\"\"");
-    QTest::newRow("short escapes") << QStringLiteral("\b\f\n\r\t") << QStringLiteral("\"\\b\\f\\n\\r\\t\"");
-    QTest::newRow("other controls") << QStringLiteral("\u0001\u000b\u001f") << QStringLiteral("\"\\u0001\\u000b\\u001f\"");
-    QTest::newRow("delete and latin-1") << QStringLiteral("\u007f\u0080\u00c9\u00ff") << QStringLiteral("\"\\u007f\\u0080\\u00c9\\u00ff\"");
-    QTest::newRow("above latin-1") << QStringLiteral("\u0178\u20ac\uabcd") << QStringLiteral("\"\\u0178\\u20ac\\uabcd\"");
-    QTest::newRow("surrogate pair") << QString::fromUcs4(U"\U0001F600") << QStringLiteral("\"\\ud83d\\ude00\"");
+    QTest::newRow("plain ascii and solidus")
+        << QStringLiteral("a/b ~1.0") << QStringLiteral("\"a/b ~1.0\"");
+    QTest::newRow("quote and backslash")
+        << QStringLiteral("say \"x\\y\"") << QStringLiteral("\"say \\\"x\\\\y\\\"\"");
+    QTest::newRow("short escapes")
+        << QStringLiteral("\b\f\n\r\t") << QStringLiteral("\"\\b\\f\\n\\r\\t\"");
+    QTest::newRow("other controls")
+        << QStringLiteral("\u0001\u000b\u001f") << QStringLiteral("\"\\u0001\\u000b\\u001f\"");
+    QTest::newRow("delete and latin-1") << QStringLiteral("\u007f\u0080\u00c9\u00ff")
+                                        << QStringLiteral("\"\\u007f\\u0080\\u00c9\\u00ff\"");
+    QTest::newRow("above latin-1")
+        << QStringLiteral("\u0178\u20ac\uabcd") << QStringLiteral("\"\\u0178\\u20ac\\uabcd\"");
+    QTest::newRow("surrogate pair")
+        << QString::fromUcs4(U"\U0001F600") << QStringLiteral("\"\\ud83d\\ude00\"");
     QTest::newRow("empty") << QString() << QStringLiteral("\"\"");
 }
 
@@ -239,10 +249,11 @@ void TestTextExports::json_escapes()
     HandlingDocument document;
     document.cars.insert(record);
 
-    const QString expected = QStringLiteral("{\n    %1: {\n        \"id\": %1,\n        \"_parts\": [\n"
-                                            "            %1\n        ],\n        \"_anchor\": 10,\n"
-                                            "        \"engineType\": %1\n    }\n}")
-                                 .arg(json);
+    const QString expected =
+        QStringLiteral("{\n    %1: {\n        \"id\": %1,\n        \"_parts\": [\n"
+                       "            %1\n        ],\n        \"_anchor\": 10,\n"
+                       "        \"engineType\": %1\n    }\n}")
+            .arg(json);
     const QString written = text_exports::json_text(document);
     QCOMPARE(written, expected);
     for (const QChar c : written)
@@ -272,13 +283,16 @@ void TestTextExports::missing_keys_take_their_fallbacks()
     HandlingDocument document;
     document.cars.insert(record);
 
-    const QStringList report = text_exports::txt_report_text(document, QDateTime::currentDateTime()).split(u'\n');
+    const QStringList report =
+        text_exports::txt_report_text(document, QDateTime::currentDateTime()).split(u'\n');
     QCOMPARE(report.size(), 6);
-    QCOMPARE(report.last(), QStringLiteral("NOKEYS          | 0        | 0        | 0        | ?     | ?"));
+    QCOMPARE(report.last(),
+             QStringLiteral("NOKEYS          | 0        | 0        | 0        | ?     | ?"));
 
     const QString page = text_exports::html_page_text(document);
     QVERIFY(page.contains(QStringLiteral("<span>Mass:</span><span class=\"val\">kg</span>")));
-    QVERIFY(page.contains(QStringLiteral("<span>Max Speed:</span><span class=\"val\">km/h</span>")));
+    QVERIFY(
+        page.contains(QStringLiteral("<span>Max Speed:</span><span class=\"val\">km/h</span>")));
     QVERIFY(page.contains(QStringLiteral("<span>Acceleration:</span><span class=\"val\"></span>")));
     QVERIFY(page.contains(QStringLiteral("<span>Traction:</span><span class=\"val\"></span>")));
 }
@@ -299,9 +313,11 @@ void TestTextExports::report_pads_by_characters()
     HandlingDocument document;
     document.cars.insert(record);
 
-    const QStringList report = text_exports::txt_report_text(document, QDateTime::currentDateTime()).split(u'\n');
-    QCOMPARE(report.last(), QStringLiteral("\u00c0\u00c9              | 12345678 | 123456789 |          | ")
-                                + QString::fromUcs4(U"\U0001F600") + QStringLiteral("     | P "));
+    const QStringList report =
+        text_exports::txt_report_text(document, QDateTime::currentDateTime()).split(u'\n');
+    QCOMPARE(report.last(),
+             QStringLiteral("\u00c0\u00c9              | 12345678 | 123456789 |          | ") +
+                 QString::fromUcs4(U"\U0001F600") + QStringLiteral("     | P "));
 }
 
 void TestTextExports::uncreatable_target_data()
@@ -335,7 +351,8 @@ void TestTextExports::uncreatable_target()
     const Outcome outcome = writer_for(format)(edited_fleet(), path);
     QVERIFY(!outcome.succeeded());
     QVERIFY2(outcome.error().contains(QDir::toNativeSeparators(path)), qPrintable(outcome.error()));
-    QVERIFY2(outcome.error().size() > QDir::toNativeSeparators(path).size() + 2, qPrintable(outcome.error()));
+    QVERIFY2(outcome.error().size() > QDir::toNativeSeparators(path).size() + 2,
+             qPrintable(outcome.error()));
 
     if (folder_at_target) {
         QVERIFY(QFileInfo(path).isDir());
@@ -380,24 +397,27 @@ void TestTextExports::permission_denied_leaves_file()
     const QByteArray old_content = "previous export\n";
     QVERIFY(write_bytes(path, old_content));
 
-    const auto rx = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
-    const auto all = rx | QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const auto rx = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                    QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const auto all =
+        rx | QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     QVERIFY(QFile::setPermissions(dir.path(), rx));
     QVERIFY(QFile::setPermissions(folder, folder_writable ? all : rx));
-    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                            QFileDevice::ReadOther));
 
     bool failed = false;
     QString error;
     if (as_root) {
         QProcess helper;
-        helper.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                               QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
-                               QStringLiteral("--writer-helper"), format, path});
+        helper.start(setpriv,
+                     {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                      QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                      QStringLiteral("--writer-helper"), format, path});
         QVERIFY(helper.waitForFinished(60000));
         if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() > 1)
-            QSKIP(qPrintable(QStringLiteral("The helper could not run as user nobody: ")
-                             + QString::fromLocal8Bit(helper.readAllStandardError())));
+            QSKIP(qPrintable(QStringLiteral("The helper could not run as user nobody: ") +
+                             QString::fromLocal8Bit(helper.readAllStandardError())));
         failed = helper.exitCode() == 1;
         error = QString::fromLocal8Bit(helper.readAllStandardOutput());
     } else {
@@ -445,7 +465,8 @@ void TestTextExports::write_failure_is_reported()
         outcome = writer_for(format)(document, path);
     }
     QVERIFY(!outcome.succeeded());
-    QVERIFY2(outcome.error().contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(outcome.error()));
+    QVERIFY2(outcome.error().contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
+             qPrintable(outcome.error()));
     QCOMPARE(read_bytes(path), old_content);
     QCOMPARE(entry_count(dir.path()), 1);
 #endif

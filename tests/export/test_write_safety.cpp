@@ -52,7 +52,9 @@ QByteArray fleet(int count)
 {
     QByteArray text = "; fleet\n";
     for (int i = 0; i < count; ++i)
-        text += support::full_vehicle(QStringLiteral("V%1").arg(i)).join(QLatin1Char(' ')).toLatin1() + '\n';
+        text +=
+            support::full_vehicle(QStringLiteral("V%1").arg(i)).join(QLatin1Char(' ')).toLatin1() +
+            '\n';
     return text;
 }
 
@@ -76,7 +78,8 @@ QString run_writer(const QString &writer, const HandlingDocument &document, cons
         outcome = pdf_export::export_pdf(document, path);
     if (outcome)
         return QString();
-    return outcome.error().isEmpty() ? QStringLiteral("<failure without a description>") : outcome.error();
+    return outcome.error().isEmpty() ? QStringLiteral("<failure without a description>")
+                                     : outcome.error();
 }
 
 // Helper mode, for runs as another user or runs that are killed:
@@ -90,7 +93,8 @@ int helper_main(int argc, char **argv)
     const HandlingDocument document = HandlingParser::parse_file(QString::fromLocal8Bit(argv[3]));
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
-    const QString error = run_writer(QString::fromLocal8Bit(argv[2]), document, QString::fromLocal8Bit(argv[4]));
+    const QString error =
+        run_writer(QString::fromLocal8Bit(argv[2]), document, QString::fromLocal8Bit(argv[4]));
     if (!error.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(error));
     return error.isEmpty() ? 0 : 1;
@@ -109,7 +113,8 @@ struct Tmpfs {
     Tmpfs(const QString &at, const QString &size) : path(at)
     {
         QDir().mkpath(at);
-        mounted = is_root() && run("mount", {"-t", "tmpfs", "-o", "size=" + size + ",mode=0777", "tmpfs", at});
+        mounted = is_root() &&
+                  run("mount", {"-t", "tmpfs", "-o", "size=" + size + ",mode=0777", "tmpfs", at});
     }
     ~Tmpfs()
     {
@@ -124,8 +129,8 @@ struct Tmpfs {
 bool is_new(const QString &writer, const QByteArray &bytes, const QByteArray &reference)
 {
     if (writer == u"txt")
-        return bytes.startsWith(QByteArray(90, '=')) && bytes.size() == reference.size()
-            && bytes.endsWith(reference.right(200));
+        return bytes.startsWith(QByteArray(90, '=')) && bytes.size() == reference.size() &&
+               bytes.endsWith(reference.right(200));
     if (writer == u"pdf")
         return bytes.startsWith("%PDF") && bytes.right(64).contains("%%EOF");
     return bytes == reference;
@@ -139,7 +144,7 @@ class TestWriteSafety : public QObject {
     QTemporaryDir dir_;
     QString source_;
     HandlingDocument document_;
-    QHash<QString, QByteArray> reference_;  // each writer's bytes, written to a plain new file
+    QHash<QString, QByteArray> reference_; // each writer's bytes, written to a plain new file
     int counter_ = 0;
 
     QString fresh_folder()
@@ -169,8 +174,10 @@ private slots:
         // The exports stream their text into the file a buffer at a time; what arrives is
         // the whole text all the same (these files are many buffers long).
         QVERIFY(reference_["json"].size() > 1024 * 1024);
-        QCOMPARE(reference_["json"], support::platform_lines(text_exports::json_text(document_).toUtf8()));
-        QCOMPARE(reference_["html"], support::platform_lines(text_exports::html_page_text(document_).toUtf8()));
+        QCOMPARE(reference_["json"],
+                 support::platform_lines(text_exports::json_text(document_).toUtf8()));
+        QCOMPARE(reference_["html"],
+                 support::platform_lines(text_exports::html_page_text(document_).toUtf8()));
     }
 
     void faults_data()
@@ -179,12 +186,13 @@ private slots:
         QTest::addColumn<QString>("fault");
         // The system's reason the failure must name; empty when the write succeeds.
         QTest::addColumn<QString>("reason");
-        QTest::addColumn<bool>("backup_holds_old");  // a failed Save says its backup holds the file
+        QTest::addColumn<bool>("backup_holds_old"); // a failed Save says its backup holds the file
 
         for (const QString &writer : writers) {
             const bool save = writer == u"save";
             const auto row = [&](const char *fault, const QString &reason, bool note = false) {
-                QTest::addRow("%s, %s", qPrintable(writer), fault) << writer << QString(fault) << reason << note;
+                QTest::addRow("%s, %s", qPrintable(writer), fault)
+                    << writer << QString(fault) << reason << note;
             };
             row("size limit", "File too large", save);
             if (save)
@@ -222,7 +230,8 @@ private slots:
         }
         const QString target = folder + "/handling.cfg";
         const QString backup = file_backup::backup_path(target);
-        const QByteArray old_target = fault == u"size limit at the backup" ? QByteArray(60000, ';') : "; old file\n";
+        const QByteArray old_target =
+            fault == u"size limit at the backup" ? QByteArray(60000, ';') : "; old file\n";
         const QByteArray old_backup = "; old backup\n";
         if (fault == u"folder at the target") {
             QVERIFY(QDir().mkpath(target));
@@ -264,7 +273,8 @@ private slots:
                 write_bytes(target, old_target);
                 write_bytes(backup, old_backup);
                 QProcess helper;
-                helper.start(QCoreApplication::applicationFilePath(), {"--helper", writer, source_, target});
+                helper.start(QCoreApplication::applicationFilePath(),
+                             {"--helper", writer, source_, target});
                 QVERIFY(helper.waitForReadyRead(60000));
                 QElapsedTimer clock;
                 clock.start();
@@ -281,7 +291,9 @@ private slots:
                 const QByteArray now = read_bytes(target);
                 const QByteArray now_backup = read_bytes(backup);
                 QVERIFY2(now == old_target || is_new(writer, now, reference),
-                         qPrintable(QStringLiteral("round %1: a cut file of %2 bytes").arg(round).arg(now.size())));
+                         qPrintable(QStringLiteral("round %1: a cut file of %2 bytes")
+                                        .arg(round)
+                                        .arg(now.size())));
                 QVERIFY(now_backup == old_backup || (save && now_backup == old_target));
                 if (save && now != old_target)
                     QCOMPARE(now_backup, old_target);
@@ -296,13 +308,16 @@ private slots:
             });
             error = run_writer(writer, document_, target);
             // Should the writer not have opened the fifo, the reader is let go.
-            const int unblock = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_NONBLOCK);
+            const int unblock =
+                ::open(QFile::encodeName(target).constData(), O_WRONLY | O_NONBLOCK);
             if (unblock >= 0)
                 ::close(unblock);
             reader.join();
         } else {
             if (fault == u"hard link")
-                QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+                QCOMPARE(::link(QFile::encodeName(target).constData(),
+                                QFile::encodeName(link).constData()),
+                         0);
             rlimit saved{};
             ::getrlimit(RLIMIT_FSIZE, &saved);
             const bool limited = fault.startsWith(u"size limit");
@@ -321,12 +336,14 @@ private slots:
         if (reason.isEmpty()) {
             QVERIFY2(error.isEmpty(), qPrintable(error));
             if (fault == u"fifo") {
-                QVERIFY2(is_new(writer, through_fifo, reference),
-                         qPrintable(QStringLiteral("%1 bytes reached the reader").arg(through_fifo.size())));
+                QVERIFY2(
+                    is_new(writer, through_fifo, reference),
+                    qPrintable(
+                        QStringLiteral("%1 bytes reached the reader").arg(through_fifo.size())));
                 struct stat info {};
                 QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
                 QVERIFY(S_ISFIFO(info.st_mode));
-                QCOMPARE(read_bytes(backup), old_backup);  // nothing to back up in a fifo
+                QCOMPARE(read_bytes(backup), old_backup); // nothing to back up in a fifo
                 return;
             }
             QVERIFY(is_new(writer, read_bytes(target), reference));
@@ -353,7 +370,8 @@ private slots:
         // The backup is whole: the previous one, or complete when the Save got past it.
         QCOMPARE(read_bytes(backup), backup_holds_old ? old_target : old_backup);
         // No unfinished new file is left beside the target.
-        QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        QStringList left =
+            QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         left.removeAll("filler");
         QCOMPARE(left.size(), 2);
 #endif

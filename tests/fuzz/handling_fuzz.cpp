@@ -31,7 +31,8 @@ namespace {
 
 bool same_record(const VehicleRecord &a, const VehicleRecord &b)
 {
-    return a.id == b.id && a.anchor == b.anchor && a.parts() == b.parts() && a.fields() == b.fields();
+    return a.id == b.id && a.anchor == b.anchor && a.parts() == b.parts() &&
+           a.fields() == b.fields();
 }
 
 // The record that the writer puts on an entry: the one its token 0 names, if any.
@@ -58,7 +59,8 @@ void check_write(const HandlingDocument &document, const QString &text)
     const QStringList lines = text.split(QLatin1Char('\n'));
     const qsizetype expected = document.raw_lines.isEmpty() ? 1 : document.raw_lines.size();
     if (lines.size() != expected)
-        broken("the written text has another number of lines than the file:", QString::number(lines.size()));
+        broken("the written text has another number of lines than the file:",
+               QString::number(lines.size()));
     for (qsizetype i = 0; i < document.raw_lines.size(); ++i) {
         const QString &entry = document.raw_lines[i];
         if (const VehicleRecord *record = named_record(document, entry)) {
@@ -98,12 +100,14 @@ void check_second_read(const ReadResult &first, const QString &text)
 void check_json(const HandlingDocument &document)
 {
     QJsonParseError error;
-    const QJsonDocument json = QJsonDocument::fromJson(text_exports::json_text(document).toUtf8(), &error);
+    const QJsonDocument json =
+        QJsonDocument::fromJson(text_exports::json_text(document).toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !json.isObject())
         broken("the JSON does not parse:", error.errorString());
     const QJsonObject members = json.object();
     if (members.size() != document.cars.size())
-        broken("the JSON has another number of members than vehicles:", QString::number(members.size()));
+        broken("the JSON has another number of members than vehicles:",
+               QString::number(members.size()));
     for (const VehicleRecord &record : document.cars) {
         const QJsonObject member = members.value(record.id).toObject();
         if (member.value(QStringLiteral("id")).toString() != record.id)
@@ -133,15 +137,17 @@ void check_plain_reader(const QByteArray &bytes, const ReadResult &fast)
         if (a.id != b.id)
             broken("the fast reader names a record otherwise than the plain reader:", a.id);
         if (a.anchor != b.anchor || a.parts() != b.parts())
-            broken("the fast reader finds other tokens or another anchor than the plain reader for", a.id);
+            broken("the fast reader finds other tokens or another anchor than the plain reader for",
+                   a.id);
         if (a.fields() != b.fields())
             broken("the fast reader gives other member values than the plain reader for", a.id);
     }
     if (!(fast.document == plain.document))
         broken("the fast reader's document differs from the plain reader's");
-    if (fast.report.status != plain.report.status || fast.report.error != plain.report.error
-        || fast.report.stopped_at_line != plain.report.stopped_at_line)
-        broken("the fast reader stops or reports otherwise than the plain reader:", fast.report.error);
+    if (fast.report.status != plain.report.status || fast.report.error != plain.report.error ||
+        fast.report.stopped_at_line != plain.report.stopped_at_line)
+        broken("the fast reader stops or reports otherwise than the plain reader:",
+               fast.report.error);
 }
 
 void compare_read_back_checks(const HandlingDocument &document)
@@ -183,7 +189,8 @@ void edit_from_input(HandlingDocument &document, const QByteArray &bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     const ReadResult first = HandlingParser::read_bytes(bytes);
     check_plain_reader(bytes, first);
 
@@ -198,7 +205,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     compare_read_back_checks(edited);
 
     // Only the sanitizers judge these two.
-    (void)text_exports::txt_report_text(first.document, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+    (void)text_exports::txt_report_text(first.document,
+                                        QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
     (void)text_exports::html_page_text(first.document);
     return 0;
 }

@@ -28,8 +28,8 @@ bool set_times(const QString &path, const QDateTime &accessed, const QDateTime &
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
         return false;
-    return file.setFileTime(accessed, QFileDevice::FileAccessTime)
-        && file.setFileTime(modified, QFileDevice::FileModificationTime);
+    return file.setFileTime(accessed, QFileDevice::FileAccessTime) &&
+           file.setFileTime(modified, QFileDevice::FileModificationTime);
 }
 
 } // namespace
@@ -46,17 +46,26 @@ private slots:
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("backup");
-        QTest::newRow("handling.cfg") << "handling.cfg" << "handling.cfg.bak";
-        QTest::newRow("handling.txt") << "handling.txt" << "handling.cfg.bak";
-        QTest::newRow("handling") << "handling" << "handling.cfg.bak";
-        QTest::newRow("my.handling.cfg") << "my.handling.cfg" << "my.handling.cfg.bak";
-        QTest::newRow("handling.cfg.bak") << "handling.cfg.bak" << "handling.cfg.cfg.bak";
-        QTest::newRow(".cfg") << ".cfg" << ".cfg.cfg.bak";
-        QTest::newRow("handling.") << "handling." << "handling..cfg.bak";
-        QTest::newRow("in a folder") << "/games/vel/data/handling.cfg" << "/games/vel/data/handling.cfg.bak";
+        QTest::newRow("handling.cfg") << "handling.cfg"
+                                      << "handling.cfg.bak";
+        QTest::newRow("handling.txt") << "handling.txt"
+                                      << "handling.cfg.bak";
+        QTest::newRow("handling") << "handling"
+                                  << "handling.cfg.bak";
+        QTest::newRow("my.handling.cfg") << "my.handling.cfg"
+                                         << "my.handling.cfg.bak";
+        QTest::newRow("handling.cfg.bak") << "handling.cfg.bak"
+                                          << "handling.cfg.cfg.bak";
+        QTest::newRow(".cfg") << ".cfg"
+                              << ".cfg.cfg.bak";
+        QTest::newRow("handling.") << "handling."
+                                   << "handling..cfg.bak";
+        QTest::newRow("in a folder") << "/games/vel/data/handling.cfg"
+                                     << "/games/vel/data/handling.cfg.bak";
         QTest::newRow("a dot in the folder only") << "/games/v1.2/data/handling"
                                                   << "/games/v1.2/data/handling.cfg.bak";
-        QTest::newRow("relative") << "data/handling.txt" << "data/handling.cfg.bak";
+        QTest::newRow("relative") << "data/handling.txt"
+                                  << "data/handling.cfg.bak";
     }
 
     void backup_path()
@@ -70,7 +79,7 @@ private slots:
     void copy_keeps_content_times_and_mode()
     {
         QByteArray content("line one\r\nline \xFF two\0three", 27);
-        content += QByteArray(200 * 1024, 'x');  // more than one buffer
+        content += QByteArray(200 * 1024, 'x'); // more than one buffer
         const QString source = write_file(dir_.filePath("handling.cfg"), content);
         const QDateTime accessed(QDate(2021, 3, 4), QTime(5, 6, 7, 250));
         const QDateTime modified(QDate(2020, 1, 2), QTime(3, 4, 5, 500));
@@ -79,7 +88,7 @@ private slots:
         QVERIFY(QFile::setPermissions(source, mode));
 
         const QString backup = write_file(dir_.filePath("handling.cfg.bak"),
-                                          QByteArray(400 * 1024, 'o'));  // longer than the source
+                                          QByteArray(400 * 1024, 'o')); // longer than the source
         const Outcome copied = file_backup::copy_with_metadata(source, backup);
         QVERIFY2(copied, qPrintable(copied.error()));
 
@@ -90,7 +99,7 @@ private slots:
 #ifdef Q_OS_UNIX
         // To the nanosecond, which QDateTime cannot hold.
         QVERIFY(QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner));
-        const struct timespec exact[2] = {{1614834367, 123456789}, {1577934245, 987654321}};
+        const struct timespec exact[2] = {{1614834367, 123456789}, { 1577934245, 987654321 }};
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(source).constData(), exact, 0), 0);
         QVERIFY(QFile::setPermissions(source, mode));
         QVERIFY(file_backup::copy_with_metadata(source, backup));
@@ -117,7 +126,8 @@ private slots:
     {
         const QString source = write_file(dir_.filePath("src.cfg"), "content\n");
 
-        QVERIFY(!file_backup::copy_with_metadata(dir_.filePath("absent.cfg"), dir_.filePath("a.bak")));
+        QVERIFY(
+            !file_backup::copy_with_metadata(dir_.filePath("absent.cfg"), dir_.filePath("a.bak")));
         QVERIFY(!QFileInfo::exists(dir_.filePath("a.bak")));
 
         const Outcome missing_folder =
@@ -155,7 +165,8 @@ private slots:
         support::open_to_everyone(shared.path());
         const QString source = write_file(shared.filePath("handling.cfg"), "new content\n");
         const QString backup = write_file(shared.filePath("handling.cfg.bak"), "old backup\n");
-        QVERIFY(QFile::setPermissions(backup, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(
+            QFile::setPermissions(backup, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
 
         support::Run run;
         if (!support::run_helper({"copy", source, backup}, true, &run))

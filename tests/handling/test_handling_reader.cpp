@@ -18,13 +18,13 @@ namespace {
 const QList<QString> &all_keys_in_read_order()
 {
     using namespace field_keys;
-    static const QList<QString> keys{driveType,    engineType,   engineInertia,  engineAccel,
-                                     maxVelocity,  numGears,     brakeDecel,     brakeBias,
-                                     field_keys::abs, steeringLock, tractionBias, tractionLoss,
-                                     tractionMult, percentSubmerged, mass,        turnMass,
-                                     dragMult,     suspForce,    suspDamp,       suspHighSpd,
-                                     suspUpper,    suspLower,    suspBias,       suspAntiDive,
-                                     seatOffset,   collisionMult, monetaryValue};
+    static const QList<QString> keys{driveType,       engineType,       engineInertia, engineAccel,
+                                     maxVelocity,     numGears,         brakeDecel,    brakeBias,
+                                     field_keys::abs, steeringLock,     tractionBias,  tractionLoss,
+                                     tractionMult,    percentSubmerged, mass,          turnMass,
+                                     dragMult,        suspForce,        suspDamp,      suspHighSpd,
+                                     suspUpper,       suspLower,        suspBias,      suspAntiDive,
+                                     seatOffset,      collisionMult,    monetaryValue};
     return keys;
 }
 
@@ -56,31 +56,32 @@ private slots:
     void vehicle_lines_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QStringList>("ids");         // cars in order
+        QTest::addColumn<QStringList>("ids"); // cars in order
         QTest::addColumn<QList<int>>("anchors");
         QTest::addColumn<QList<int>>("member_counts");
 
         const QByteArray nl = "\n";
-        QTest::newRow("empty file") << QByteArray() << QStringList() << QList<int>() << QList<int>();
+        QTest::newRow("empty file")
+            << QByteArray() << QStringList() << QList<int>() << QList<int>();
         QTest::newRow("blank and comment lines")
-            << QByteArray("; MESA 1 2 3\n\n   \t\n% section\n! x\n$ y\n^ z\n")
-            << QStringList() << QList<int>() << QList<int>();
-        QTest::newRow("pair at 9 only") << vehicle_line("A", 30, 9) << QStringList() << QList<int>()
-                                        << QList<int>();
-        QTest::newRow("pair at 10") << vehicle_line("A", 30, 10) << QStringList{"A"}
-                                    << QList<int>{10} << QList<int>{27};
+            << QByteArray("; MESA 1 2 3\n\n   \t\n% section\n! x\n$ y\n^ z\n") << QStringList()
+            << QList<int>() << QList<int>();
+        QTest::newRow("pair at 9 only")
+            << vehicle_line("A", 30, 9) << QStringList() << QList<int>() << QList<int>();
+        QTest::newRow("pair at 10")
+            << vehicle_line("A", 30, 10) << QStringList{"A"} << QList<int>{10} << QList<int>{27};
         QTest::newRow("pair at 18, line ends at a+5")
             << vehicle_line("A", 24, 18) << QStringList{"A"} << QList<int>{18} << QList<int>{17};
-        QTest::newRow("pair at 24") << vehicle_line("A", 32, 24) << QStringList{"A"}
-                                    << QList<int>{24} << QList<int>{19};
-        QTest::newRow("pair at 25 only") << vehicle_line("A", 40, 25) << QStringList()
-                                         << QList<int>() << QList<int>();
-        QTest::newRow("n=20, pair at 14/15") << vehicle_line("A", 20, 14) << QStringList{"A"}
-                                             << QList<int>{14} << QList<int>{17};
-        QTest::newRow("n=19 with a pair") << vehicle_line("A", 19, 12) << QStringList()
-                                          << QList<int>() << QList<int>();
-        QTest::newRow("n=36, pair at 15/16") << vehicle_line("A", 36, 15) << QStringList{"A"}
-                                             << QList<int>{15} << QList<int>{27};
+        QTest::newRow("pair at 24")
+            << vehicle_line("A", 32, 24) << QStringList{"A"} << QList<int>{24} << QList<int>{19};
+        QTest::newRow("pair at 25 only")
+            << vehicle_line("A", 40, 25) << QStringList() << QList<int>() << QList<int>();
+        QTest::newRow("n=20, pair at 14/15")
+            << vehicle_line("A", 20, 14) << QStringList{"A"} << QList<int>{14} << QList<int>{17};
+        QTest::newRow("n=19 with a pair")
+            << vehicle_line("A", 19, 12) << QStringList() << QList<int>() << QList<int>();
+        QTest::newRow("n=36, pair at 15/16")
+            << vehicle_line("A", 36, 15) << QStringList{"A"} << QList<int>{15} << QList<int>{27};
         QTest::newRow("lower-case r p is no pair")
             << vehicle_tokens("A", 30, 12, "r", "p").join(' ').toLatin1() << QStringList()
             << QList<int>() << QList<int>();
@@ -102,15 +103,15 @@ private slots:
         {
             QStringList tokens = vehicle_tokens("A", 36, 15);
             tokens[13] = "4";
-            tokens[14] = "F";  // "4 F R P": only R P is a pair
+            tokens[14] = "F"; // "4 F R P": only R P is a pair
             QTest::newRow("drive tokens before a pair")
                 << tokens.join(' ').toLatin1() << QStringList{"A"} << QList<int>{15}
                 << QList<int>{27};
         }
         QTest::newRow("leading blanks before a comment char")
-            << (QByteArray(" \t;") + vehicle_line("A", 36, 15) + nl + "  %" + vehicle_line("B", 36, 15)
-                + nl + "\xA0!" + vehicle_line("C", 36, 15) + nl + " $" + vehicle_line("D", 36, 15)
-                + nl + "\x1C^" + vehicle_line("E", 36, 15))
+            << (QByteArray(" \t;") + vehicle_line("A", 36, 15) + nl + "  %" +
+                vehicle_line("B", 36, 15) + nl + "\xA0!" + vehicle_line("C", 36, 15) + nl + " $" +
+                vehicle_line("D", 36, 15) + nl + "\x1C^" + vehicle_line("E", 36, 15))
             << QStringList() << QList<int>() << QList<int>();
         QTest::newRow("a number sign is an ordinary character")
             << ("#" + vehicle_line("A", 36, 15) + nl + "# " + vehicle_line("B", 36, 15))
@@ -119,8 +120,8 @@ private slots:
             << (" \t " + vehicle_line("A", 36, 15) + nl) << QStringList{"A"} << QList<int>{15}
             << QList<int>{27};
         QTest::newRow("three vehicles, comments between")
-            << ("; head\n" + vehicle_line("B", 36, 15) + "\n\n" + vehicle_line("A", 25, 15)
-                + "\n% x\n" + vehicle_line("C", 30, 11) + "\n")
+            << ("; head\n" + vehicle_line("B", 36, 15) + "\n\n" + vehicle_line("A", 25, 15) +
+                "\n% x\n" + vehicle_line("C", 30, 11) + "\n")
             << QStringList{"B", "A", "C"} << QList<int>{15, 15, 11} << QList<int>{27, 21, 27};
     }
 
@@ -203,9 +204,9 @@ private slots:
         record.set(field_keys::mass, "1250");
         record.set("extra", "x");
         QCOMPARE(record.value(field_keys::mass)->toString(), QString("1250"));
-        QCOMPARE(record.part(1).toString(), tokens[1]);  // the token as read stays
+        QCOMPARE(record.part(1).toString(), tokens[1]); // the token as read stays
         QCOMPARE(record.field_count(), 28);
-        QCOMPARE(record.field_key(0).toString(), field_keys::driveType);  // places kept
+        QCOMPARE(record.field_key(0).toString(), field_keys::driveType); // places kept
         QCOMPARE(record.field_key(27).toString(), QString("extra"));
         QCOMPARE(record.value(u"extra")->toString(), QString("x"));
         QCOMPARE(original.value(field_keys::mass)->toString(), tokens[1]);
@@ -294,7 +295,10 @@ private slots:
         QByteArray content;
         content += vehicle_line("Mesa", 36, 15) + "\n";
         content += vehicle_line("infernus", 36, 15) + "\n";
-        content += vehicle_line(QString::fromLatin1("stra\xDF" "e"), 36, 15) + "\n";
+        content += vehicle_line(QString::fromLatin1("stra\xDF"
+                                                    "e"),
+                                36, 15) +
+                   "\n";
         content += "\xEF\xBB\xBF" + vehicle_line("bom", 36, 15) + "\n";
         {
             QStringList later = vehicle_tokens("MESA", 36, 15);
@@ -310,7 +314,8 @@ private slots:
         QCOMPARE(order, (QStringList{"MESA", "INFERNUS", "STRASSE", bom_id}));
         QCOMPARE(*document.cars.find("MESA")->value(field_keys::mass), QString("later"));
         QCOMPARE(document.cars.find("INFERNUS")->part(0), QString("infernus"));
-        QCOMPARE(document.cars.find("STRASSE")->part(0), QString::fromLatin1("stra\xDF" "e"));
+        QCOMPARE(document.cars.find("STRASSE")->part(0), QString::fromLatin1("stra\xDF"
+                                                                             "e"));
         QCOMPARE(document.cars.sorted_ids(), (QStringList{"INFERNUS", "MESA", "STRASSE", bom_id}));
         QCOMPARE(document.raw_lines.size(), 5);
     }
@@ -319,17 +324,35 @@ private slots:
     {
         // Identifiers that share long heads, differ only in length, or hold Latin-1
         // letters: the list order is plain code-point order, the records' order is kept.
-        QStringList ids{"GREENWOOD2", "GREENWOOD", "GREENWOO", "GREENWOOD10", "BFINJECT",
-                        "BF400", QString::fromLatin1("\xC0RBOL"), "ZR350", "A", "AAAAAAAAB",
-                        "AAAAAAAAA", "AAAAAAAA", "9LIVES", QString::fromLatin1("\xFEORN"),
-                        "AAAAAAAAAAAAAB", "AAAAAAAAAAAAAA", "AAAAAAAAAAAA", "AAAAAAAAAAAAA",
-                        QString::fromUtf16(u"\u0178V"), QString::fromUtf16(u"A\u039CX"), "A\u00FFX", ""};
+        QStringList ids{"GREENWOOD2",
+                        "GREENWOOD",
+                        "GREENWOO",
+                        "GREENWOOD10",
+                        "BFINJECT",
+                        "BF400",
+                        QString::fromLatin1("\xC0RBOL"),
+                        "ZR350",
+                        "A",
+                        "AAAAAAAAB",
+                        "AAAAAAAAA",
+                        "AAAAAAAA",
+                        "9LIVES",
+                        QString::fromLatin1("\xFEORN"),
+                        "AAAAAAAAAAAAAB",
+                        "AAAAAAAAAAAAAA",
+                        "AAAAAAAAAAAA",
+                        "AAAAAAAAAAAAA",
+                        QString::fromUtf16(u"\u0178V"),
+                        QString::fromUtf16(u"A\u039CX"),
+                        "A\u00FFX",
+                        ""};
         // And many that share heads of every length, drawn from a few letters.
         quint32 state = 12345;
         const QString letters = QString::fromUtf16(u"ABZ9\u00C9\u0178");
         for (int i = 0; i < 3000; ++i) {
             QString id;
-            for (int length = 1 + int((state = state * 1103515245u + 12345u) >> 16) % 16; length > 0; --length)
+            for (int length = 1 + int((state = state * 1103515245u + 12345u) >> 16) % 16;
+                 length > 0; --length)
                 id += letters[int((state = state * 1103515245u + 12345u) >> 16) % letters.size()];
             if (!ids.contains(id))
                 ids.append(id);
@@ -352,8 +375,11 @@ private slots:
 
     void upper_case_matches_full_case_mapping()
     {
-        for (const QString &text : {QString("infernus"), QString("ZR350"), QString::fromLatin1("stra\xDF" "e"),
-                                    QString::fromLatin1("\xFF\xB5x"), QString(), QString("mIxEd_9")}) {
+        for (const QString &text :
+             {QString("infernus"), QString("ZR350"),
+              QString::fromLatin1("stra\xDF"
+                                  "e"),
+              QString::fromLatin1("\xFF\xB5x"), QString(), QString("mIxEd_9")}) {
             QCOMPARE(handling_text::upper_case(text), text.toUpper());
             QCOMPARE(handling_text::upper_case(QStringView(text)), text.toUpper());
         }
@@ -407,16 +433,18 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("no break at end") << QByteArray("a\nb") << QStringList{"a\n", "b"};
-        QTest::newRow("LF at end starts no line") << QByteArray("a\nb\n") << QStringList{"a\n", "b\n"};
+        QTest::newRow("LF at end starts no line")
+            << QByteArray("a\nb\n") << QStringList{"a\n", "b\n"};
         QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QStringList{"a\n", "b\n"};
         QTest::newRow("lone CR") << QByteArray("a\rb\r") << QStringList{"a\n", "b\n"};
         QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << QStringList{"a\n", "\n", "b"};
         QTest::newRow("LF CR") << QByteArray("a\n\rb") << QStringList{"a\n", "\n", "b"};
         QTest::newRow("only a break") << QByteArray("\n") << QStringList{"\n"};
         QTest::newRow("only CR") << QByteArray("\r") << QStringList{"\n"};
-        QTest::newRow("blank lines kept") << QByteArray("  \n\n\t") << QStringList{"  \n", "\n", "\t"};
-        QTest::newRow("NUL bytes are characters") << QByteArray("a\0b\n", 4)
-                                                  << QStringList{QString(QChar(u'a')) + QChar(0) + "b\n"};
+        QTest::newRow("blank lines kept")
+            << QByteArray("  \n\n\t") << QStringList{"  \n", "\n", "\t"};
+        QTest::newRow("NUL bytes are characters")
+            << QByteArray("a\0b\n", 4) << QStringList{QString(QChar(u'a')) + QChar(0) + "b\n"};
     }
 
     void line_breaks()
@@ -453,16 +481,19 @@ private slots:
         QTest::newRow("one token, 19 tokens with a pair")
             << ("MESA\n" + vehicle_line("A", 19, 12)) << "ff" << QList<int>();
         QTest::newRow("pair at 9, pair at 25")
-            << (vehicle_line("A", 30, 9) + "\n" + vehicle_line("B", 40, 25)) << "nn" << QList<int>();
+            << (vehicle_line("A", 30, 9) + "\n" + vehicle_line("B", 40, 25)) << "nn"
+            << QList<int>();
         QTest::newRow("vehicle lines at the anchor's ends")
-            << (vehicle_line("A", 30, 10) + "\n" + vehicle_line("B", 32, 24)) << "vv" << QList<int>{10, 24};
+            << (vehicle_line("A", 30, 10) + "\n" + vehicle_line("B", 32, 24)) << "vv"
+            << QList<int>{10, 24};
         QTest::newRow("line ends just after its steering lock")
             << vehicle_line("A", 24, 18) << "v" << QList<int>{18};
         QTest::newRow("line ends before its steering lock")
             << vehicle_line("A", 23, 18) << "s" << QList<int>{18};
         QTest::newRow("after the stop")
-            << (vehicle_line("A", 36, 15) + "\n" + vehicle_line("S", 20, 15) + "\n; c\n" + vehicle_line("B", 36, 15)
-                + "\nX Y\n" + vehicle_line("S2", 22, 18) + "\n" + vehicle_line("C", 30, 9))
+            << (vehicle_line("A", 36, 15) + "\n" + vehicle_line("S", 20, 15) + "\n; c\n" +
+                vehicle_line("B", 36, 15) + "\nX Y\n" + vehicle_line("S2", 22, 18) + "\n" +
+                vehicle_line("C", 30, 9))
             << "vscufun" << QList<int>{15, 15, 15, 18};
     }
 
@@ -477,13 +508,27 @@ private slots:
         QList<int> got_anchors;
         for (const line_layout::LineInfo &info : detailed.report.lines) {
             switch (info.kind) {
-            case LineKind::Blank: got += 'b'; break;
-            case LineKind::Comment: got += 'c'; break;
-            case LineKind::FewTokens: got += 'f'; break;
-            case LineKind::NoPair: got += 'n'; break;
-            case LineKind::Vehicle: got += 'v'; break;
-            case LineKind::Stop: got += 's'; break;
-            case LineKind::Unread: got += 'u'; break;
+            case LineKind::Blank:
+                got += 'b';
+                break;
+            case LineKind::Comment:
+                got += 'c';
+                break;
+            case LineKind::FewTokens:
+                got += 'f';
+                break;
+            case LineKind::NoPair:
+                got += 'n';
+                break;
+            case LineKind::Vehicle:
+                got += 'v';
+                break;
+            case LineKind::Stop:
+                got += 's';
+                break;
+            case LineKind::Unread:
+                got += 'u';
+                break;
             }
             if (info.anchor >= 0)
                 got_anchors.append(info.anchor);
@@ -519,8 +564,10 @@ private slots:
             const QList<QStringView> tokens = handling_text::split_tokens(text);
             for (qsizetype position = 0; position < tokens.size(); ++position) {
                 const int member = line_layout::member_at(position, anchor);
-                const QString expected = member < 0 ? record.part(position).toString()
-                                                    : record.value(*line_layout::MEMBERS[std::size_t(member)].key)->toString();
+                const QString expected =
+                    member < 0
+                        ? record.part(position).toString()
+                        : record.value(*line_layout::MEMBERS[std::size_t(member)].key)->toString();
                 QCOMPARE(tokens[position].toString(), expected);
                 if (member >= 0)
                     QCOMPARE(line_layout::position_of(member, anchor), position);
@@ -531,12 +578,12 @@ private slots:
     void short_vehicle_line_stops_records()
     {
         QByteArray content;
-        content += vehicle_line("A", 36, 15) + "\n";                 // line 0: a record
-        content += "; comment\n";                                     // line 1
-        content += vehicle_line("SHORT", 20, 15) + "\n";             // line 2: no token at a+5
-        content += vehicle_line("B", 36, 15) + "\n";                 // line 3: valid, not read
-        content += vehicle_line("SHORT2", 22, 18) + "\n";            // line 4: short again
-        content += vehicle_line("A", 36, 15);                        // line 5: no replacement
+        content += vehicle_line("A", 36, 15) + "\n";      // line 0: a record
+        content += "; comment\n";                         // line 1
+        content += vehicle_line("SHORT", 20, 15) + "\n";  // line 2: no token at a+5
+        content += vehicle_line("B", 36, 15) + "\n";      // line 3: valid, not read
+        content += vehicle_line("SHORT2", 22, 18) + "\n"; // line 4: short again
+        content += vehicle_line("A", 36, 15);             // line 5: no replacement
         const QString path = support::write_file(dir_.filePath("short.cfg"), content);
 
         ReadReport report;
@@ -596,8 +643,8 @@ private slots:
 #else
         QTemporaryDir shared;
         support::open_to_everyone(shared.path());
-        const QString path = support::write_file(shared.filePath("handling.cfg"),
-                                                 vehicle_line("A", 36, 15));
+        const QString path =
+            support::write_file(shared.filePath("handling.cfg"), vehicle_line("A", 36, 15));
         QFile::setPermissions(path, QFile::WriteOwner);
         support::Run run;
         if (!support::run_helper({"parse", path}, true, &run))
@@ -617,8 +664,8 @@ private slots:
             c = char(random.bounded(256));
         // Some vehicle-looking lines among the junk.
         for (int i = 0; i < 50; ++i) {
-            const QByteArray line = "\n" + vehicle_line(QStringLiteral("J%1").arg(i), 20 + i % 17,
-                                                        10 + i % 10) + "\n";
+            const QByteArray line =
+                "\n" + vehicle_line(QStringLiteral("J%1").arg(i), 20 + i % 17, 10 + i % 10) + "\n";
             junk.replace(i * 5000, line.size(), line);
         }
         const HandlingDocument document = read(junk);

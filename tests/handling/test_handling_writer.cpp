@@ -25,11 +25,11 @@ namespace {
 QStringList editor_keys()
 {
     using namespace field_keys;
-    return {mass,         turnMass,     dragMult,     percentSubmerged, numGears,
-            maxVelocity,  engineAccel,  engineInertia, driveType,       engineType,
-            brakeDecel,   brakeBias,    field_keys::abs, steeringLock,  tractionMult,
-            tractionLoss, tractionBias, suspForce,    suspDamp,         suspUpper,
-            suspLower,    suspBias,     suspAntiDive, seatOffset,       collisionMult,
+    return {mass,         turnMass,     dragMult,        percentSubmerged, numGears,
+            maxVelocity,  engineAccel,  engineInertia,   driveType,        engineType,
+            brakeDecel,   brakeBias,    field_keys::abs, steeringLock,     tractionMult,
+            tractionLoss, tractionBias, suspForce,       suspDamp,         suspUpper,
+            suspLower,    suspBias,     suspAntiDive,    seatOffset,       collisionMult,
             monetaryValue};
 }
 
@@ -80,7 +80,8 @@ private slots:
     void round_trip_of_fixture()
     {
         const QString fixture = QStringLiteral(TEST_DATA_DIR "/handling/sample.cfg");
-        const QByteArray expected = read_bytes(QStringLiteral(TEST_DATA_DIR "/handling/sample.written.cfg"));
+        const QByteArray expected =
+            read_bytes(QStringLiteral(TEST_DATA_DIR "/handling/sample.written.cfg"));
         const HandlingDocument document = HandlingParser::parse_file(fixture);
         QCOMPARE(document.cars.size(), 6);
         const QString target = fresh_path();
@@ -114,23 +115,24 @@ private slots:
         QTest::newRow("other lines lose trailing blanks only")
             << QByteArray("  ; keep  inner   space \t \n\xA0\x1C \n% sect\xA0\n\nlast ")
             << QStringList() << QByteArray("  ; keep  inner   space\n\n% sect\n\nlast") << true;
-        QTest::newRow("final break is dropped") << QByteArray("x\n") << QStringList()
-                                                << QByteArray("x") << true;
+        QTest::newRow("final break is dropped")
+            << QByteArray("x\n") << QStringList() << QByteArray("x") << true;
         QTest::newRow("CR LF and CR become the platform separator")
             << QByteArray("a\r\nb\rc") << QStringList() << QByteArray("a\nb\nc") << true;
         {
             QStringList later = vehicle_tokens("MESA", 30, 12);
             later[1] = "999";
             QTest::newRow("every entry of one identifier gets the last record")
-                << (a + "\n; x\n" + later.join(' ').toLatin1() + "\nmesa 1 2\n")
-                << QStringList()
-                << (later.join('\t').toLatin1() + "\n; x\n" + later.join('\t').toLatin1() + "\n"
-                    + later.join('\t').toLatin1()) << true;
+                << (a + "\n; x\n" + later.join(' ').toLatin1() + "\nmesa 1 2\n") << QStringList()
+                << (later.join('\t').toLatin1() + "\n; x\n" + later.join('\t').toLatin1() + "\n" +
+                    later.join('\t').toLatin1())
+                << true;
         }
         QTest::newRow("a short entry with a known identifier gets the full line")
             << (a + "\n  MESA 1 2\n") << QStringList() << (a_tabs + "\n" + a_tabs) << true;
         QTest::newRow("a comment naming a vehicle stays")
-            << (a + "\n;Mesa 1 2\n  ; MESA\n") << QStringList() << (a_tabs + "\n;Mesa 1 2\n  ; MESA") << true;
+            << (a + "\n;Mesa 1 2\n  ; MESA\n") << QStringList()
+            << (a_tabs + "\n;Mesa 1 2\n  ; MESA") << true;
         QTest::newRow("an entry of an unknown identifier stays")
             << (a + "\nOTHER 1 2   \n") << QStringList() << (a_tabs + "\nOTHER 1 2") << true;
         {
@@ -140,8 +142,9 @@ private slots:
             tokens[16] = "E";
             tokens[30] = "25000";
             QTest::newRow("edited values go to their positions")
-                << a << QStringList{"MESA mass=1200", "MESA driveType=4", "MESA engineType=E",
-                                    "MESA monetaryValue=25000"}
+                << a
+                << QStringList{"MESA mass=1200", "MESA driveType=4", "MESA engineType=E",
+                               "MESA monetaryValue=25000"}
                 << tokens.join('\t').toLatin1() << true;
         }
         {
@@ -151,8 +154,8 @@ private slots:
             tokens[3] = "X";
             QTest::newRow("anchor 10: percentSubmerged and tractionMult win")
                 << vehicle_line("A", 30, 10)
-                << QStringList{"A mass=M", "A turnMass=T", "A dragMult=D",
-                               "A percentSubmerged=P", "A tractionMult=X"}
+                << QStringList{"A mass=M", "A turnMass=T", "A dragMult=D", "A percentSubmerged=P",
+                               "A tractionMult=X"}
                 << tokens.join('\t').toLatin1() << false;
         }
         {
@@ -167,7 +170,7 @@ private slots:
                 << tokens.join('\t').toLatin1() << false;
         }
         {
-            QStringList tokens = vehicle_tokens("A", 23, 15);  // last token at a+7
+            QStringList tokens = vehicle_tokens("A", 23, 15); // last token at a+7
             for (int pos : {1, 2, 3})
                 tokens[pos] = "7";
             for (int pos = 7; pos <= 22; ++pos)
@@ -175,7 +178,9 @@ private slots:
             tokens[15] = "R";
             tokens[16] = "P";
             QTest::newRow("the optional block stops at an absent member")
-                << vehicle_line("A", 23, 15) << QStringList{"A *=7", "A driveType=R", "A engineType=P"} << tokens.join('\t').toLatin1() << true;
+                << vehicle_line("A", 23, 15)
+                << QStringList{"A *=7", "A driveType=R", "A engineType=P"}
+                << tokens.join('\t').toLatin1() << true;
         }
         {
             QStringList tokens = vehicle_tokens("A", 36, 15);
@@ -193,8 +198,12 @@ private slots:
                 << tokens.join('\t').toLatin1() << true;
         }
         {
-            const QByteArray sharp = vehicle_line(QString::fromLatin1("stra\xDF" "e"), 36, 15);
-            QStringList tokens = vehicle_tokens(QString::fromLatin1("stra\xDF" "e"), 36, 15);
+            const QByteArray sharp = vehicle_line(QString::fromLatin1("stra\xDF"
+                                                                      "e"),
+                                                  36, 15);
+            QStringList tokens = vehicle_tokens(QString::fromLatin1("stra\xDF"
+                                                                    "e"),
+                                                36, 15);
             tokens[1] = "5";
             QTest::newRow("entries match by full upper-casing")
                 << (sharp + "\nStrasse 1 2 3") << QStringList{"STRASSE mass=5"}
@@ -234,9 +243,9 @@ private slots:
     {
         QStringList edited = vehicle_tokens("B", 36, 15);
         edited[1] = "42";
-        const HandlingDocument read_in = read(vehicle_line("A", 36, 15) + "\n; between\n"
-                                              + vehicle_line("B", 36, 15) + "\n"
-                                              + vehicle_line("C", 36, 15) + "\nb 1 2\n");
+        const HandlingDocument read_in =
+            read(vehicle_line("A", 36, 15) + "\n; between\n" + vehicle_line("B", 36, 15) + "\n" +
+                 vehicle_line("C", 36, 15) + "\nb 1 2\n");
         HandlingDocument reordered;
         reordered.raw_lines = read_in.raw_lines;
         for (const char *id : {"C", "B", "A"})
@@ -247,8 +256,9 @@ private slots:
         QVERIFY(HandlingParser::save_file(target, reordered));
         const QByteArray b = edited.join('\t').toLatin1();
         QCOMPARE(read_bytes(target),
-                 platform_lines(vehicle_tokens("A", 36, 15).join('\t').toLatin1() + "\n; between\n" + b
-                                + "\n" + vehicle_tokens("C", 36, 15).join('\t').toLatin1() + "\n" + b));
+                 platform_lines(vehicle_tokens("A", 36, 15).join('\t').toLatin1() +
+                                "\n; between\n" + b + "\n" +
+                                vehicle_tokens("C", 36, 15).join('\t').toLatin1() + "\n" + b));
     }
 
     void record_without_entry_is_not_written()
@@ -294,8 +304,8 @@ private slots:
 
         const QString target = fresh_path();
         QVERIFY(HandlingParser::save_file(target, document));
-        const QByteArray line = n >= 21 ? tokens.join('\t').toLatin1()
-                                        : "  " + tokens.join("  ").toLatin1();
+        const QByteArray line =
+            n >= 21 ? tokens.join('\t').toLatin1() : "  " + tokens.join("  ").toLatin1();
         QCOMPARE(read_bytes(target), platform_lines(n == 0 ? "; x\n" : "; x\n" + line));
     }
 
@@ -319,22 +329,22 @@ private slots:
         QTest::addColumn<QStringList>("edits");
         QTest::addColumn<QString>("remove_key");
 
-        QTest::newRow("required member missing") << vehicle_line("A", 36, 15) << QStringList()
-                                                 << QString(field_keys::steeringLock);
+        QTest::newRow("required member missing")
+            << vehicle_line("A", 36, 15) << QStringList() << QString(field_keys::steeringLock);
         QTest::newRow("line ends at a+5, editor adds suspForce")
             << vehicle_line("A", 21, 15) << QStringList{"A *=1"} << QString();
-        QTest::newRow("line ends at a+6") << vehicle_line("A", 22, 15) << QStringList{"A *=1"}
-                                          << QString();
-        QTest::newRow("line ends at a+8") << vehicle_line("A", 24, 15) << QStringList{"A *=1"}
-                                          << QString();
-        QTest::newRow("line ends at a+14") << vehicle_line("A", 30, 15) << QStringList{"A *=1"}
-                                           << QString();
+        QTest::newRow("line ends at a+6")
+            << vehicle_line("A", 22, 15) << QStringList{"A *=1"} << QString();
+        QTest::newRow("line ends at a+8")
+            << vehicle_line("A", 24, 15) << QStringList{"A *=1"} << QString();
+        QTest::newRow("line ends at a+14")
+            << vehicle_line("A", 30, 15) << QStringList{"A *=1"} << QString();
         QTest::newRow("driveType above U+00FF")
             << vehicle_line("A", 36, 15) << QStringList{QString::fromUtf8("A driveType=\u0416")}
             << QString();
         QTest::newRow("engineType outside the BMP")
-            << vehicle_line("A", 36, 15) << QStringList{QString::fromUtf8("A engineType=\U0001F600")}
-            << QString();
+            << vehicle_line("A", 36, 15)
+            << QStringList{QString::fromUtf8("A engineType=\U0001F600")} << QString();
     }
 
     void record_failures()
@@ -412,7 +422,9 @@ private slots:
         QVERIFY(!saved.error().isEmpty());
         QCOMPARE(read_bytes(target), previous);
         // No half-written sibling is left behind.
-        QCOMPARE(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).filter(QFileInfo(target).fileName()),
+        QCOMPARE(QDir(dir_.path())
+                     .entryList(QDir::Files | QDir::Hidden)
+                     .filter(QFileInfo(target).fileName()),
                  QStringList{QFileInfo(target).fileName()});
         // And with room again, the same document writes.
         QVERIFY(HandlingParser::save_file(target, document));
@@ -428,8 +440,8 @@ private slots:
 #else
         QTemporaryDir shared;
         support::open_to_everyone(shared.path());
-        const QString source = support::write_file(shared.filePath("source.cfg"),
-                                                   vehicle_line("A", 36, 15));
+        const QString source =
+            support::write_file(shared.filePath("source.cfg"), vehicle_line("A", 36, 15));
         const QByteArray previous("read-only content\n");
         const QString target = support::write_file(shared.filePath("handling.cfg"), previous);
         QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
@@ -454,8 +466,8 @@ private slots:
 #else
         QTemporaryDir shared;
         support::open_to_everyone(shared.path());
-        const QString source = support::write_file(shared.filePath("source.cfg"),
-                                                   vehicle_line("A", 36, 15));
+        const QString source =
+            support::write_file(shared.filePath("source.cfg"), vehicle_line("A", 36, 15));
         const QString folder = shared.filePath("locked");
         QVERIFY(QDir().mkpath(folder));
         const QString target = support::write_file(folder + "/handling.cfg", "old\n");
@@ -477,8 +489,8 @@ private slots:
         const HandlingDocument document = read(vehicle_line("A", 36, 15));
         for (const QFile::Permissions mode :
              {QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup,
-              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                  | QFile::WriteOther}) {
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                  QFile::WriteOther}) {
             const QString target = support::write_file(fresh_path(), "old\n");
             QVERIFY(QFile::setPermissions(target, mode));
             QVERIFY(HandlingParser::save_file(target, document));

@@ -26,7 +26,9 @@ private slots:
         QTest::newRow("signed exponent") << "-.5E+1" << true << -5.0;
         QTest::newRow("negative exponent") << "25e-2" << true << 0.25;
         QTest::newRow("surrounding white space") << " \t7.5\r\n " << true << 7.5;
-        QTest::newRow("no-break space around") << QString::fromLatin1("\xA0" "2\xA0") << true << 2.0;
+        QTest::newRow("no-break space around") << QString::fromLatin1("\xA0"
+                                                                      "2\xA0")
+                                               << true << 2.0;
         QTest::newRow("leading zeros") << "007" << true << 7.0;
         QTest::newRow("seventeen digits") << "1.1400000000000001" << true << 0.14 + 1;
         QTest::newRow("underflow reads as zero") << "1e-400" << true << 0.0;

@@ -25,8 +25,9 @@ QByteArray sample_text()
 // members share a token), and a lower-case identifier.
 QByteArray plain_text()
 {
-    return "; head\n" + vehicle_line("MESA", 36, 15) + "\n\t" + vehicle_line("banshee", 36, 15, "\t") + "  \n"
-           + vehicle_line("COMET", 30, 10) + "\n; tail\n" + vehicle_line("ZION", 24, 12);
+    return "; head\n" + vehicle_line("MESA", 36, 15) + "\n\t" +
+           vehicle_line("banshee", 36, 15, "\t") + "  \n" + vehicle_line("COMET", 30, 10) +
+           "\n; tail\n" + vehicle_line("ZION", 24, 12);
 }
 
 void set_part(HandlingDocument &document, const QString &id, int index, const QString &text)
@@ -59,20 +60,31 @@ private slots:
         QTest::newRow("unedited") << plain << Edit([](HandlingDocument &) {}) << true;
         QTest::newRow("unedited sample") << sample << Edit([](HandlingDocument &) {}) << true;
         QTest::newRow("an ordinary edit") << plain << set("MESA", "mass", "1777.5") << true;
-        QTest::newRow("an edit in the sample") << sample << set("INFERNUS", "suspForce", "2.5") << true;
-        QTest::newRow("a value set to its own text") << plain << set("BANSHEE", "mass", "t1") << true;
+        QTest::newRow("an edit in the sample")
+            << sample << set("INFERNUS", "suspForce", "2.5") << true;
+        QTest::newRow("a value set to its own text")
+            << plain << set("BANSHEE", "mass", "t1") << true;
         QTest::newRow("a blank in a value") << plain << set("MESA", "mass", "1 500") << false;
-        QTest::newRow("a line break in a value") << plain << set("BANSHEE", "abs", "1\nV2") << false;
+        QTest::newRow("a line break in a value")
+            << plain << set("BANSHEE", "abs", "1\nV2") << false;
         QTest::newRow("a line break making a vehicle line")
-            << plain << set("ZION", "mass", "1\n" + QString::fromLatin1(vehicle_line("NEWCAR", 36, 15))) << false;
-        QTest::newRow("a carriage return in a value") << plain << set("MESA", "mass", "1\r2") << false;
+            << plain
+            << set("ZION", "mass", "1\n" + QString::fromLatin1(vehicle_line("NEWCAR", 36, 15)))
+            << false;
+        QTest::newRow("a carriage return in a value")
+            << plain << set("MESA", "mass", "1\r2") << false;
         QTest::newRow("an empty value") << plain << set("MESA", "brakeBias", "") << false;
-        QTest::newRow("drive type outside F, R, 4") << plain << set("MESA", "driveType", "r") << false;
-        QTest::newRow("engine type outside P, D, E") << plain << set("BANSHEE", "engineType", "X") << false;
-        QTest::newRow("an earlier drive-type pair") << plain << set("MESA", "tractionBias", "F") << true;
-        QTest::newRow("two members of one token") << plain << set("COMET", "turnMass", "9") << false;
-        QTest::newRow("an optional member taken out")
-            << plain << Edit([](HandlingDocument &d) { d.cars.find("MESA")->remove(field_keys::suspDamp); }) << true;
+        QTest::newRow("drive type outside F, R, 4")
+            << plain << set("MESA", "driveType", "r") << false;
+        QTest::newRow("engine type outside P, D, E")
+            << plain << set("BANSHEE", "engineType", "X") << false;
+        QTest::newRow("an earlier drive-type pair")
+            << plain << set("MESA", "tractionBias", "F") << true;
+        QTest::newRow("two members of one token")
+            << plain << set("COMET", "turnMass", "9") << false;
+        QTest::newRow("an optional member taken out") << plain << Edit([](HandlingDocument &d) {
+            d.cars.find("MESA")->remove(field_keys::suspDamp);
+        }) << true;
         QTest::newRow("an identifier renamed to another vehicle's")
             << plain << Edit([](HandlingDocument &d) { set_part(d, "MESA", 0, "COMET"); }) << false;
         QTest::newRow("an identifier renamed to a new one")
@@ -86,47 +98,64 @@ private slots:
             << plain << Edit([](HandlingDocument &d) {
                    set_part(d, "MESA", 11, "R");
                    set_part(d, "MESA", 12, "P");
-               }) << true;
+               })
+            << true;
         QTest::newRow("the anchor moved")
-            << plain << Edit([](HandlingDocument &d) { d.cars.find("BANSHEE")->anchor = 16; }) << true;
-        QTest::newRow("a record without a line")
-            << plain << Edit([](HandlingDocument &d) {
-                   VehicleRecord record = *d.cars.find("MESA");
-                   record.id = "LINELESS";
-                   d.cars.insert(record);
-               }) << true;
+            << plain << Edit([](HandlingDocument &d) { d.cars.find("BANSHEE")->anchor = 16; })
+            << true;
+        QTest::newRow("a record without a line") << plain << Edit([](HandlingDocument &d) {
+            VehicleRecord record = *d.cars.find("MESA");
+            record.id = "LINELESS";
+            d.cars.insert(record);
+        }) << true;
         QTest::newRow("a new vehicle line among the lines")
-            << plain << Edit([](HandlingDocument &d) { d.raw_lines.insert(1, vehicle_line("NEWCAR", 36, 15) + "\n"); })
+            << plain << Edit([](HandlingDocument &d) {
+                   d.raw_lines.insert(1, vehicle_line("NEWCAR", 36, 15) + "\n");
+               })
             << false;
         QTest::newRow("a line that stops reading before a vehicle")
-            << plain << Edit([](HandlingDocument &d) { d.raw_lines.insert(1, vehicle_line("SHORT", 20, 15) + "\n"); })
+            << plain << Edit([](HandlingDocument &d) {
+                   d.raw_lines.insert(1, vehicle_line("SHORT", 20, 15) + "\n");
+               })
             << false;
         QTest::newRow("a short line of a vehicle's identifier")
-            << plain << Edit([](HandlingDocument &d) { d.raw_lines.insert(1, vehicle_line("ZION", 20, 15) + "\n"); })
+            << plain << Edit([](HandlingDocument &d) {
+                   d.raw_lines.insert(1, vehicle_line("ZION", 20, 15) + "\n");
+               })
             << true;
-        QTest::newRow("a second line of an identifier")
-            << plain << Edit([](HandlingDocument &d) { d.raw_lines.append("\n" + vehicle_line("Mesa", 30, 12)); })
-            << true;
+        QTest::newRow("a second line of an identifier") << plain << Edit([](HandlingDocument &d) {
+            d.raw_lines.append("\n" + vehicle_line("Mesa", 30, 12));
+        }) << true;
         QTest::newRow("a stop in the file before a vehicle")
-            << plain + "\n" + vehicle_line("STUB", 20, 15) + "\n" + vehicle_line("LATE", 36, 15) + "\n"
+            << plain + "\n" + vehicle_line("STUB", 20, 15) + "\n" + vehicle_line("LATE", 36, 15) +
+                   "\n"
             << set("MESA", "mass", "2") << true;
         QTest::newRow("a stop in the file, then a vehicle's line")
-            << plain + "\n" + vehicle_line("STUB", 20, 15) + "\n" + vehicle_line("MESA", 36, 15) + "\n"
+            << plain + "\n" + vehicle_line("STUB", 20, 15) + "\n" + vehicle_line("MESA", 36, 15) +
+                   "\n"
             << Edit([](HandlingDocument &) {}) << true;
         QTest::newRow("a stopping line made a vehicle's")
-            << plain + "\n" + vehicle_line("STUB", 20, 15) + "\n" + vehicle_line("LATE", 36, 15) + "\n"
+            << plain + "\n" + vehicle_line("STUB", 20, 15) + "\n" + vehicle_line("LATE", 36, 15) +
+                   "\n"
             << Edit([](HandlingDocument &d) {
                    VehicleRecord record = *d.cars.find("MESA");
                    record.id = "STUB";
                    d.cars.insert(record);
-               }) << false;
+               })
+            << false;
         QTest::newRow("a comment line and a blank line added")
-            << plain << Edit([](HandlingDocument &d) { d.raw_lines.insert(2, "  ; note\n"); d.raw_lines.insert(2, " \t\n"); })
+            << plain << Edit([](HandlingDocument &d) {
+                   d.raw_lines.insert(2, "  ; note\n");
+                   d.raw_lines.insert(2, " \t\n");
+               })
             << true;
         QTest::newRow("a carriage return in a comment line")
-            << plain << Edit([](HandlingDocument &d) { d.raw_lines.insert(1, "; a\r" + vehicle_line("CR", 36, 15) + "\n"); })
+            << plain << Edit([](HandlingDocument &d) {
+                   d.raw_lines.insert(1, "; a\r" + vehicle_line("CR", 36, 15) + "\n");
+               })
             << false;
-        QTest::newRow("no lines") << plain << Edit([](HandlingDocument &d) { d.raw_lines.clear(); }) << true;
+        QTest::newRow("no lines") << plain << Edit([](HandlingDocument &d) { d.raw_lines.clear(); })
+                                  << true;
     }
 
     void same_verdict_as_reading_it_all()

@@ -49,28 +49,33 @@ private slots:
         QTest::newRow("CR CR LF") << QByteArray("\r\r\n");
         QTest::newRow("no final break") << car;
         QTest::newRow("final CR") << car + "\r";
-        QTest::newRow("mixed breaks") << car + "\r\n" + bike + "\r" + car + "\n; note\r\n\r\n" + bike;
+        QTest::newRow("mixed breaks")
+            << car + "\r\n" + bike + "\r" + car + "\n; note\r\n\r\n" + bike;
         QTest::newRow("CR inside the last line") << car + "\n" + bike + "\rtail";
-        QTest::newRow("blanks and comments")
-            << QByteArray(" \t\n   ; indented comment\n%section\n!x\n$y\n^z\n\x0b\x0c\x1c\x1d\x1e\x1f\x85\xa0\n");
+        QTest::newRow("blanks and comments") << QByteArray(
+            " \t\n   ; indented comment\n%section\n!x\n$y\n^z\n\x0b\x0c\x1c\x1d\x1e\x1f\x85\xa0\n");
         QTest::newRow("latin-1 and NUL bytes")
-            << QByteArray("caf\xe9", 4) + QByteArray(" 1 2 3 4 5 6 7 8 9 F P 1 2 3 4 5 6 7 8 9\n\0\0\n\xff\xfe\n", 47);
+            << QByteArray("caf\xe9", 4) +
+                   QByteArray(" 1 2 3 4 5 6 7 8 9 F P 1 2 3 4 5 6 7 8 9\n\0\0\n\xff\xfe\n", 47);
         QTest::newRow("separators inside a line")
-            << QByteArray(car).replace(' ', '\xa0') + "\n" + QByteArray(car).replace(' ', '\x1c') + "\n"
-                   + QByteArray(car).replace(' ', '\x85');
+            << QByteArray(car).replace(' ', '\xa0') + "\n" + QByteArray(car).replace(' ', '\x1c') +
+                   "\n" + QByteArray(car).replace(' ', '\x85');
         QTest::newRow("blanks around a line") << "\xa0\t " + car + " \x1f\n";
-        QTest::newRow("duplicates in other cases")
-            << vehicle_line("Mesa", 30, 14) + "\n" + bike + "\n" + vehicle_line("MESA", 36, 15) + "\n";
+        QTest::newRow("duplicates in other cases") << vehicle_line("Mesa", 30, 14) + "\n" + bike +
+                                                          "\n" + vehicle_line("MESA", 36, 15) +
+                                                          "\n";
         QTest::newRow("anchors at the ends")
-            << vehicle_line("A", 20, 10) + "\n" + vehicle_line("B", 30, 24) + "\n" + vehicle_line("C", 30, 25) + "\n"
-                   + vehicle_line("D", 20, 9) + "\n";
+            << vehicle_line("A", 20, 10) + "\n" + vehicle_line("B", 30, 24) + "\n" +
+                   vehicle_line("C", 30, 25) + "\n" + vehicle_line("D", 20, 9) + "\n";
         QTest::newRow("fewer than twenty tokens") << vehicle_line("A", 19, 10) + "\n" + car;
         QTest::newRow("stop, then more lines")
             << car + "\n" + vehicle_line("SHORT", 20, 15) + "\n" + bike + "\n; after\n" + car;
-        QTest::newRow("stop on the last line, CR breaks") << car + "\r" + vehicle_line("SHORT", 20, 15);
+        QTest::newRow("stop on the last line, CR breaks")
+            << car + "\r" + vehicle_line("SHORT", 20, 15);
         QTest::newRow("long line") << vehicle_line("LONG", 5000, 15) + "\n";
-        QTest::newRow("upper case beyond ASCII") << vehicle_line(QStringLiteral("stra\u00dfe"), 36, 15) + "\n"
-                                                   + vehicle_line(QStringLiteral("\u00ffa"), 36, 15);
+        QTest::newRow("upper case beyond ASCII")
+            << vehicle_line(QStringLiteral("stra\u00dfe"), 36, 15) + "\n" +
+                   vehicle_line(QStringLiteral("\u00ffa"), 36, 15);
     }
 
     void same_as_plain_reader()
@@ -83,8 +88,9 @@ private slots:
     // kind, blanks, comment characters, drive-type pairs and ordinary tokens.
     void same_as_plain_reader_on_random_files()
     {
-        static const char *const pieces[] = {"\n", "\r", "\r\n", " ", "\t", "\xa0", "\x1c", "\x85", ";", "%",
-                                             "F", "R", "4", "P", "D", "E", "1.5", "x", "mesa", "\xe9", "  "};
+        static const char *const pieces[] = {"\n",   "\r", "\r\n", " ", "\t",   "\xa0", "\x1c",
+                                             "\x85", ";",  "%",    "F", "R",    "4",    "P",
+                                             "D",    "E",  "1.5",  "x", "mesa", "\xe9", "  "};
         QRandomGenerator random(20240601u);
         for (int file = 0; file < 300; ++file) {
             QByteArray bytes;

@@ -43,18 +43,33 @@ private slots:
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("named");  // what the message must name; empty: the save succeeds
+        QTest::addColumn<QString>("named"); // what the message must name; empty: the save succeeds
 
         const QByteArray line = vehicle_line("Banshee", 36, 15);
-        QTest::newRow("drive type outside F, R, 4") << line << "driveType" << "r" << "BANSHEE: driveType \"r\" would not read back (it is none of F, R and 4";
-        QTest::newRow("engine type outside P, D, E") << line << "engineType" << "X" << "engineType \"X\"";
-        QTest::newRow("a blank splits a value") << line << "mass" << "1 500" << "BANSHEE: mass \"1 500\" would not read back (a blank";
-        QTest::newRow("a line break makes a new line") << line << "mass" << "1\nV2" << "mass";
-        QTest::newRow("an empty value") << line << "brakeBias" << "" << "brakeBias \"\" would not read back (it is empty";
+        QTest::newRow("drive type outside F, R, 4")
+            << line << "driveType"
+            << "r"
+            << "BANSHEE: driveType \"r\" would not read back (it is none of F, R and 4";
+        QTest::newRow("engine type outside P, D, E") << line << "engineType"
+                                                     << "X"
+                                                     << "engineType \"X\"";
+        QTest::newRow("a blank splits a value")
+            << line << "mass"
+            << "1 500"
+            << "BANSHEE: mass \"1 500\" would not read back (a blank";
+        QTest::newRow("a line break makes a new line") << line << "mass"
+                                                       << "1\nV2"
+                                                       << "mass";
+        QTest::newRow("an empty value") << line << "brakeBias"
+                                        << ""
+                                        << "brakeBias \"\" would not read back (it is empty";
         // With the drive type at token 10, percentSubmerged is written over turnMass.
-        QTest::newRow("two members of one token") << vehicle_line("Banshee", 30, 10) << "turnMass" << "9"
+        QTest::newRow("two members of one token") << vehicle_line("Banshee", 30, 10) << "turnMass"
+                                                  << "9"
                                                   << "BANSHEE: turnMass \"9\" would not read back";
-        QTest::newRow("an ordinary edit") << line << "mass" << "1777.5" << "";
+        QTest::newRow("an ordinary edit") << line << "mass"
+                                          << "1777.5"
+                                          << "";
     }
 
     void text_must_read_back()
@@ -75,13 +90,16 @@ private slots:
         if (named.isEmpty()) {
             QVERIFY2(saved, qPrintable(saved.description()));
             QVERIFY2(exported, qPrintable(exported.error()));
-            QCOMPARE(HandlingParser::parse_file(target).cars.find("BANSHEE")->value(key)->toString(), value);
+            QCOMPARE(
+                HandlingParser::parse_file(target).cars.find("BANSHEE")->value(key)->toString(),
+                value);
             QCOMPARE(read_bytes(backup), "; head\n" + line + "\n");
             return;
         }
         QCOMPARE(saved.stage, save_sequence::SaveResult::Stage::Check);
         QVERIFY2(saved.description().contains(named), qPrintable(saved.description()));
-        QVERIFY2(saved.description().contains("nothing was written"), qPrintable(saved.description()));
+        QVERIFY2(saved.description().contains("nothing was written"),
+                 qPrintable(saved.description()));
         QCOMPARE(read_bytes(target), "; head\n" + line + "\n");
         QCOMPARE(read_bytes(backup), QByteArray("; old backup\n"));
         QVERIFY(!exported);
@@ -92,7 +110,8 @@ private slots:
     // A record whose line reads back under another identifier is named.
     void identifier_must_read_back()
     {
-        const QString target = write_file(fresh_folder() + "/handling.cfg", vehicle_line("MESA", 36, 15));
+        const QString target =
+            write_file(fresh_folder() + "/handling.cfg", vehicle_line("MESA", 36, 15));
         HandlingDocument document = HandlingParser::parse_file(target);
         VehicleRecord *mesa = document.cars.find("MESA");
         QStringList parts = mesa->parts();
@@ -115,9 +134,11 @@ private slots:
         const QString folder = fresh_folder();
         const QString target = folder + "/handling.cfg";
         const QString store = folder + "/store.cfg";
-        const QByteArray old = "; old\n" + vehicle_line("MESA", 36, 15) + "\n" + QByteArray(100, ';');
+        const QByteArray old =
+            "; old\n" + vehicle_line("MESA", 36, 15) + "\n" + QByteArray(100, ';');
         write_file(target, old);
-        QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(store).constData()), 0);
+        QCOMPARE(
+            ::link(QFile::encodeName(target).constData(), QFile::encodeName(store).constData()), 0);
         HandlingDocument document = HandlingParser::parse_file(target);
 
         // A line twice as long as the size limit allows.
@@ -135,7 +156,8 @@ private slots:
         std::signal(SIGXFSZ, saved_handler);
         QCOMPARE(full.stage, save_sequence::SaveResult::Stage::Write);
         QVERIFY2(full.description().contains("File too large"), qPrintable(full.description()));
-        QVERIFY2(full.description().contains("holds the file as it was"), qPrintable(full.description()));
+        QVERIFY2(full.description().contains("holds the file as it was"),
+                 qPrintable(full.description()));
         QCOMPARE(read_bytes(store), old);
         QCOMPARE(read_bytes(full.backup), old);
 
@@ -145,7 +167,10 @@ private slots:
         QVERIFY2(saved, qPrintable(saved.description()));
         QCOMPARE(read_bytes(saved.backup), old);
         QCOMPARE(read_bytes(store), read_bytes(target));
-        QCOMPARE(HandlingParser::parse_file(store).cars.find("MESA")->value(field_keys::mass)->toString(),
+        QCOMPARE(HandlingParser::parse_file(store)
+                     .cars.find("MESA")
+                     ->value(field_keys::mass)
+                     ->toString(),
                  QStringLiteral("1234"));
 #endif
     }

@@ -48,13 +48,13 @@ inline int helper_main(int argc, char **argv)
 } // namespace support
 
 // A QtTest main that first answers helper runs.
-#define HANDLING_TEST_MAIN(TestObject)                                                           \
-    int main(int argc, char **argv)                                                              \
-    {                                                                                            \
-        if (const int helper = support::helper_main(argc, argv); helper >= 0)                    \
-            return helper;                                                                       \
-        QCoreApplication app(argc, argv);                                                        \
-        TestObject tc;                                                                           \
-        QTEST_SET_MAIN_SOURCE_PATH                                                               \
-        return QTest::qExec(&tc, argc, argv);                                                    \
+#define HANDLING_TEST_MAIN(TestObject)                                                             \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        if (const int helper = support::helper_main(argc, argv); helper >= 0)                      \
+            return helper;                                                                         \
+        QCoreApplication app(argc, argv);                                                          \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
     }

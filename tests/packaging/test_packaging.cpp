@@ -36,8 +36,9 @@ Run run(const QString &program, const QStringList &arguments, const QByteArray &
     Run result;
     result.status = done.status;
     result.out = QString::fromUtf8(done.out);
-    result.err = done.status < 0 && done.err.isEmpty() ? QStringLiteral("%1 did not start or end").arg(program)
-                                                        : QString::fromUtf8(done.err);
+    result.err = done.status < 0 && done.err.isEmpty()
+                     ? QStringLiteral("%1 did not start or end").arg(program)
+                     : QString::fromUtf8(done.err);
     return result;
 }
 
@@ -47,8 +48,8 @@ QByteArray read_file(const QString &path)
 }
 
 // Skips the test when a validator is missing; scripts/setup installs all of them.
-#define REQUIRE_PROGRAM(name)                                                                   \
-    if (QStandardPaths::findExecutable(QStringLiteral(name)).isEmpty())                         \
+#define REQUIRE_PROGRAM(name)                                                                      \
+    if (QStandardPaths::findExecutable(QStringLiteral(name)).isEmpty())                            \
         QSKIP(name " is not installed (scripts/setup installs it)");
 
 // The manual page's text with the font changes and escapes of roff taken out.
@@ -103,8 +104,9 @@ ManPage parse_man_page(const QString &text)
 
 bool has_word(const QStringList &lines, const QString &word)
 {
-    const QRegularExpression pattern(QStringLiteral("(?<![\\w-])") + QRegularExpression::escape(word)
-                                     + QStringLiteral("(?![\\w-])"));
+    const QRegularExpression pattern(QStringLiteral("(?<![\\w-])") +
+                                     QRegularExpression::escape(word) +
+                                     QStringLiteral("(?![\\w-])"));
     for (const QString &line : lines) {
         if (pattern.match(line).hasMatch())
             return true;
@@ -191,8 +193,9 @@ QStringList man_options(const QStringList &lines)
 
 QString installed_man_page(const QString &name)
 {
-    const Run page = run(QStringLiteral("gzip"),
-                         {QStringLiteral("-dc"), PREFIX + QStringLiteral("/share/man/man1/%1.1.gz").arg(name)});
+    const Run page =
+        run(QStringLiteral("gzip"),
+            {QStringLiteral("-dc"), PREFIX + QStringLiteral("/share/man/man1/%1.1.gz").arg(name)});
     return page.status == 0 ? page.out : QString();
 }
 
@@ -220,15 +223,16 @@ private slots:
 void TestPackaging::installed_files_data()
 {
     QTest::addColumn<QString>("path");
-    for (const QString &path : {QStringLiteral("bin/tarvelin-handling-editor"), QStringLiteral("bin/handling-tool"),
-                                QStringLiteral("share/tarvelin-handling-editor/handling.txt"),
-                                QStringLiteral("share/applications/%1.desktop").arg(APP),
-                                QStringLiteral("share/metainfo/%1.metainfo.xml").arg(APP),
-                                QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(APP),
-                                QStringLiteral("share/man/man1/handling-tool.1.gz"),
-                                QStringLiteral("share/man/man1/tarvelin-handling-editor.1.gz"),
-                                QStringLiteral("share/bash-completion/completions/handling-tool"),
-                                QStringLiteral("share/doc/tarvelin-handling-editor/LICENSE")})
+    for (const QString &path :
+         {QStringLiteral("bin/tarvelin-handling-editor"), QStringLiteral("bin/handling-tool"),
+          QStringLiteral("share/tarvelin-handling-editor/handling.txt"),
+          QStringLiteral("share/applications/%1.desktop").arg(APP),
+          QStringLiteral("share/metainfo/%1.metainfo.xml").arg(APP),
+          QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(APP),
+          QStringLiteral("share/man/man1/handling-tool.1.gz"),
+          QStringLiteral("share/man/man1/tarvelin-handling-editor.1.gz"),
+          QStringLiteral("share/bash-completion/completions/handling-tool"),
+          QStringLiteral("share/doc/tarvelin-handling-editor/LICENSE")})
         QTest::newRow(qPrintable(path)) << path;
 }
 
@@ -251,7 +255,8 @@ void TestPackaging::theme_icons_have_their_size()
 {
     // A desktop picks an icon by its folder's size; a picture of another size is shown scaled.
     QFETCH(int, size);
-    const QString path = PREFIX + QStringLiteral("/share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(APP);
+    const QString path =
+        PREFIX + QStringLiteral("/share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(APP);
     const QImage icon(path);
     QVERIFY2(!icon.isNull(), qPrintable(path + QStringLiteral(" is not an installed picture")));
     QCOMPARE(icon.size(), QSize(size, size));
@@ -263,11 +268,13 @@ void TestPackaging::desktop_entry_is_valid()
     REQUIRE_PROGRAM("desktop-file-validate");
     const QString path = PREFIX + QStringLiteral("/share/applications/%1.desktop").arg(APP);
     const Run validate = run(QStringLiteral("desktop-file-validate"), {path});
-    QVERIFY2(validate.status == 0 && validate.out.isEmpty(), qPrintable(validate.out + validate.err));
+    QVERIFY2(validate.status == 0 && validate.out.isEmpty(),
+             qPrintable(validate.out + validate.err));
 
     // The entry starts an installed program and shows the installed icon.
     const QString entry = QString::fromUtf8(read_file(path));
-    const QString exec = QRegularExpression(QStringLiteral("(?m)^Exec=(\\S+)")).match(entry).captured(1);
+    const QString exec =
+        QRegularExpression(QStringLiteral("(?m)^Exec=(\\S+)")).match(entry).captured(1);
     QVERIFY2(QFileInfo(PREFIX + QStringLiteral("/bin/") + exec).isExecutable(), qPrintable(exec));
     QVERIFY(entry.contains(QStringLiteral("\nIcon=") + APP + QLatin1Char('\n')));
 }
@@ -278,16 +285,20 @@ void TestPackaging::metainfo_is_valid()
     // The tree as a software centre reads it: the AppStream file, the desktop entry it
     // launches and the icons; any warning fails.
     const Run validate = run(QStringLiteral("appstreamcli"),
-                             {QStringLiteral("validate-tree"), QStringLiteral("--no-net"), QStringLiteral("--strict"), ROOT});
+                             {QStringLiteral("validate-tree"), QStringLiteral("--no-net"),
+                              QStringLiteral("--strict"), ROOT});
     QVERIFY2(validate.status == 0, qPrintable(validate.out + validate.err));
 
     // Every screenshot it shows is one of the pictures in docs/screenshots.
-    const QString metainfo = QString::fromUtf8(read_file(PREFIX + QStringLiteral("/share/metainfo/%1.metainfo.xml").arg(APP)));
-    const QRegularExpression image(QStringLiteral("<image[^>]*>[^<]*/docs/screenshots/([^<]+)</image>"));
+    const QString metainfo = QString::fromUtf8(
+        read_file(PREFIX + QStringLiteral("/share/metainfo/%1.metainfo.xml").arg(APP)));
+    const QRegularExpression image(
+        QStringLiteral("<image[^>]*>[^<]*/docs/screenshots/([^<]+)</image>"));
     int images = 0;
     for (auto it = image.globalMatch(metainfo); it.hasNext(); ++images) {
         const QString name = it.next().captured(1);
-        QVERIFY2(QFileInfo::exists(QStringLiteral(PROJECT_SOURCE_DIR "/docs/screenshots/") + name), qPrintable(name));
+        QVERIFY2(QFileInfo::exists(QStringLiteral(PROJECT_SOURCE_DIR "/docs/screenshots/") + name),
+                 qPrintable(name));
     }
     QVERIFY(images > 0);
 }
@@ -297,11 +308,18 @@ void TestPackaging::versions_agree()
     // A new version of the project needs its release in the AppStream file (which also
     // dates the manual pages) and its entry in Debian's changelog.
     const QString version = QStringLiteral(HANDLING_VERSION);
-    const QString metainfo = QString::fromUtf8(read_file(PREFIX + QStringLiteral("/share/metainfo/%1.metainfo.xml").arg(APP)));
-    QCOMPARE(QRegularExpression(QStringLiteral("<release version=\"([^\"]+)\"")).match(metainfo).captured(1), version);
+    const QString metainfo = QString::fromUtf8(
+        read_file(PREFIX + QStringLiteral("/share/metainfo/%1.metainfo.xml").arg(APP)));
+    QCOMPARE(QRegularExpression(QStringLiteral("<release version=\"([^\"]+)\""))
+                 .match(metainfo)
+                 .captured(1),
+             version);
 
-    const QString changelog = QString::fromUtf8(read_file(QStringLiteral(PROJECT_SOURCE_DIR "/packaging/debian/changelog")));
-    QCOMPARE(QRegularExpression(QStringLiteral("^tarvelin-handling-editor \\(([^)]+)\\)")).match(changelog).captured(1),
+    const QString changelog = QString::fromUtf8(
+        read_file(QStringLiteral(PROJECT_SOURCE_DIR "/packaging/debian/changelog")));
+    QCOMPARE(QRegularExpression(QStringLiteral("^tarvelin-handling-editor \\(([^)]+)\\)"))
+                 .match(changelog)
+                 .captured(1),
              version);
 }
 
@@ -309,18 +327,21 @@ void TestPackaging::licence_is_named()
 {
     const QByteArray licence = read_file(QStringLiteral(PROJECT_SOURCE_DIR "/LICENSE"));
     QVERIFY(licence.startsWith("MIT License\n"));
-    QCOMPARE(read_file(PREFIX + QStringLiteral("/share/doc/tarvelin-handling-editor/LICENSE")), licence);
+    QCOMPARE(read_file(PREFIX + QStringLiteral("/share/doc/tarvelin-handling-editor/LICENSE")),
+             licence);
 
     const Run version = run(TOOL, {QStringLiteral("--version")});
     QCOMPARE(version.status, 0);
     QVERIFY2(version.out.contains(QStringLiteral("MIT licence")), qPrintable(version.out));
 
     // Debian's copyright file carries the same licence text, paragraph by paragraph.
-    const QString copyright = QString::fromUtf8(read_file(QStringLiteral(PACKAGING_BUILD_DIR "/copyright")));
+    const QString copyright =
+        QString::fromUtf8(read_file(QStringLiteral(PACKAGING_BUILD_DIR "/copyright")));
     QString expected = QString::fromUtf8(licence).section(QStringLiteral("\n\n"), 2).trimmed();
     expected.replace(QStringLiteral("\n\n"), QStringLiteral("\n.\n"));
     expected.replace(QStringLiteral("\n"), QStringLiteral("\n "));
-    QVERIFY2(copyright.contains(QStringLiteral("License: Expat\n ") + expected + QLatin1Char('\n')), qPrintable(copyright));
+    QVERIFY2(copyright.contains(QStringLiteral("License: Expat\n ") + expected + QLatin1Char('\n')),
+             qPrintable(copyright));
 }
 
 void TestPackaging::man_pages_render_data()
@@ -336,24 +357,29 @@ void TestPackaging::man_pages_render()
     REQUIRE_PROGRAM("lexgrog");
     QFETCH(QString, name);
     const QString page = installed_man_page(name);
-    QVERIFY2(!page.isEmpty(), qPrintable(name + QStringLiteral(".1.gz is not an installed gzip file")));
+    QVERIFY2(!page.isEmpty(),
+             qPrintable(name + QStringLiteral(".1.gz is not an installed gzip file")));
 
     // groff with every warning on says nothing about a well-formed page.
     const Run render = run(QStringLiteral("groff"),
-                           {QStringLiteral("-man"), QStringLiteral("-Tutf8"), QStringLiteral("-ww"), QStringLiteral("-z")},
+                           {QStringLiteral("-man"), QStringLiteral("-Tutf8"), QStringLiteral("-ww"),
+                            QStringLiteral("-z")},
                            page.toUtf8());
     QVERIFY2(render.status == 0 && render.err.isEmpty(), qPrintable(render.err));
 
     // man's index (whatis, apropos) finds the page's name line.
-    const Run index = run(QStringLiteral("lexgrog"), {PREFIX + QStringLiteral("/share/man/man1/%1.1.gz").arg(name)});
-    QVERIFY2(index.status == 0 && index.out.contains(QStringLiteral("\"%1 - ").arg(name)), qPrintable(index.out + index.err));
+    const Run index = run(QStringLiteral("lexgrog"),
+                          {PREFIX + QStringLiteral("/share/man/man1/%1.1.gz").arg(name)});
+    QVERIFY2(index.status == 0 && index.out.contains(QStringLiteral("\"%1 - ").arg(name)),
+             qPrintable(index.out + index.err));
 }
 
 void TestPackaging::man_page_covers_every_command_and_option()
 {
     // Whoever adds a command, an option, an export format or a field to the help texts
     // adds it to packaging/handling-tool.1.in too; each gap is reported on its own line.
-    const ManPage man = parse_man_page(roff_to_text(installed_man_page(QStringLiteral("handling-tool"))));
+    const ManPage man =
+        parse_man_page(roff_to_text(installed_man_page(QStringLiteral("handling-tool"))));
     QVERIFY2(!man.commands.isEmpty(), "the manual page has no command subsections under COMMANDS");
     const QString page = QStringLiteral("packaging/handling-tool.1.in");
     QStringList gaps;
@@ -365,54 +391,75 @@ void TestPackaging::man_page_covers_every_command_and_option()
 
     for (const QString &option : help_options(help.out)) {
         if (!has_word(man.sections.value(QStringLiteral("OPTIONS")).lines, option))
-            gaps.append(QStringLiteral("\"handling-tool --help\" lists the option %1, missing in the OPTIONS section of %2")
+            gaps.append(QStringLiteral("\"handling-tool --help\" lists the option %1, missing in "
+                                       "the OPTIONS section of %2")
                             .arg(option, page));
     }
     for (const QString &command : commands) {
         if (!man.commands.contains(command)) {
-            gaps.append(QStringLiteral("\"handling-tool --help\" lists the command %1, which has no subsection "
-                                       "\".SS %1 ...\" under COMMANDS in %2").arg(command, page));
+            gaps.append(
+                QStringLiteral(
+                    "\"handling-tool --help\" lists the command %1, which has no subsection "
+                    "\".SS %1 ...\" under COMMANDS in %2")
+                    .arg(command, page));
             continue;
         }
         const ManSection &section = man.commands[command];
         const Run command_help = run(TOOL, {command, QStringLiteral("--help")});
-        QVERIFY2(command_help.status == 0, qPrintable(command + QStringLiteral(" --help: ") + command_help.err));
+        QVERIFY2(command_help.status == 0,
+                 qPrintable(command + QStringLiteral(" --help: ") + command_help.err));
         const QStringList options = help_options(command_help.out);
         for (const QString &option : options) {
             if (!has_word(section.lines, option))
-                gaps.append(QStringLiteral("\"handling-tool %1 --help\" lists the option %2, missing in the %1 "
-                                           "subsection of %3").arg(command, option, page));
+                gaps.append(
+                    QStringLiteral(
+                        "\"handling-tool %1 --help\" lists the option %2, missing in the %1 "
+                        "subsection of %3")
+                        .arg(command, option, page));
         }
         for (const QString &option : man_options(section.lines)) {
             if (!options.contains(option))
-                gaps.append(QStringLiteral("%1 describes the option %2 of %3, which \"handling-tool %3 --help\" "
-                                           "does not list").arg(page, option, command));
+                gaps.append(
+                    QStringLiteral(
+                        "%1 describes the option %2 of %3, which \"handling-tool %3 --help\" "
+                        "does not list")
+                        .arg(page, option, command));
         }
         if (command == QLatin1String("export")) {
             const QStringList formats = entry_words(command_help.out, QStringLiteral("FORMAT"));
             if (formats.isEmpty())
-                gaps.append(QStringLiteral("\"handling-tool export --help\" lists no formats under a line starting "
-                                           "with FORMAT"));
+                gaps.append(QStringLiteral(
+                    "\"handling-tool export --help\" lists no formats under a line starting "
+                    "with FORMAT"));
             for (const QString &format : formats) {
                 if (!section.lines.contains(QStringLiteral(".B ") + format))
-                    gaps.append(QStringLiteral("\"handling-tool export --help\" lists the format %1, which has no "
-                                               "\".B %1\" entry in the export subsection of %2").arg(format, page));
+                    gaps.append(
+                        QStringLiteral(
+                            "\"handling-tool export --help\" lists the format %1, which has no "
+                            "\".B %1\" entry in the export subsection of %2")
+                            .arg(format, page));
             }
         }
         if (command == QLatin1String("get")) {
-            const QStringList fields = help_block(command_help.out, QStringLiteral("Fields")).join(QLatin1Char(' '))
+            const QStringList fields = help_block(command_help.out, QStringLiteral("Fields"))
+                                           .join(QLatin1Char(' '))
                                            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
             for (const QString &field : fields) {
                 if (!has_word(man.sections.value(QStringLiteral("FIELDS")).lines, field))
-                    gaps.append(QStringLiteral("\"handling-tool get --help\" lists the field %1, missing in the "
-                                               "FIELDS section of %2").arg(field, page));
+                    gaps.append(
+                        QStringLiteral(
+                            "\"handling-tool get --help\" lists the field %1, missing in the "
+                            "FIELDS section of %2")
+                            .arg(field, page));
             }
         }
     }
     for (const QString &command : man.commands.keys()) {
         if (!commands.contains(command))
-            gaps.append(QStringLiteral("%1 describes the command %2, which \"handling-tool --help\" does not list")
-                            .arg(page, command));
+            gaps.append(
+                QStringLiteral(
+                    "%1 describes the command %2, which \"handling-tool --help\" does not list")
+                    .arg(page, command));
     }
     QVERIFY2(gaps.isEmpty(), qPrintable(QLatin1Char('\n') + gaps.join(QLatin1Char('\n'))));
 }
@@ -425,20 +472,26 @@ void TestPackaging::completion_data()
 
     const QString tool = QStringLiteral("handling-tool");
     QTest::newRow("commands") << QStringList{tool, ""}
-                              << QStringList{"export", "check", "diff", "get", "set", "help"} << false;
+                              << QStringList{"export", "check", "diff", "get", "set", "help"}
+                              << false;
     QTest::newRow("command prefix") << QStringList{tool, "di"} << QStringList{"diff"} << true;
-    QTest::newRow("program options") << QStringList{tool, "--"} << QStringList{"--help", "--version"} << true;
+    QTest::newRow("program options")
+        << QStringList{tool, "--"} << QStringList{"--help", "--version"} << true;
     QTest::newRow("export formats") << QStringList{tool, "export", ""}
                                     << QStringList{"cfg", "json", "txt", "html", "pdf"} << false;
-    QTest::newRow("check options") << QStringList{tool, "check", "--"}
-                                   << QStringList{"--json", "--strict", "--help"} << false;
-    QTest::newRow("set output option") << QStringList{tool, "set", "a.cfg", "--o"} << QStringList{"--output"} << true;
+    QTest::newRow("check options")
+        << QStringList{tool, "check", "--"} << QStringList{"--json", "--strict", "--help"} << false;
+    QTest::newRow("set output option")
+        << QStringList{tool, "set", "a.cfg", "--o"} << QStringList{"--output"} << true;
     QTest::newRow("set field") << QStringList{tool, "set", "a.cfg", "banshee", "maxV"}
                                << QStringList{"maxVelocity="} << true;
-    QTest::newRow("get field after an option") << QStringList{tool, "get", "--json", "a.cfg", "banshee", "steer"}
-                                               << QStringList{"steeringLock"} << true;
-    QTest::newRow("vehicle name") << QStringList{tool, "get", "a.cfg", "ban"} << QStringList{} << true;
-    QTest::newRow("help command") << QStringList{tool, "help", "ex"} << QStringList{"export"} << true;
+    QTest::newRow("get field after an option")
+        << QStringList{tool, "get", "--json", "a.cfg", "banshee", "steer"}
+        << QStringList{"steeringLock"} << true;
+    QTest::newRow("vehicle name") << QStringList{tool, "get", "a.cfg", "ban"} << QStringList{}
+                                  << true;
+    QTest::newRow("help command") << QStringList{tool, "help", "ex"} << QStringList{"export"}
+                                  << true;
 }
 
 void TestPackaging::completion()
@@ -451,17 +504,21 @@ void TestPackaging::completion()
     QString script = QStringLiteral("PATH=\"$1:$PATH\"; source \"$2\"; COMP_WORDS=(");
     for (const QString &word : words)
         script += QStringLiteral(" '") + word + QLatin1Char('\'');
-    script += QStringLiteral(" ); COMP_CWORD=%1; _handling_tool; printf '%s\\n' \"${COMPREPLY[@]}\"").arg(words.size() - 1);
-    const Run bash = run(QStringLiteral("bash"),
-                         {QStringLiteral("-c"), script, QStringLiteral("bash"), PREFIX + QStringLiteral("/bin"),
-                          PREFIX + QStringLiteral("/share/bash-completion/completions/handling-tool")});
+    script +=
+        QStringLiteral(" ); COMP_CWORD=%1; _handling_tool; printf '%s\\n' \"${COMPREPLY[@]}\"")
+            .arg(words.size() - 1);
+    const Run bash =
+        run(QStringLiteral("bash"),
+            {QStringLiteral("-c"), script, QStringLiteral("bash"), PREFIX + QStringLiteral("/bin"),
+             PREFIX + QStringLiteral("/share/bash-completion/completions/handling-tool")});
     QVERIFY2(bash.status == 0 && bash.err.isEmpty(), qPrintable(bash.err));
     const QStringList offered = bash.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (exact) {
         QCOMPARE(offered, expected);
     } else {
         for (const QString &word : expected)
-            QVERIFY2(offered.contains(word), qPrintable(word + QStringLiteral(" not in: ") + offered.join(' ')));
+            QVERIFY2(offered.contains(word),
+                     qPrintable(word + QStringLiteral(" not in: ") + offered.join(' ')));
     }
 }
 

@@ -24,7 +24,8 @@ QString write_file(const QString &path, const QByteArray &bytes)
 bool write_bytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
 }
 
 QString copy_file(const QString &source, const QString &target)
@@ -32,7 +33,8 @@ QString copy_file(const QString &source, const QString &target)
     QFile::remove(target);
     if (!QFile::copy(source, target))
         return QString();
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                      QFile::ReadOther);
     return target;
 }
 

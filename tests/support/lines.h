@@ -13,7 +13,8 @@ namespace support {
 QByteArray platform_lines(QByteArray text);
 
 // Tokens "t1", "t2", ... after the identifier, n in all, with the drive-type pair at anchor.
-QStringList vehicle_tokens(const QString &id, int n, int anchor, const QString &drive = QStringLiteral("R"),
+QStringList vehicle_tokens(const QString &id, int n, int anchor,
+                           const QString &drive = QStringLiteral("R"),
                            const QString &engine = QStringLiteral("P"));
 QByteArray vehicle_line(const QString &id, int n, int anchor, const char *separator = " ");
 

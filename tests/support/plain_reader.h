@@ -27,14 +27,22 @@ inline ReadResult read_bytes(const QByteArray &bytes)
         bool from_anchor;
     };
     static const std::array<Slot, 17> required{{
-        {&field_keys::driveType, 0, true},       {&field_keys::engineType, 1, true},
-        {&field_keys::engineInertia, -1, true},  {&field_keys::engineAccel, -2, true},
-        {&field_keys::maxVelocity, -3, true},    {&field_keys::numGears, -4, true},
-        {&field_keys::brakeDecel, 2, true},      {&field_keys::brakeBias, 3, true},
-        {&field_keys::abs, 4, true},             {&field_keys::steeringLock, 5, true},
-        {&field_keys::tractionBias, -5, true},   {&field_keys::tractionLoss, -6, true},
-        {&field_keys::tractionMult, -7, true},   {&field_keys::percentSubmerged, -8, true},
-        {&field_keys::mass, 1, false},           {&field_keys::turnMass, 2, false},
+        {&field_keys::driveType, 0, true},
+        {&field_keys::engineType, 1, true},
+        {&field_keys::engineInertia, -1, true},
+        {&field_keys::engineAccel, -2, true},
+        {&field_keys::maxVelocity, -3, true},
+        {&field_keys::numGears, -4, true},
+        {&field_keys::brakeDecel, 2, true},
+        {&field_keys::brakeBias, 3, true},
+        {&field_keys::abs, 4, true},
+        {&field_keys::steeringLock, 5, true},
+        {&field_keys::tractionBias, -5, true},
+        {&field_keys::tractionLoss, -6, true},
+        {&field_keys::tractionMult, -7, true},
+        {&field_keys::percentSubmerged, -8, true},
+        {&field_keys::mass, 1, false},
+        {&field_keys::turnMass, 2, false},
         {&field_keys::dragMult, 3, false},
     }};
 
@@ -73,7 +81,8 @@ inline ReadResult read_bytes(const QByteArray &bytes)
         }
         const QList<QString> &optional = field_keys::optional_block();
         for (qsizetype k = 0; k < optional.size() && anchor + 6 + k < n; ++k)
-            record.add_member_from_part(VehicleRecord::known_key_index(optional[k]), anchor + 6 + k);
+            record.add_member_from_part(VehicleRecord::known_key_index(optional[k]),
+                                        anchor + 6 + k);
         document.cars.insert(std::move(record));
     }
     return result;

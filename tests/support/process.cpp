@@ -60,8 +60,8 @@ bool as_ordinary_user(QString *program, QStringList *arguments)
     if (setpriv.isEmpty())
         return false;
     *arguments = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                             QStringLiteral("--clear-groups"), *program}
-        + *arguments;
+                             QStringLiteral("--clear-groups"), *program} +
+                 *arguments;
     *program = setpriv;
     return true;
 }

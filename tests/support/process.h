@@ -14,22 +14,23 @@
 namespace support {
 
 struct Run {
-    int status = -1;  // the exit code; -1 when it did not start, crashed or timed out
-    QByteArray out;   // standard output
-    QByteArray err;   // standard error
+    int status = -1; // the exit code; -1 when it did not start, crashed or timed out
+    QByteArray out;  // standard output
+    QByteArray err;  // standard error
 };
 
 struct RunOptions {
-    QString directory;                 // working folder; empty: this process's
-    QProcessEnvironment environment =  // the child's environment
+    QString directory;                // working folder; empty: this process's
+    QProcessEnvironment environment = // the child's environment
         QProcessEnvironment::systemEnvironment();
-    std::function<void()> child_setup;  // run in the child before exec (Unix only)
-    QByteArray input;                   // when not null, written to standard input, then closed
-    QString out_file;                   // when not empty, receives standard output
+    std::function<void()> child_setup; // run in the child before exec (Unix only)
+    QByteArray input;                  // when not null, written to standard input, then closed
+    QString out_file;                  // when not empty, receives standard output
     int timeout_ms = 120000;
 };
 
-Run run_process(const QString &program, const QStringList &arguments, const RunOptions &options = {});
+Run run_process(const QString &program, const QStringList &arguments,
+                const RunOptions &options = {});
 
 bool is_root();
 

@@ -42,31 +42,53 @@ void CalculatorTest::estimates_from_record_data()
     QTest::addColumn<double>("vel_input");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("typical car") << "1500" << "10" << "200" << 1500.0 << 10.0 << 200.0
+    QTest::newRow("typical car") << "1500"
+                                 << "10"
+                                 << "200" << 1500.0 << 10.0 << 200.0
                                  << result_text("230", "1.0", "15.0");
-    QTest::newRow("no acceleration") << "1500" << "0" << "200" << 1500.0 << 0.0 << 200.0
-                                     << result_text("230", "1000.0", "15000.0");
-    QTest::newRow("all zero") << "0" << "0" << "0" << 0.0 << 0.0 << 0.0 << result_text("0", "0.0", "0.0");
+    QTest::newRow("no acceleration")
+        << "1500"
+        << "0"
+        << "200" << 1500.0 << 0.0 << 200.0 << result_text("230", "1000.0", "15000.0");
+    QTest::newRow("all zero") << "0"
+                              << "0"
+                              << "0" << 0.0 << 0.0 << 0.0 << result_text("0", "0.0", "0.0");
     // Exact halves go to the even digit; 50 * 1.15 lies just below a half.
-    QTest::newRow("top 150") << "1500" << "10" << "150" << 1500.0 << 10.0 << 150.0
+    QTest::newRow("top 150") << "1500"
+                             << "10"
+                             << "150" << 1500.0 << 10.0 << 150.0
                              << result_text("172", "1.0", "15.0");
-    QTest::newRow("top 130") << "1500" << "10" << "130" << 1500.0 << 10.0 << 130.0
+    QTest::newRow("top 130") << "1500"
+                             << "10"
+                             << "130" << 1500.0 << 10.0 << 130.0
                              << result_text("150", "1.0", "15.0");
-    QTest::newRow("top 30") << "1500" << "10" << "30" << 1500.0 << 10.0 << 30.0
-                            << result_text("34", "1.0", "15.0");
-    QTest::newRow("top 50") << "1500" << "10" << "50" << 1500.0 << 10.0 << 50.0
-                            << result_text("57", "1.0", "15.0");
+    QTest::newRow("top 30") << "1500"
+                            << "10"
+                            << "30" << 1500.0 << 10.0 << 30.0 << result_text("34", "1.0", "15.0");
+    QTest::newRow("top 50") << "1500"
+                            << "10"
+                            << "50" << 1500.0 << 10.0 << 50.0 << result_text("57", "1.0", "15.0");
     // The inputs keep two decimals and the estimates use the kept value: 30.004 would
     // give 34.5046 ("35"), 30.00 gives exactly 34.5 ("34").
-    QTest::newRow("two decimals kept") << "11.234" << "0" << "30.004" << 11.23 << 0.0 << 30.0
-                                       << result_text("34", "7.5", "112.3");
-    QTest::newRow("padded and exponent") << " 1.5e3 " << "+10" << "2E2" << 1500.0 << 10.0 << 200.0
-                                         << result_text("230", "1.0", "15.0");
-    QTest::newRow("comma decimal reads as 0") << "1500" << "1,5" << "200" << 1500.0 << 0.0 << 200.0
-                                              << result_text("230", "1000.0", "15000.0");
-    QTest::newRow("nan and words read as 0") << "nan" << "fast" << "inf" << 0.0 << 0.0 << 0.0
-                                             << result_text("0", "0.0", "0.0");
-    QTest::newRow("clamped to range") << "12345678" << "-3" << "1e300" << 999999.0 << 0.0 << 999999.0
+    QTest::newRow("two decimals kept")
+        << "11.234"
+        << "0"
+        << "30.004" << 11.23 << 0.0 << 30.0 << result_text("34", "7.5", "112.3");
+    QTest::newRow("padded and exponent")
+        << " 1.5e3 "
+        << "+10"
+        << "2E2" << 1500.0 << 10.0 << 200.0 << result_text("230", "1.0", "15.0");
+    QTest::newRow("comma decimal reads as 0")
+        << "1500"
+        << "1,5"
+        << "200" << 1500.0 << 0.0 << 200.0 << result_text("230", "1000.0", "15000.0");
+    QTest::newRow("nan and words read as 0")
+        << "nan"
+        << "fast"
+        << "inf" << 0.0 << 0.0 << 0.0 << result_text("0", "0.0", "0.0");
+    QTest::newRow("clamped to range") << "12345678"
+                                      << "-3"
+                                      << "1e300" << 999999.0 << 0.0 << 999999.0
                                       << result_text("1149999", "666666.0", "9999990.0");
 }
 
@@ -81,9 +103,10 @@ void CalculatorTest::estimates_from_record()
     QFETCH(QString, expected);
 
     QWidget parent;
-    const VehicleRecord car = make_car(QStringLiteral("INFERNUS"), {{field_keys::mass, mass},
-                                                                    {field_keys::engineAccel, accel},
-                                                                    {field_keys::maxVelocity, vel}});
+    const VehicleRecord car =
+        make_car(QStringLiteral("INFERNUS"), {{field_keys::mass, mass},
+                                              {field_keys::engineAccel, accel},
+                                              {field_keys::maxVelocity, vel}});
     InteractiveCalculator calc(car, &parent, QStringLiteral("en"));
 
     QCOMPARE(calc.mass->value(), mass_input);
@@ -96,9 +119,10 @@ void CalculatorTest::estimates_from_record()
 void CalculatorTest::typing_recomputes()
 {
     QWidget parent;
-    const VehicleRecord car = make_car(QStringLiteral("INFERNUS"), {{field_keys::mass, QStringLiteral("1500")},
-                                                                    {field_keys::engineAccel, QStringLiteral("10")},
-                                                                    {field_keys::maxVelocity, QStringLiteral("200")}});
+    const VehicleRecord car =
+        make_car(QStringLiteral("INFERNUS"), {{field_keys::mass, QStringLiteral("1500")},
+                                              {field_keys::engineAccel, QStringLiteral("10")},
+                                              {field_keys::maxVelocity, QStringLiteral("200")}});
     InteractiveCalculator calc(car, &parent, QStringLiteral("en"));
     calc.show();
 
@@ -145,7 +169,8 @@ void CalculatorTest::texts_follow_language()
     for (const QLabel *label : calc.findChildren<QLabel *>())
         shown << label->text();
     for (const char *key : {"calc_mass", "calc_accel", "calc_top", "calc_result"})
-        QVERIFY2(shown.contains(texts::strict(QStringLiteral("es"), QString::fromLatin1(key))), key);
+        QVERIFY2(shown.contains(texts::strict(QStringLiteral("es"), QString::fromLatin1(key))),
+                 key);
     QVERIFY(shown.contains(QStringLiteral("Vel. Max")));
     QVERIFY(!shown.contains(QStringLiteral("Top Speed")));
     QCOMPARE(calc.windowTitle(), QStringLiteral("Performance Calculator"));
@@ -155,7 +180,8 @@ void CalculatorTest::texts_follow_language()
     QVERIFY(result_frame->isAncestorOf(calc.res_label));
     auto *card = calc.findChild<QFrame *>(QStringLiteral("CardWidget"));
     QVERIFY(card);
-    QVERIFY(card->isAncestorOf(calc.mass) && card->isAncestorOf(calc.accel) && card->isAncestorOf(calc.vel));
+    QVERIFY(card->isAncestorOf(calc.mass) && card->isAncestorOf(calc.accel) &&
+            card->isAncestorOf(calc.vel));
 }
 
 QTEST_MAIN(CalculatorTest)

@@ -84,8 +84,9 @@ void ComparatorTest::choosers_sorted_and_first_against_itself()
 {
     auto doc = std::make_shared<HandlingDocument>();
     for (const char *id : {"ZR350", "_TEST", "ADMIRAL", "BANSHEE", "ÀNGEL"})
-        doc->cars.insert(make_car(QString::fromUtf8(id), {{field_keys::mass, QStringLiteral("1400")},
-                                                          {field_keys::tractionMult, QStringLiteral("0.75")}}));
+        doc->cars.insert(
+            make_car(QString::fromUtf8(id), {{field_keys::mass, QStringLiteral("1400")},
+                                             {field_keys::tractionMult, QStringLiteral("0.75")}}));
     QWidget parent;
     BarComparator comp(doc, &parent, QStringLiteral("en"));
 
@@ -129,21 +130,53 @@ void ComparatorTest::values_and_bars_data()
     QTest::addColumn<int>("bar_a");
     QTest::addColumn<int>("bar_b");
 
-    QTest::newRow("masses") << field_keys::mass << 0 << "1400" << "1700" << "1400" << "1700" << 82 << 100;
+    QTest::newRow("masses") << field_keys::mass << 0 << "1400"
+                            << "1700"
+                            << "1400"
+                            << "1700" << 82 << 100;
     // Below 1 both are drawn against 1, not against each other.
-    QTest::newRow("grip below one") << field_keys::tractionMult << 3 << "0.7" << "0.9" << "1" << "1" << 70 << 90;
+    QTest::newRow("grip below one") << field_keys::tractionMult << 3 << "0.7"
+                                    << "0.9"
+                                    << "1"
+                                    << "1" << 70 << 90;
     // 0.57 / 1 * 100 is 56.999..., truncated.
-    QTest::newRow("truncated") << field_keys::tractionMult << 3 << "0.57" << "0.6" << "1" << "1" << 56 << 60;
-    QTest::newRow("negative") << field_keys::maxVelocity << 1 << "-5" << "10" << "-5" << "10" << EMPTY << 100;
-    QTest::newRow("negative zero") << field_keys::engineAccel << 2 << "-0.4" << "0" << "-0" << "0" << EMPTY << 0;
-    QTest::newRow("two zeros") << field_keys::mass << 0 << "0" << "0" << "0" << "0" << 0 << 0;
+    QTest::newRow("truncated") << field_keys::tractionMult << 3 << "0.57"
+                               << "0.6"
+                               << "1"
+                               << "1" << 56 << 60;
+    QTest::newRow("negative") << field_keys::maxVelocity << 1 << "-5"
+                              << "10"
+                              << "-5"
+                              << "10" << EMPTY << 100;
+    QTest::newRow("negative zero") << field_keys::engineAccel << 2 << "-0.4"
+                                   << "0"
+                                   << "-0"
+                                   << "0" << EMPTY << 0;
+    QTest::newRow("two zeros") << field_keys::mass << 0 << "0"
+                               << "0"
+                               << "0"
+                               << "0" << 0 << 0;
     // Halves go to the even whole number.
-    QTest::newRow("halves") << field_keys::maxVelocity << 1 << "2.5" << "1700.5" << "2" << "1700" << 0 << 100;
-    QTest::newRow("halves up") << field_keys::engineAccel << 2 << "1.5" << "0.75" << "2" << "1" << 100 << 50;
-    QTest::newRow("not a number") << field_keys::mass << 0 << "1,5" << "abc" << "0" << "0" << 0 << 0;
-    QTest::newRow("exponent and blanks") << field_keys::mass << 0 << " 1.4e3 " << "1700" << "1400" << "1700" << 82 << 100;
-    QTest::newRow("huge negative") << field_keys::mass << 0 << "-1e20" << "1" << "-100000000000000000000" << "1"
-                                   << EMPTY << 100;
+    QTest::newRow("halves") << field_keys::maxVelocity << 1 << "2.5"
+                            << "1700.5"
+                            << "2"
+                            << "1700" << 0 << 100;
+    QTest::newRow("halves up") << field_keys::engineAccel << 2 << "1.5"
+                               << "0.75"
+                               << "2"
+                               << "1" << 100 << 50;
+    QTest::newRow("not a number") << field_keys::mass << 0 << "1,5"
+                                  << "abc"
+                                  << "0"
+                                  << "0" << 0 << 0;
+    QTest::newRow("exponent and blanks") << field_keys::mass << 0 << " 1.4e3 "
+                                         << "1700"
+                                         << "1400"
+                                         << "1700" << 82 << 100;
+    QTest::newRow("huge negative") << field_keys::mass << 0 << "-1e20"
+                                   << "1"
+                                   << "-100000000000000000000"
+                                   << "1" << EMPTY << 100;
 }
 
 void ComparatorTest::values_and_bars()
@@ -174,8 +207,8 @@ void ComparatorTest::values_and_bars()
 void ComparatorTest::row_layout()
 {
     QWidget parent;
-    BarComparator comp(two_cars(field_keys::mass, QStringLiteral("1400"), QStringLiteral("1700")), &parent,
-                       QStringLiteral("es"));
+    BarComparator comp(two_cars(field_keys::mass, QStringLiteral("1400"), QStringLiteral("1700")),
+                       &parent, QStringLiteral("es"));
     comp.compare();
 
     const QStringList keys = {"MASS", "MAXVELOCITY", "ENGINEACCEL", "TRACTIONMULT"};
@@ -220,8 +253,8 @@ void ComparatorTest::row_layout()
 void ComparatorTest::compare_replaces_rows()
 {
     QWidget parent;
-    BarComparator comp(two_cars(field_keys::mass, QStringLiteral("1400"), QStringLiteral("1700")), &parent,
-                       QStringLiteral("en"));
+    BarComparator comp(two_cars(field_keys::mass, QStringLiteral("1400"), QStringLiteral("1700")),
+                       &parent, QStringLiteral("en"));
     comp.compare();
     QPointer<QWidget> first_row = comp.vbox->itemAt(0)->widget();
 
@@ -230,7 +263,8 @@ void ComparatorTest::compare_replaces_rows()
     QCOMPARE(comp.vbox->count(), 4);
     QVERIFY(first_row.isNull());
     // Only the four new rows are left in the result area.
-    QCOMPARE(comp.vbox->parentWidget()->findChildren<QFrame *>(Qt::FindDirectChildrenOnly).size(), 4);
+    QCOMPARE(comp.vbox->parentWidget()->findChildren<QFrame *>(Qt::FindDirectChildrenOnly).size(),
+             4);
     const Row mass = read_row(comp, 0);
     QCOMPARE(mass.label_a, bold("1700"));
     QCOMPARE(mass.bar_b, 82);
@@ -282,8 +316,8 @@ void ComparatorTest::nothing_to_compare()
     QCOMPARE(none.vbox->count(), 0);
 
     // A chooser without a vehicle: the old rows go and no new ones come.
-    BarComparator comp(two_cars(field_keys::mass, QStringLiteral("1"), QStringLiteral("2")), &parent,
-                       QStringLiteral("en"));
+    BarComparator comp(two_cars(field_keys::mass, QStringLiteral("1"), QStringLiteral("2")),
+                       &parent, QStringLiteral("en"));
     comp.compare();
     QCOMPARE(comp.vbox->count(), 4);
     comp.c2->clear();

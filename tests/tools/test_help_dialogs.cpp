@@ -2,8 +2,8 @@
 #include "tools/technical_guide.h"
 
 #include <QFile>
-#include <QLabel>
 #include <QImageReader>
+#include <QLabel>
 #include <QMovie>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -39,18 +39,21 @@ void HelpDialogsTest::guide_per_language_data()
     QTest::addColumn<QStringList>("lines");
 
     const QStringList english = {"Parameter Guide:", "", "Mass: Weight in Kg. Affects collisions.",
-                                 "Max Velocity: Theoretical limit.", "Acceleration: Power multiplier."};
+                                 "Max Velocity: Theoretical limit.",
+                                 "Acceleration: Power multiplier."};
     QTest::newRow("en") << "en" << english;
     QTest::newRow("es") << "es"
-                        << QStringList{QString::fromUtf8("Guía de Parámetros:"), "",
-                                       "Masa: Peso en Kg. Afecta colisiones.",
-                                       QString::fromUtf8("Velocidad Máx: Límite teórico."),
-                                       QString::fromUtf8("Aceleración: Multiplicador de potencia.")};
+                        << QStringList{
+                               QString::fromUtf8("Guía de Parámetros:"), "",
+                               "Masa: Peso en Kg. Afecta colisiones.",
+                               QString::fromUtf8("Velocidad Máx: Límite teórico."),
+                               QString::fromUtf8("Aceleración: Multiplicador de potencia.")};
     // These two explain only mass and top speed.
     QTest::newRow("ru") << "ru"
-                        << QStringList{QString::fromUtf8("Техническое руководство:"), "",
-                                       QString::fromUtf8("Масса: Вес в кг. Влияет на столкновения."),
-                                       QString::fromUtf8("Макс. скорость: Теоретический предел.")};
+                        << QStringList{
+                               QString::fromUtf8("Техническое руководство:"), "",
+                               QString::fromUtf8("Масса: Вес в кг. Влияет на столкновения."),
+                               QString::fromUtf8("Макс. скорость: Теоретический предел.")};
     QTest::newRow("jp") << "jp"
                         << QStringList{QString::fromUtf8("テクニカルガイド:"), "",
                                        QString::fromUtf8("重量: Kg単位。衝突に影響。"),

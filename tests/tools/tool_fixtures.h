@@ -14,8 +14,8 @@ inline VehicleRecord make_car(const QString &id,
     VehicleRecord car;
     car.id = id;
     car.anchor = 13;
-    for (const QString *key : {&field_keys::mass, &field_keys::tractionMult, &field_keys::maxVelocity,
-                               &field_keys::engineAccel})
+    for (const QString *key : {&field_keys::mass, &field_keys::tractionMult,
+                               &field_keys::maxVelocity, &field_keys::engineAccel})
         car.set(*key, QStringLiteral("1"));
     for (const auto &[key, text] : values)
         car.set(key, text);

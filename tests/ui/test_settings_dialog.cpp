@@ -64,9 +64,15 @@ private:
 
 namespace {
 
-QSettings store() { return QSettings(QStringLiteral("TARVELIN"), QStringLiteral("HandlingEditor")); }
+QSettings store()
+{
+    return QSettings(QStringLiteral("TARVELIN"), QStringLiteral("HandlingEditor"));
+}
 
-QString sheet_of(const char *theme) { return get_stylesheet(*THEME_COLORS().find(QString::fromLatin1(theme))); }
+QString sheet_of(const char *theme)
+{
+    return get_stylesheet(*THEME_COLORS().find(QString::fromLatin1(theme)));
+}
 
 QStringList visible_items(const QListWidget *list)
 {
@@ -116,11 +122,11 @@ bool show_and_wait(QWidget &widget)
 }
 
 const QStringList SORTED_THEMES = {
-    "Dark Blue (2)",        "Dark Cyan (11)",       "Dark Gray (1)",        "Dark Green (9)",
-    "Dark Indigo (3)",      "Dark Orange (7)",      "Dark Pink (5)",        "Dark Purple (4)",
-    "Dark Red (6)",         "Dark Teal (10)",       "Dark Yellow (8)",      "Midnight Blue (13)",
-    "Midnight Cyan (22)",   "Midnight Gray (12)",   "Midnight Green (20)",  "Midnight Indigo (14)",
-    "Midnight Orange (18)", "Midnight Pink (16)",   "Midnight Purple (15)", "Midnight Red (17)",
+    "Dark Blue (2)",        "Dark Cyan (11)",      "Dark Gray (1)",        "Dark Green (9)",
+    "Dark Indigo (3)",      "Dark Orange (7)",     "Dark Pink (5)",        "Dark Purple (4)",
+    "Dark Red (6)",         "Dark Teal (10)",      "Dark Yellow (8)",      "Midnight Blue (13)",
+    "Midnight Cyan (22)",   "Midnight Gray (12)",  "Midnight Green (20)",  "Midnight Indigo (14)",
+    "Midnight Orange (18)", "Midnight Pink (16)",  "Midnight Purple (15)", "Midnight Red (17)",
     "Midnight Teal (21)",   "Midnight Yellow (19)"};
 
 } // namespace
@@ -207,13 +213,15 @@ void TestSettingsDialog::dialog_layout()
     QCOMPARE(sidebar->minimumWidth(), 220);
     QCOMPARE(sidebar->maximumWidth(), 220);
     QCOMPARE(dialog.findChildren<QFrame *>("CardWidget").size(), 2);
-    QCOMPARE(dialog.findChildren<QPushButton *>("SidebarBtn"), (QList<QPushButton *>{dialog.btn_lang, dialog.btn_theme}));
+    QCOMPARE(dialog.findChildren<QPushButton *>("SidebarBtn"),
+             (QList<QPushButton *>{dialog.btn_lang, dialog.btn_theme}));
     for (QPushButton *button : {dialog.btn_lang, dialog.btn_theme}) {
         QVERIFY(button->isCheckable());
         QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
         QCOMPARE(button->iconSize(), QSize(20, 20));
         QVERIFY(!button->icon().isNull());
-        QVERIFY(button->styleSheet().contains("QPushButton#SidebarBtn:checked { background-color: #3498db; color: white; }"));
+        QVERIFY(button->styleSheet().contains(
+            "QPushButton#SidebarBtn:checked { background-color: #3498db; color: white; }"));
     }
 
     // Opens on the language page, with the active language checked.
@@ -237,22 +245,27 @@ void TestSettingsDialog::dialog_layout()
 void TestSettingsDialog::dialog_texts_data()
 {
     QTest::addColumn<QString>("lang");
-    QTest::addColumn<QStringList>("expected");  // title, language, themes, search, apply, ok
+    QTest::addColumn<QStringList>("expected"); // title, language, themes, search, apply, ok
 
-    QTest::newRow("en") << "en"
-                        << QStringList{"Settings", "Language", "Themes", "Search theme...", "Apply Theme",
-                                       "Save && Close"};  // "&" doubled: shown, not an underline
+    QTest::newRow("en")
+        << "en"
+        << QStringList{"Settings",    "Language",     "Themes", "Search theme...",
+                       "Apply Theme", "Save && Close"}; // "&" doubled: shown, not an underline
     QTest::newRow("es") << "es"
-                        << QStringList{"Configuracion", "Idioma", "Temas", "Buscar tema...", "Aplicar Tema",
-                                       "Guardar y Cerrar"};
-    QTest::newRow("ru") << "ru"
-                        << QStringList{QString::fromUtf16(u"Настройки"), QString::fromUtf16(u"Язык"),
-                                       QString::fromUtf16(u"Темы"), QString::fromUtf16(u"Поиск темы..."),
-                                       QString::fromUtf16(u"Применить тему"), QString::fromUtf16(u"Сохранить")};
-    QTest::newRow("jp") << "jp"
-                        << QStringList{QString::fromUtf16(u"設定"), QString::fromUtf16(u"言語"),
-                                       QString::fromUtf16(u"テーマ"), QString::fromUtf16(u"テーマを検索..."),
-                                       QString::fromUtf16(u"テーマを適用"), QString::fromUtf16(u"保存して閉じる")};
+                        << QStringList{"Configuracion",  "Idioma",       "Temas",
+                                       "Buscar tema...", "Aplicar Tema", "Guardar y Cerrar"};
+    QTest::newRow("ru") << "ru" << QStringList{QString::fromUtf16(u"Настройки"),
+                                               QString::fromUtf16(u"Язык"),
+                                               QString::fromUtf16(u"Темы"),
+                                               QString::fromUtf16(u"Поиск темы..."),
+                                               QString::fromUtf16(u"Применить тему"),
+                                               QString::fromUtf16(u"Сохранить")};
+    QTest::newRow("jp") << "jp" << QStringList{QString::fromUtf16(u"設定"),
+                                               QString::fromUtf16(u"言語"),
+                                               QString::fromUtf16(u"テーマ"),
+                                               QString::fromUtf16(u"テーマを検索..."),
+                                               QString::fromUtf16(u"テーマを適用"),
+                                               QString::fromUtf16(u"保存して閉じる")};
 }
 
 void TestSettingsDialog::dialog_texts()
@@ -266,7 +279,7 @@ void TestSettingsDialog::dialog_texts()
 
     QCOMPARE(dialog.windowTitle(), expected[0]);
     const QStringList labels = label_texts(dialog);
-    QVERIFY2(labels.contains(' ' + expected[0]), qPrintable(labels.join('|')));  // sidebar title
+    QVERIFY2(labels.contains(' ' + expected[0]), qPrintable(labels.join('|'))); // sidebar title
     QCOMPARE(labels.count(expected[1]), 1);                                     // page headings
     QCOMPARE(labels.count(expected[2]), 1);
     QCOMPARE(dialog.btn_lang->text(), ' ' + expected[1]);
@@ -280,8 +293,9 @@ void TestSettingsDialog::dialog_texts()
     QStringList radios;
     for (QAbstractButton *button : dialog.lang_buttons->buttons())
         radios.append(button->text() + '=' + button->property("lang_code").toString());
-    QCOMPARE(radios, (QStringList{"English=en", QString::fromUtf16(u"Español=es"), QString::fromUtf16(u"Русский=ru"),
-                                  QString::fromUtf16(u"日本語=jp")}));
+    QCOMPARE(radios,
+             (QStringList{"English=en", QString::fromUtf16(u"Español=es"),
+                          QString::fromUtf16(u"Русский=ru"), QString::fromUtf16(u"日本語=jp")}));
     QCOMPARE(dialog.lang_buttons->checkedButton(), radio_for(dialog, lang));
 }
 
@@ -322,7 +336,8 @@ void TestSettingsDialog::search_filters_without_changing_current()
     QCOMPARE(current->text(), QString("Dark Blue (2)"));
 
     QTest::keyClicks(dialog.theme_search, "GRAY");
-    QCOMPARE(visible_items(dialog.theme_list), (QStringList{"Dark Gray (1)", "Midnight Gray (12)"}));
+    QCOMPARE(visible_items(dialog.theme_list),
+             (QStringList{"Dark Gray (1)", "Midnight Gray (12)"}));
     QCOMPARE(dialog.theme_list->count(), 22);
     QCOMPARE(dialog.theme_list->currentItem(), current);
 
@@ -331,9 +346,10 @@ void TestSettingsDialog::search_filters_without_changing_current()
 
     QTest::keyClicks(dialog.theme_search, "(1");
     QCOMPARE(visible_items(dialog.theme_list),
-             (QStringList{"Dark Cyan (11)", "Dark Gray (1)", "Dark Teal (10)", "Midnight Blue (13)", "Midnight Gray (12)",
-                          "Midnight Indigo (14)", "Midnight Orange (18)", "Midnight Pink (16)",
-                          "Midnight Purple (15)", "Midnight Red (17)", "Midnight Yellow (19)"}));
+             (QStringList{"Dark Cyan (11)", "Dark Gray (1)", "Dark Teal (10)", "Midnight Blue (13)",
+                          "Midnight Gray (12)", "Midnight Indigo (14)", "Midnight Orange (18)",
+                          "Midnight Pink (16)", "Midnight Purple (15)", "Midnight Red (17)",
+                          "Midnight Yellow (19)"}));
 
     // Nothing matches: every item hidden, and the hidden current item still applies.
     dialog.theme_search->setText("zzz");
@@ -459,17 +475,20 @@ void TestSettingsDialog::ok_switches_language()
     QVERIFY(!dialog.isVisible());
     QCOMPARE(editor->current_lang, lang);
 
-    const auto t = [&lang](const char *key) { return texts::strict(lang, QString::fromLatin1(key)); };
+    const auto t = [&lang](const char *key) {
+        return texts::strict(lang, QString::fromLatin1(key));
+    };
     QCOMPARE(editor->windowTitle(), t("title") + "[*]");
-    QCOMPARE(menu_titles(*editor),
-             (QStringList{t("menu_file"), t("menu_filters"), t("menu_tools"), t("menu_settings"), t("menu_help")}));
+    QCOMPARE(menu_titles(*editor), (QStringList{t("menu_file"), t("menu_filters"), t("menu_tools"),
+                                                t("menu_settings"), t("menu_help")}));
     QCOMPARE(editor->search_edit->placeholderText(), t("search"));
     QCOMPARE(editor->reset_btn->text(), t("action_reset"));
 
     QStringList titles;
     for (const auto &[box, category] : editor->group_boxes_data)
-        titles.append(box->title().replace("&&", "&"));  // the widget's form of "&"
-    QCOMPARE(titles, (QStringList{t("cat_engine"), t("cat_brakes"), t("cat_traction"), t("cat_susp"), t("cat_misc")}));
+        titles.append(box->title().replace("&&", "&")); // the widget's form of "&"
+    QCOMPARE(titles, (QStringList{t("cat_engine"), t("cat_brakes"), t("cat_traction"),
+                                  t("cat_susp"), t("cat_misc")}));
     QCOMPARE(editor->field_widgets.size(), 26);
     for (const auto &[key, widgets] : editor->field_widgets)
         QCOMPARE(widgets.label->text(), texts::strict(lang, key));
@@ -486,7 +505,7 @@ void TestSettingsDialog::settings_menu_entry_switches_language()
 
     // Pick Japanese inside the modal dialog that the Settings entry runs.
     bool seen = false;
-    QObject context;  // cancels the timers if the dialog never opens
+    QObject context; // cancels the timers if the dialog never opens
     QTimer::singleShot(0, &context, [&seen] {
         auto *dialog = qobject_cast<SettingsDialog *>(QApplication::activeModalWidget());
         if (!dialog)

@@ -12,11 +12,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QRadioButton>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <QRegularExpression>
 #include <QtTest>
 
 class TestThemes : public QObject {
@@ -39,10 +39,11 @@ private slots:
 
 namespace {
 
-const QStringList ACCENT_NAMES = {"Gray", "Blue",   "Indigo", "Purple", "Pink", "Red",
-                                  "Orange", "Yellow", "Green", "Teal",   "Cyan"};
-const QStringList ACCENT_COLOURS = {"#B0BEC5", "#64B5F6", "#7986CB", "#BA68C8", "#F06292", "#E57373",
-                                    "#FFB74D", "#FFF176", "#81C784", "#4DB6AC", "#4DD0E1"};
+const QStringList ACCENT_NAMES = {"Gray",   "Blue",   "Indigo", "Purple", "Pink", "Red",
+                                  "Orange", "Yellow", "Green",  "Teal",   "Cyan"};
+const QStringList ACCENT_COLOURS = {"#B0BEC5", "#64B5F6", "#7986CB", "#BA68C8",
+                                    "#F06292", "#E57373", "#FFB74D", "#FFF176",
+                                    "#81C784", "#4DB6AC", "#4DD0E1"};
 
 // The sheet of the default theme, byte for byte, is a golden file. After a deliberate
 // change of the sheet, make it again with
@@ -86,7 +87,8 @@ void TestThemes::catalogue_names_in_order()
     int number = 1;
     for (const char *family : {"Dark", "Midnight"}) {
         for (const QString &accent : ACCENT_NAMES)
-            expected.append(QStringLiteral("%1 %2 (%3)").arg(QLatin1String(family), accent).arg(number++));
+            expected.append(
+                QStringLiteral("%1 %2 (%3)").arg(QLatin1String(family), accent).arg(number++));
     }
     QCOMPARE(THEME_COLORS().names(), expected);
     QCOMPARE(THEME_COLORS().size(), 22);
@@ -97,21 +99,23 @@ void TestThemes::catalogue_names_in_order()
     QCOMPARE(generate_safe_themes().names(), expected);
 
     QVERIFY(THEME_COLORS().find("Dark Gray (1)"));
-    for (const char *not_a_name : {"dark gray (1)", "Dark Gray", "Dark Gray (2)", "Dark Gray (1) ", ""})
+    for (const char *not_a_name :
+         {"dark gray (1)", "Dark Gray", "Dark Gray (2)", "Dark Gray (1) ", ""})
         QVERIFY2(!THEME_COLORS().contains(QString::fromLatin1(not_a_name)), not_a_name);
 }
 
 void TestThemes::palettes_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QStringList>("base");  // slots 0, 1, 2, 4, 5
+    QTest::addColumn<QStringList>("base"); // slots 0, 1, 2, 4, 5
     QTest::addColumn<QString>("accent");
 
     const QStringList dark = {"#1e1e1e", "#252525", "#3a3a3a", "#2d2d2d", "#e0e0e0"};
     const QStringList midnight = {"#10121a", "#181b27", "#252a3b", "#1a1d28", "#d0d6e8"};
     for (int i = 0; i < 11; ++i) {
         const QString dark_name = QStringLiteral("Dark %1 (%2)").arg(ACCENT_NAMES[i]).arg(i + 1);
-        const QString midnight_name = QStringLiteral("Midnight %1 (%2)").arg(ACCENT_NAMES[i]).arg(i + 12);
+        const QString midnight_name =
+            QStringLiteral("Midnight %1 (%2)").arg(ACCENT_NAMES[i]).arg(i + 12);
         QTest::newRow(qPrintable(dark_name)) << dark_name << dark << ACCENT_COLOURS[i];
         QTest::newRow(qPrintable(midnight_name)) << midnight_name << midnight << ACCENT_COLOURS[i];
     }
@@ -128,7 +132,8 @@ void TestThemes::palettes()
     const QString lighter = QColor(accent).lighter(120).name();
     QVERIFY(QRegularExpression("^#[0-9a-f]{6}$").match(lighter).hasMatch());
     QVERIFY(lighter != accent.toLower());
-    QCOMPARE(*palette, (ThemePalette{base[0], base[1], base[2], accent, base[3], base[4], accent, lighter}));
+    QCOMPARE(*palette,
+             (ThemePalette{base[0], base[1], base[2], accent, base[3], base[4], accent, lighter}));
 }
 
 void TestThemes::sheet_rules_in_order()
@@ -141,7 +146,8 @@ void TestThemes::sheet_rules_in_order()
     const QList<std::pair<QString, QString>> rules = parse_rules(QString::fromUtf8(golden));
     QCOMPARE(rules.size(), 34);
     for (const auto &[selector, declarations] : rules)
-        QVERIFY2(selector != QLatin1String("<stray text>") && !declarations.isEmpty(), qPrintable(selector));
+        QVERIFY2(selector != QLatin1String("<stray text>") && !declarations.isEmpty(),
+                 qPrintable(selector));
     QCOMPARE(QString::fromUtf8(golden).trimmed().split('\n').size(), rules.size());
 }
 
@@ -149,7 +155,8 @@ void TestThemes::slot_use_per_rule()
 {
     const ThemePalette palette = marker_palette();
     const QList<std::pair<QString, QString>> rules = parse_rules(get_stylesheet(palette));
-    QCOMPARE(rules.size(), parse_rules(QString::fromUtf8(support::read_bytes(GOLDEN_SHEET))).size());
+    QCOMPARE(rules.size(),
+             parse_rules(QString::fromUtf8(support::read_bytes(GOLDEN_SHEET))).size());
 
     // In how many rules each slot occurs; no rule names a slot twice.
     QList<int> rules_using(8, 0);
@@ -161,7 +168,7 @@ void TestThemes::slot_use_per_rule()
         }
     }
     QCOMPARE(rules_using, (QList<int>{4, 6, 14, 0, 2, 8, 11, 1}));
-    QVERIFY(rules[12].second.contains(palette[7]));  // the push button under the mouse
+    QVERIFY(rules[12].second.contains(palette[7])); // the push button under the mouse
 
     // The accent's own slot 3 is never read.
     ThemePalette other = palette;
@@ -186,7 +193,8 @@ void TestThemes::short_palettes()
         ThemePalette extended = palette;
         extended.append(palette[6]);
         QCOMPARE(get_stylesheet(palette), get_stylesheet(extended));
-        QVERIFY(get_stylesheet(palette).contains("QPushButton:hover { background: " + palette[6] + "; }"));
+        QVERIFY(get_stylesheet(palette).contains("QPushButton:hover { background: " + palette[6] +
+                                                 "; }"));
     } else {
         // Without slot 6 there is nothing to extend with: no sheet, rather than a sheet
         // with holes.
@@ -245,11 +253,11 @@ void TestThemes::focus_frame_stands_out()
 {
     struct Surface {
         const char *type;
-        QList<int> against;  // the palette slots behind the frame
+        QList<int> against; // the palette slots behind the frame
     };
     const Surface surfaces[] = {
-        {"QLineEdit", {4, 0}},   {"QComboBox", {4, 0}}, {"QSpinBox", {4, 0}},
-        {"QDoubleSpinBox", {4, 0}}, {"QPushButton", {6}}, {"QListWidget", {1}},
+        {"QLineEdit", {4, 0}},      {"QComboBox", {4, 0}}, {"QSpinBox", {4, 0}},
+        {"QDoubleSpinBox", {4, 0}}, {"QPushButton", {6}},  {"QListWidget", {1}},
     };
     static const QRegularExpression frame(QStringLiteral("(?:^|; )border: 2px solid ([^;]+);"));
     for (const auto &[name, palette] : THEME_COLORS().entries) {
@@ -266,7 +274,10 @@ void TestThemes::focus_frame_stands_out()
             QVERIFY2(QColor(colour) != QColor(palette[2]), qPrintable(where));
             for (int slot : surface.against) {
                 const double ratio = contrast_ratio(QColor(colour), QColor(palette[slot]));
-                QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("%1 against slot %2: %3").arg(where).arg(slot).arg(ratio)));
+                QVERIFY2(
+                    ratio >= 3.0,
+                    qPrintable(
+                        QStringLiteral("%1 against slot %2: %3").arg(where).arg(slot).arg(ratio)));
             }
         }
     }
@@ -293,9 +304,12 @@ void TestThemes::focus_frame_painted()
     const QColor field_frame(palette[6]);
     const QColor button_frame(accent_text_colour(palette));
     const QList<std::pair<QWidget *, QColor>> controls = {
-        {new QSpinBox(&window), field_frame},     {new QDoubleSpinBox(&window), field_frame},
-        {new QLineEdit(&window), field_frame},    {new QComboBox(&window), field_frame},
-        {new QPushButton("Apply", &window), button_frame}, {new QListWidget(&window), field_frame},
+        {new QSpinBox(&window), field_frame},
+        {new QDoubleSpinBox(&window), field_frame},
+        {new QLineEdit(&window), field_frame},
+        {new QComboBox(&window), field_frame},
+        {new QPushButton("Apply", &window), button_frame},
+        {new QListWidget(&window), field_frame},
     };
     for (const auto &[control, colour] : controls)
         layout->addWidget(control);
@@ -316,7 +330,8 @@ void TestThemes::focus_frame_painted()
         control->setFocus();
         QTRY_VERIFY2(control->hasFocus(), qPrintable(what));
         const QColor after = control->grab().toImage().pixelColor(edge);
-        QVERIFY2(after == colour, qPrintable(what + QStringLiteral(": ") + after.name() + " != " + colour.name()));
+        QVERIFY2(after == colour,
+                 qPrintable(what + QStringLiteral(": ") + after.name() + " != " + colour.name()));
         QVERIFY2(before != colour, qPrintable(what));
     }
     qApp->setStyleSheet(QString());
@@ -331,8 +346,8 @@ QTEST_MAIN(TestThemes)
 // every theme: at least 4.5:1, or the better of the two where neither reaches it.
 void TestThemes::accent_text_is_readable()
 {
-    const QStringList on_accent = {"QMenu::item:selected", "QPushButton", "QListWidget::item:selected",
-                                   "QPushButton#SidebarBtn:checked"};
+    const QStringList on_accent = {"QMenu::item:selected", "QPushButton",
+                                   "QListWidget::item:selected", "QPushButton#SidebarBtn:checked"};
     for (const auto &[name, palette] : THEME_COLORS().entries) {
         const QColor accent(palette[6]);
         const double white = contrast_ratio(Qt::white, accent);

@@ -149,11 +149,13 @@ void TestUiTexts::given_translations_data()
     QTest::addColumn<QString>("ru");
     QTest::addColumn<QString>("jp");
 
-    const auto row = [](const char *key, const char16_t *es, const char16_t *ru, const char16_t *jp) {
-        QTest::newRow(key) << QString::fromLatin1(key) << QString::fromUtf16(es) << QString::fromUtf16(ru)
-                           << QString::fromUtf16(jp);
+    const auto row = [](const char *key, const char16_t *es, const char16_t *ru,
+                        const char16_t *jp) {
+        QTest::newRow(key) << QString::fromLatin1(key) << QString::fromUtf16(es)
+                           << QString::fromUtf16(ru) << QString::fromUtf16(jp);
     };
-    row("title", u"Velmoria Handling Editor", u"Velmoria Handling Editor", u"Velmoria ハンドリングエディタ");
+    row("title", u"Velmoria Handling Editor", u"Velmoria Handling Editor",
+        u"Velmoria ハンドリングエディタ");
     row("menu_settings", u"Configuracion", u"Настройки", u"設定");
     row("settings_title", u"Configuracion", u"Настройки", u"設定");
     row("action_export", u"Exportar Como...", u"Экспортировать как...", u"名前を付けて保存...");
@@ -202,7 +204,8 @@ void TestUiTexts::telling_rows()
     QStringList same_everywhere;
     for (const QString &key : texts::keys()) {
         const QString en = texts::strict("en", key);
-        if (texts::strict("es", key) == en && texts::strict("ru", key) == en && texts::strict("jp", key) == en)
+        if (texts::strict("es", key) == en && texts::strict("ru", key) == en &&
+            texts::strict("jp", key) == en)
             same_everywhere.append(key);
     }
     QCOMPARE(same_everywhere, QStringList{"comp_vs"});
@@ -293,7 +296,8 @@ void TestUiTexts::scripts_render_with_installed_fonts()
     QStringList samples;
     for (const QString &key : texts::keys())
         samples.append(texts::strict(lang, key));
-    samples << QString::fromUtf16(u"Español") << QString::fromUtf16(u"Русский") << QString::fromUtf16(u"日本語");
+    samples << QString::fromUtf16(u"Español") << QString::fromUtf16(u"Русский")
+            << QString::fromUtf16(u"日本語");
 
     const QFont font = QApplication::font();
     for (const QString &sample : std::as_const(samples)) {
@@ -305,7 +309,8 @@ void TestUiTexts::scripts_render_with_installed_fonts()
         QVERIFY2(!runs.isEmpty(), qPrintable(sample));
         for (const QGlyphRun &run : runs) {
             for (const quint32 glyph : run.glyphIndexes())
-                QVERIFY2(glyph != 0, qPrintable(sample + " has a missing glyph in " + run.rawFont().familyName()));
+                QVERIFY2(glyph != 0, qPrintable(sample + " has a missing glyph in " +
+                                                run.rawFont().familyName()));
         }
     }
 }
