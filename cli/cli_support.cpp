@@ -235,16 +235,18 @@ std::optional<QByteArray> read_standard_input()
 
 std::optional<InputFile> read_input(const QString &path, ReadDetail detail)
 {
-    InputFile input;
-    ReadResult read;
     if (path == QLatin1String("-")) {
         const std::optional<QByteArray> bytes = read_standard_input();
         if (!bytes)
             return std::nullopt;
-        read = HandlingParser::read_bytes(*bytes, detail);
-    } else {
-        read = HandlingParser::read(path, detail);
+        return input_from(path, HandlingParser::read_bytes(*bytes, detail));
     }
+    return input_from(path, HandlingParser::read(path, detail));
+}
+
+std::optional<InputFile> input_from(const QString &path, ReadResult read)
+{
+    InputFile input;
     input.document = std::move(read.document);
     input.report = std::move(read.report);
     switch (input.report.status) {

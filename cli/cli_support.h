@@ -92,6 +92,9 @@ struct InputFile {
 // gives nothing: no command may go on with a file that could not be read. With
 // ReadDetail::Lines the report says what each line was read as.
 std::optional<InputFile> read_input(const QString &path, ReadDetail detail = ReadDetail::Records);
+// The input of a read already made (on another thread, say), or an error printed when the
+// file was missing or unreadable, as read_input does.
+std::optional<InputFile> input_from(const QString &path, ReadResult read);
 // Says on standard error that record making stopped early, when it did.
 void warn_if_stopped(const QString &path, const InputFile &input);
 

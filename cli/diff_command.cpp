@@ -1,10 +1,12 @@
 #include "cli_support.h"
+
 #include "commands.h"
 #include "json_output.h"
 
 #include <QSet>
 
 #include <algorithm>
+#include <thread>
 
 namespace cli {
 namespace {
@@ -146,10 +148,19 @@ int run_diff(const Options &options)
     if (old_path == QLatin1String("-") && new_path == QLatin1String("-"))
         return fail(
             QStringLiteral("Standard input holds one file, so OLD and NEW cannot both be \"-\"."));
+    // The two files are independent: a named NEW is read on a second thread while OLD is
+    // read here. Its errors are said only after OLD's, as if read one after the other.
+    std::optional<ReadResult> new_read;
+    std::thread new_reader;
+    if (new_path != QLatin1String("-"))
+        new_reader = std::thread([&] { new_read = HandlingParser::read(new_path); });
     const std::optional<InputFile> old_file = read_input(old_path);
+    if (new_reader.joinable())
+        new_reader.join();
     if (!old_file)
         return EXIT_TROUBLE;
-    const std::optional<InputFile> new_file = read_input(new_path);
+    const std::optional<InputFile> new_file =
+        new_read ? input_from(new_path, std::move(*new_read)) : read_input(new_path);
     if (!new_file)
         return EXIT_TROUBLE;
     warn_if_stopped(old_path, *old_file);
