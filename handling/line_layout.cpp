@@ -87,23 +87,9 @@ const QList<QString> &keys_in_line_order()
     return keys;
 }
 
-namespace {
-
-bool is_one_of(QStringView token, QStringView letters)
-{
-    return token.size() == 1 && letters.contains(token[0]);
-}
-
-} // namespace
-
 int find_anchor(const QList<QStringView> &tokens)
 {
-    const qsizetype stop = last_anchor_candidate(tokens.size());
-    for (qsizetype i = FIRST_ANCHOR; i <= stop; ++i) {
-        if (is_one_of(tokens[i], DRIVE_TYPES) && is_one_of(tokens[i + 1], ENGINE_TYPES))
-            return int(i);
-    }
-    return -1;
+    return find_anchor_in(tokens.size(), [&tokens](qsizetype i) { return tokens[i]; });
 }
 
 } // namespace line_layout

@@ -183,6 +183,23 @@ constexpr qsizetype last_anchor_candidate(qsizetype n)
 {
     return std::min<qsizetype>(LAST_ANCHOR, n - 2);
 }
+// Whether a token is one character of letters (DRIVE_TYPES, ENGINE_TYPES).
+inline bool is_one_of(QStringView token, QStringView letters)
+{
+    return token.size() == 1 && letters.contains(token[0]);
+}
+// The anchor of n tokens, token(i) giving the one at i, or -1: the first position from
+// FIRST_ANCHOR on that holds a drive type followed by an engine type.
+template <typename TokenAt>
+int find_anchor_in(qsizetype n, TokenAt token)
+{
+    const qsizetype stop = last_anchor_candidate(n);
+    for (qsizetype i = FIRST_ANCHOR; i <= stop; ++i) {
+        if (is_one_of(token(i), DRIVE_TYPES) && is_one_of(token(i + 1), ENGINE_TYPES))
+            return int(i);
+    }
+    return -1;
+}
 // The anchor of a line's tokens, or -1.
 int find_anchor(const QList<QStringView> &tokens);
 

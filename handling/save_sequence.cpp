@@ -5,6 +5,7 @@
 #include "file_write.h"
 #include "handling_parser.h"
 #include "handling_text.h"
+#include "line_layout.h"
 
 #include <QDir>
 #include <QSet>
@@ -21,7 +22,7 @@ namespace {
 
 using handling_text::is_blank;
 
-constexpr std::size_t known_count = 27;
+constexpr std::size_t known_count = std::size_t(line_layout::MEMBER_COUNT);
 using MemberIndex = std::array<qint32, known_count>;
 
 // Where each of the 27 known members is among the record's members (-1: absent), in one
@@ -44,10 +45,9 @@ MemberIndex members_of(const VehicleRecord &record)
 QVarLengthArray<int, known_count> written_members(const MemberIndex &members)
 {
     QVarLengthArray<int, known_count> known;
-    const int required = int(known_count - std::size_t(field_keys::optional_block().size()));
     for (int i = 0; i < int(known_count); ++i) {
         if (members[std::size_t(i)] < 0) {
-            if (i < required)
+            if (line_layout::MEMBERS[std::size_t(i)].required)
                 continue;
             break;
         }
@@ -86,11 +86,11 @@ std::optional<Suspect> suspect_value(const VehicleRecord &record)
         }
     }
     const auto drive = record.value(field_keys::driveType);
-    if (drive && *drive != u"F" && *drive != u"R" && *drive != u"4")
+    if (drive && !line_layout::is_one_of(*drive, line_layout::DRIVE_TYPES))
         return Suspect{field_keys::driveType, drive->toString(),
                        QStringLiteral("it is none of F, R and 4, by which the line is read")};
     const auto engine = record.value(field_keys::engineType);
-    if (engine && *engine != u"P" && *engine != u"D" && *engine != u"E")
+    if (engine && !line_layout::is_one_of(*engine, line_layout::ENGINE_TYPES))
         return Suspect{field_keys::engineType, engine->toString(),
                        QStringLiteral("it is none of P, D and E, by which the line is read")};
     return std::nullopt;
@@ -175,48 +175,6 @@ Outcome would_read_as_other_vehicle(const QString &id)
             .arg(id));
 }
 
-// The drive-type token is at anchor (10..24) and the line goes on to at least the steering
-// lock, as the reader wants of a vehicle line.
-constexpr int first_anchor = 10;
-constexpr int last_anchor = 24;
-constexpr int last_required_offset = 5;  // steeringLock at anchor + 5
-constexpr int first_optional_offset = 6; // suspForce at anchor + 6
-constexpr qsizetype min_vehicle_tokens = 20;
-
-// The token the reader takes a known member from (its index in field_keys::in_read_order)
-// in a line with the drive type at anchor.
-qsizetype read_position(int index, int anchor)
-{
-    struct Position {
-        int offset;
-        bool from_anchor;
-    };
-    static constexpr std::array<Position, 17> required{{
-        {0, true},
-        {1, true},
-        {-1, true},
-        {-2, true},
-        {-3, true},
-        {-4, true},
-        {2, true},
-        {3, true},
-        {4, true},
-        {5, true},
-        {-5, true},
-        {-6, true},
-        {-7, true},
-        {-8, true},
-        {1, false},
-        {2, false},
-        {3, false},
-    }};
-    if (index < int(required.size())) {
-        const Position at = required[std::size_t(index)];
-        return at.from_anchor ? qsizetype(anchor) + at.offset : qsizetype(at.offset);
-    }
-    return qsizetype(anchor) + first_optional_offset + (index - int(required.size()));
-}
-
 // The blank bytes among a line's bytes (Latin-1). Without an early exit or a table, so
 // that the compiler may look at many bytes at a time.
 qsizetype blank_bytes(const char *bytes, qsizetype size)
@@ -228,23 +186,6 @@ qsizetype blank_bytes(const char *bytes, qsizetype size)
                  c == 0xA0;
     }
     return count;
-}
-
-// The anchor the reader finds in record's tokens (handling_text::find_anchor), without a
-// list of them: the first token from 10 to 24 that is F, R or 4 and is followed by P, D or
-// E; -1 when there is none.
-int first_anchor_of(const VehicleRecord &record)
-{
-    const auto one_of = [](QStringView token, char16_t a, char16_t b, char16_t c) {
-        return token.size() == 1 && (token[0] == a || token[0] == b || token[0] == c);
-    };
-    const qsizetype stop = std::min<qsizetype>(last_anchor, record.part_count() - 2);
-    for (qsizetype i = first_anchor; i <= stop; ++i) {
-        if (one_of(record.part(i), u'F', u'R', u'4') &&
-            one_of(record.part(i + 1), u'P', u'D', u'E'))
-            return int(i);
-    }
-    return -1;
 }
 
 // Whether line, the writer's line for record in the text being checked, reads back as
@@ -262,12 +203,13 @@ bool reads_back_by_construction(const VehicleRecord &record, const char *line, q
                                 QString &id)
 {
     const qsizetype n = record.part_count();
-    if (n < min_vehicle_tokens || record.anchor < first_anchor || record.anchor > last_anchor ||
-        record.anchor + last_required_offset >= n)
+    if (n < line_layout::MIN_TOKENS || record.anchor < line_layout::FIRST_ANCHOR ||
+        record.anchor > line_layout::LAST_ANCHOR ||
+        record.anchor + line_layout::LAST_REQUIRED_OFFSET >= n)
         return false;
     const MemberIndex members = members_of(record);
     for (const int index : written_members(members)) {
-        const qsizetype pos = read_position(index, record.anchor);
+        const qsizetype pos = line_layout::position_of(index, record.anchor);
         if (pos < 0 || pos >= n)
             return false;
         const QStringView value = record.field_text(members[std::size_t(index)]);
@@ -285,7 +227,9 @@ bool reads_back_by_construction(const VehicleRecord &record, const char *line, q
     if (joined != line_size || blank_bytes(line, line_size) != n - 1)
         return false;
     const QStringView first = record.part(0);
-    if (handling_text::is_comment_char(first[0]) || first_anchor_of(record) != record.anchor)
+    const int anchor =
+        line_layout::find_anchor_in(n, [&record](qsizetype i) { return record.part(i); });
+    if (handling_text::is_comment_char(first[0]) || anchor != record.anchor)
         return false;
     handling_text::upper_case_into(first, id);
     return id == record.id;
