@@ -94,88 +94,45 @@ Outcome draw(const HandlingDocument &document, const QString &path)
 
 Outcome export_pdf(const HandlingDocument &document, const QString &path)
 {
+    if (path.isEmpty())
+        return Outcome::failure(QStringLiteral("No file name given"));
+    // What the target allows (a folder or a read-only file refuses, a regular file is
+    // replaced only when complete, a fifo or a device is written into) is the writer's
+    // rule for every export: it is opened first, so that a target that refuses costs no
+    // drawing, and takes the listing once it is drawn and checked.
+    file_write::Writer out(path);
+    if (const Outcome opened = out.open(); !opened)
+        return opened;
     const auto fail = [&](const QString &reason) {
         return Outcome::failure(file_write::cannot_write(path, reason));
     };
-    if (path.isEmpty())
-        return Outcome::failure(QStringLiteral("No file name given"));
-    const file_platform::Facts facts = file_platform::facts(path);
-    const QFileInfo info(path);
-    QFile::Permissions mode = file_platform::new_file_mode();
-    switch (facts.kind) {
-    case file_platform::Kind::Folder:
-        return fail(QStringLiteral("it is a folder"));
-    case file_platform::Kind::Regular: {
-        mode = file_write::own_mode_bits(info.permissions());
-        // Replaced by renaming, which a writable folder allows whatever the file allows:
-        // a read-only or locked file must refuse as it refuses any writer.
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly))
-            return fail(probe.errorString());
-        break;
-    }
-    case file_platform::Kind::Missing:
-        if (!info.dir().exists())
-            return fail(QStringLiteral("the folder %1 does not exist")
-                            .arg(QDir::toNativeSeparators(info.absolutePath())));
-        break;
-    case file_platform::Kind::Other:
-        break;
-    }
 
-    // The listing is drawn into a new file and takes the target's name only when it is
-    // complete, so a failure leaves the old PDF and no empty or cut one. A fifo or device
-    // cannot be replaced: the finished listing is written into it instead, from a
-    // temporary file of the system's.
-    const bool beside = facts.kind != file_platform::Kind::Other;
+    // Qt's PDF engine writes to a file of its own: a temporary one beside the target,
+    // on the same disk, or the system's for a fifo or a device.
+    const QFileInfo info(path);
+    const bool beside = file_platform::facts(path).kind != file_platform::Kind::Other;
     QTemporaryFile drawn(
         beside ? info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".XXXXXX"))
                : QDir::temp().filePath(QStringLiteral("handling-listing.XXXXXX.pdf")));
-    if (!drawn.open()) {
-        if (facts.kind == file_platform::Kind::Regular)
-            return fail(
-                QStringLiteral("no new file can be made beside it (%1); it was left as it was")
-                    .arg(drawn.errorString()));
-        if (beside)
-            return fail(QStringLiteral("no new file can be made in its folder (%1)")
-                            .arg(drawn.errorString()));
+    if (!drawn.open())
         return fail(QStringLiteral("no temporary file can be made (%1)").arg(drawn.errorString()));
-    }
     drawn.close();
     if (const Outcome made = draw(document, drawn.fileName()); !made)
         return fail(made.error());
 
-    if (!beside) {
-        QFile finished(drawn.fileName());
-        if (!finished.open(QIODevice::ReadOnly))
-            return fail(finished.errorString());
-        file_write::Writer out(path);
-        if (const Outcome opened = out.open(); !opened)
-            return opened;
-        for (;;) {
-            const QByteArray piece = finished.read(64 * 1024);
-            if (piece.isEmpty())
-                break;
-            if (const Outcome written = out.write(piece); !written)
-                return written;
-        }
-        if (finished.error() != QFileDevice::NoError)
-            return fail(finished.errorString());
-        return out.commit();
-    }
-
     QFile finished(drawn.fileName());
     if (!finished.open(QIODevice::ReadOnly))
         return fail(finished.errorString());
-    if (const QString unsynced = file_platform::sync(finished); !unsynced.isEmpty())
-        return fail(unsynced);
-    finished.close();
-    if (!QFile::setPermissions(drawn.fileName(), mode))
-        return fail(QStringLiteral("the new file's permissions could not be set"));
-    if (const QString why = file_platform::rename_over(drawn.fileName(), path); !why.isEmpty())
-        return fail(why);
-    drawn.setAutoRemove(false); // it is the target now
-    return Outcome::ok();
+    for (;;) {
+        const QByteArray piece = finished.read(1024 * 1024);
+        if (piece.isEmpty())
+            break;
+        if (const Outcome written = out.write(piece); !written)
+            return written;
+    }
+    if (finished.error() != QFileDevice::NoError)
+        return fail(finished.errorString());
+    return out.commit();
 }
 
 } // namespace pdf_export

@@ -12,9 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 namespace file_platform {
 
@@ -91,29 +88,6 @@ QString set_times(QFileDevice &file, const Times &times)
     return QString();
 }
 
-QString rename_over(const QString &from, const QString &to)
-{
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        return error_text(errno);
-    return QString();
-}
-
-QFile::Permissions new_file_mode()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    const mode_t mode = 0666 & ~mask;
-    QFile::Permissions permissions;
-    const std::pair<mode_t, QFile::Permission> bits[] = {
-        {S_IRUSR, QFile::ReadOwner},  {S_IWUSR, QFile::WriteOwner}, {S_IRGRP, QFile::ReadGroup},
-        {S_IWGRP, QFile::WriteGroup}, {S_IROTH, QFile::ReadOther},  {S_IWOTH, QFile::WriteOther}};
-    for (const auto &[bit, permission] : bits) {
-        if (mode & bit)
-            permissions |= permission;
-    }
-    return permissions;
-}
-
 BrokenPipeGuard::BrokenPipeGuard()
 {
     auto *previous = new struct sigaction;
@@ -185,27 +159,6 @@ QString set_times(QFileDevice &file, const Times &times)
         !file.setFileTime(times.accessed, QFileDevice::FileAccessTime))
         return file.errorString();
     return QString();
-}
-
-QString rename_over(const QString &from, const QString &to)
-{
-#ifdef Q_OS_WIN
-    if (!MoveFileExW(reinterpret_cast<const wchar_t *>(from.utf16()),
-                     reinterpret_cast<const wchar_t *>(to.utf16()),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return qt_error_string(int(GetLastError()));
-    return QString();
-#else
-    // No one-step replacement known here: the old file goes first.
-    QFile::remove(to);
-    QFile source(from);
-    return source.rename(to) ? QString() : source.errorString();
-#endif
-}
-
-QFile::Permissions new_file_mode()
-{
-    return QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
 }
 
 #endif

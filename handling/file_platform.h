@@ -49,12 +49,6 @@ Times times_of(const QString &path);
 // milliseconds). An empty text on success, otherwise the reason.
 QString set_times(QFileDevice &file, const Times &times);
 
-// Renames from over to, replacing a file there in one step. The reason on failure.
-QString rename_over(const QString &from, const QString &to);
-
-// The mode a new file of this process gets (0666 less the umask on Unix).
-QFile::Permissions new_file_mode();
-
 // While one lives, a write into a fifo whose reader has gone fails ("Broken pipe")
 // instead of ending the process with SIGPIPE. Nothing elsewhere.
 class BrokenPipeGuard {
