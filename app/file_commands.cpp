@@ -117,14 +117,6 @@ void HandlingEditor::take_document(std::shared_ptr<HandlingDocument> document, c
         clear_selection();
 }
 
-bool HandlingEditor::save_and_mark()
-{
-    const bool saved = save_current_file();
-    if (saved)
-        setWindowModified(false);
-    return saved;
-}
-
 void HandlingEditor::closeEvent(QCloseEvent *event)
 {
     if (!isWindowModified() || !data) {
@@ -138,7 +130,7 @@ void HandlingEditor::closeEvent(QCloseEvent *event)
                                      current_filepath.has_value());
     switch (choice) {
     case prompts::Choice::Save:
-        if (current_filepath && save_and_mark())
+        if (current_filepath && save_current_file())
             event->accept();
         else
             event->ignore();
@@ -169,6 +161,8 @@ bool HandlingEditor::save_current_file()
         return false;
     }
 
+    // Saved, nothing is left unsaved, whoever asked (the menu, the shortcut, the close prompt).
+    setWindowModified(false);
     status_label->setText(texts::strict(current_lang, QStringLiteral("status_saved")));
     prompts::message(this, prompts::Kind::Information, QStringLiteral("OK"),
                      QStringLiteral("Saved successfully."));

@@ -81,17 +81,14 @@ public:
     // ---- file commands: app/file_commands.cpp ----
     void load_file();
     void select_game_path();
-    // True when the file was saved; false when there was nothing to save or it failed
-    // (the user has been told why).
+    // True when the file was saved (nothing is then left unsaved); false when there was
+    // nothing to save or it failed (the user has been told why).
     bool save_current_file();
     void reset_vehicle();
     // After a successful Load or Game Path: the new document becomes the snapshot, the
     // list shows what the search and the category say, and the editor shows the new
     // record of the selected vehicle, or no selection when the document has none.
     void take_document(std::shared_ptr<HandlingDocument> document, const QString &path);
-    // Save from the menu, the shortcut or the close prompt: a successful Save leaves no
-    // unsaved edits.
-    bool save_and_mark();
 
     // ---- theme and language: app/theme_language.cpp ----
     void apply_theme(const QString &name);

@@ -82,7 +82,8 @@ void HandlingEditor::setup_menubar()
     QMenu *file_menu = bar->addMenu(text("menu_file"));
     QAction *load = add_entry(file_menu, text("action_load"), this, [this] { load_file(); });
     load->setShortcut(QKeySequence::Open);
-    QAction *save = add_entry(file_menu, text("action_save"), this, [this] { save_and_mark(); });
+    QAction *save =
+        add_entry(file_menu, text("action_save"), this, [this] { save_current_file(); });
     save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
     add_entry(file_menu, text("action_path"), this, [this] { select_game_path(); });
     QMenu *export_menu = file_menu->addMenu(text("action_export"));
