@@ -40,19 +40,10 @@ bool is_record_candidate(QStringView stripped)
 // line: the raw line the tokens are views into.
 VehicleRecord make_record(const QString &line, const QList<QStringView> &tokens, int anchor)
 {
-    VehicleRecord record;
-    const qsizetype n = tokens.size();
-    record.set_parts(line, tokens);
+    // Members name their tokens through the layout: the record holds no text of its own
+    // and no list of members until one is changed.
+    VehicleRecord record = VehicleRecord::read_from_tokens(line, tokens, anchor);
     record.id = upper_case(tokens[0]);
-    record.anchor = anchor;
-
-    // Members name their tokens: the record holds no text of its own until one is set.
-    for (int member = 0; member < line_layout::MEMBER_COUNT; ++member) {
-        const qsizetype pos = line_layout::position_of(member, anchor);
-        if (!line_layout::MEMBERS[std::size_t(member)].required && pos >= n)
-            break;
-        record.add_member_from_part(member, pos);
-    }
     return record;
 }
 
