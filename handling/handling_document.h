@@ -98,6 +98,7 @@ public:
     // it at, and nothing was set, removed or replaced since.
     bool as_read() const { return as_read_ && anchor == read_anchor_; }
     // Whether line is the very text the record was read from (shared data, not equal text).
+    // New tokens (set_parts) end it; a change of members leaves it.
     bool read_from(const QString &line) const { return read_ && text_.isSharedWith(line); }
     // When the record is as read and its tokens lie in its line joined by single tabs with
     // nothing else between them, the line's text from the first token's start to the last
