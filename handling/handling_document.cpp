@@ -30,9 +30,11 @@ void prefetch_block(const void *start, qsizetype bytes, qsizetype limit = 640)
 void VehicleRecord::prefetch() const
 {
     // A vehicle line is several cache lines, and its members are spread over it; its
-    // token spans and members are several lines too.
-    prefetch_block(spans_.constData(), spans_.size() * qsizetype(sizeof(Span)));
-    prefetch_block(members_.constData(), members_.size() * qsizetype(sizeof(Member)));
+    // token spans are several lines too.
+    prefetch_block(spans_.constData(), spans_.size() * qsizetype(sizeof(quint32)));
+    if (edits_)
+        prefetch_block(edits_->members.constData(),
+                       edits_->members.size() * qsizetype(sizeof(Member)));
     prefetch_block(text_.constData(), text_.size() * 2);
     prefetch_address(id.constData());
 }
@@ -57,13 +59,73 @@ int VehicleRecord::known_key_index(QStringView key)
     return -1;
 }
 
+VehicleRecord VehicleRecord::read_from_tokens(const QString &line, const QList<QStringView> &tokens,
+                                              int anchor)
+{
+    VehicleRecord record;
+    record.set_spans(line, tokens);
+    record.anchor = anchor;
+    // The required members, then the optional block up to the first position past the
+    // line's end.
+    const qsizetype n = tokens.size();
+    int members = 0;
+    while (members < line_layout::MEMBER_COUNT &&
+           (line_layout::MEMBERS[std::size_t(members)].required ||
+            line_layout::position_of(members, anchor) < n))
+        ++members;
+    Q_ASSERT(n > 0 && anchor + line_layout::LAST_REQUIRED_OFFSET < n);
+    record.layout_members_ = quint8(members);
+    record.read_anchor_ = quint8(anchor);
+    bool joined = true;
+    for (qsizetype i = 1; i < n && joined; ++i) {
+        const QStringView before = tokens[i - 1];
+        joined = before.data() + before.size() + 1 == tokens[i].data() &&
+                 before.data()[before.size()] == u'\t';
+    }
+    record.joined_ = joined;
+    record.read_ = true;
+    record.as_read_ = true;
+    return record;
+}
+
+QStringView VehicleRecord::joined_tokens() const
+{
+    if (!as_read() || !joined_ || spans_.isEmpty())
+        return QStringView();
+    const QStringView first = part(0);
+    const QStringView last = part(part_count() - 1);
+    return QStringView(first.data(), last.data() + last.size());
+}
+
 QStringList VehicleRecord::parts() const
 {
     QStringList list;
-    list.reserve(spans_.size());
-    for (qsizetype i = 0; i < spans_.size(); ++i)
+    const qsizetype n = part_count();
+    list.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
         list.append(part(i).toString());
     return list;
+}
+
+void VehicleRecord::set_spans(const QString &text, const QList<QStringView> &tokens)
+{
+    const qsizetype n = tokens.size();
+    const QChar *base = text.constData();
+    wide_ = text.size() > 0xFFFF;
+    QList<quint32> spans(wide_ ? 2 * n : n);
+    quint32 *to = spans.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto start = quint32(tokens[i].data() - base);
+        const auto size = quint32(tokens[i].size());
+        if (wide_) {
+            to[2 * i] = start;
+            to[2 * i + 1] = size;
+        } else {
+            to[i] = start | size << 16;
+        }
+    }
+    text_ = text;
+    spans_ = std::move(spans);
 }
 
 void VehicleRecord::set_parts(const QStringList &parts)
@@ -74,60 +136,83 @@ void VehicleRecord::set_parts(const QStringList &parts)
     for (const QString &token : parts)
         size += token.size();
     text.reserve(size);
-    QList<Span> spans;
-    spans.reserve(parts.size());
-    for (const QString &token : parts) {
-        spans.append({quint32(text.size()), quint32(token.size())});
+    for (const QString &token : parts)
         text += token;
+    QList<QStringView> tokens;
+    tokens.reserve(parts.size());
+    qsizetype at = 0;
+    for (const QString &token : parts) {
+        tokens.append(QStringView(text.constData() + at, token.size()));
+        at += token.size();
     }
-    text_ = std::move(text);
-    spans_ = std::move(spans);
+    set_spans(text, tokens);
+    as_read_ = read_ = joined_ = false;
 }
 
 void VehicleRecord::set_parts(const QString &line, const QList<QStringView> &tokens)
 {
     detach_members_from_parts();
-    text_ = line;
-    spans_.clear();
-    spans_.reserve(tokens.size());
-    for (QStringView token : tokens)
-        spans_.append({quint32(token.data() - line.constData()), quint32(token.size())});
+    set_spans(line, tokens);
+    as_read_ = read_ = joined_ = false;
+}
+
+VehicleRecord::Edits &VehicleRecord::edits()
+{
+    as_read_ = false;
+    if (!edits_) {
+        edits_ = new Edits;
+        QList<Member> &members = edits_->members;
+        members.reserve(field_keys::in_read_order().size());
+        for (int i = 0; i < layout_members_; ++i)
+            members.append({qint32(i), qint32(line_layout::position_of(i, read_anchor_))});
+        layout_members_ = 0;
+    }
+    return *edits_;
 }
 
 void VehicleRecord::detach_members_from_parts()
 {
-    for (Member &member : members_) {
+    if (field_count() == 0)
+        return;
+    Edits &own = edits();
+    for (Member &member : own.members) {
         if (member.source >= 0) {
-            texts_.append(part(member.source).toString());
-            member.source = qint32(-texts_.size());
+            own.texts.append(part(member.source).toString());
+            member.source = qint32(-own.texts.size());
         }
     }
 }
 
 QStringView VehicleRecord::field_key(qsizetype index) const
 {
-    const qint32 key = members_[index].key;
+    if (!edits_)
+        return field_keys::in_read_order()[index];
+    const qint32 key = edits_->members[index].key;
     return key >= 0 ? QStringView(field_keys::in_read_order()[key])
-                    : QStringView(extra_keys_[-1 - key]);
+                    : QStringView(edits_->extra_keys[-1 - key]);
 }
 
 QList<std::pair<QString, QString>> VehicleRecord::fields() const
 {
     QList<std::pair<QString, QString>> list;
-    list.reserve(members_.size());
-    for (qsizetype i = 0; i < members_.size(); ++i)
+    const qsizetype n = field_count();
+    list.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
         list.append({field_key(i).toString(), field_text(i).toString()});
     return list;
 }
 
 qsizetype VehicleRecord::member_index_known(int known) const
 {
+    if (!edits_)
+        return known >= 0 && known < layout_members_ ? known : -1;
     // A record from the reader holds the known keys at their own index, and set() keeps
     // every member in its place.
-    if (known < members_.size() && members_[known].key == known)
+    const QList<Member> &members = edits_->members;
+    if (known < members.size() && members[known].key == known)
         return known;
-    for (qsizetype i = 0; i < members_.size(); ++i) {
-        if (members_[i].key == known)
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        if (members[i].key == known)
             return i;
     }
     return -1;
@@ -138,8 +223,11 @@ qsizetype VehicleRecord::member_index(QStringView key) const
     const int known = known_key_index(key);
     if (known >= 0)
         return member_index_known(known);
-    for (qsizetype i = 0; i < members_.size(); ++i) {
-        if (members_[i].key < 0 && extra_keys_[-1 - members_[i].key] == key)
+    if (!edits_)
+        return -1;
+    const QList<Member> &members = edits_->members;
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        if (members[i].key < 0 && edits_->extra_keys[-1 - members[i].key] == key)
             return i;
     }
     return -1;
@@ -166,36 +254,40 @@ QString VehicleRecord::value_or(QStringView key, const QString &fallback) const
     const qsizetype index = member_index(key);
     if (index < 0)
         return fallback;
-    const qint32 source = members_[index].source;
+    if (!edits_)
+        return field_text(index).toString();
+    const qint32 source = edits_->members[index].source;
     // A set text is shared rather than copied.
-    return source >= 0 ? part(source).toString() : texts_[-1 - source];
+    return source >= 0 ? part(source).toString() : edits_->texts[-1 - source];
 }
 
 void VehicleRecord::set_source(const QString &key, qint32 source)
 {
+    Edits &own = edits();
     const qsizetype index = member_index(key);
     if (index >= 0) {
-        members_[index].source = source;
+        own.members[index].source = source;
         return;
     }
     qint32 code = qint32(known_key_index(key));
     if (code < 0) {
-        extra_keys_.append(key);
-        code = qint32(-extra_keys_.size());
+        own.extra_keys.append(key);
+        code = qint32(-own.extra_keys.size());
     }
-    members_.append({code, source});
+    own.members.append({code, source});
 }
 
 void VehicleRecord::set(const QString &key, const QString &text)
 {
+    Edits &own = edits();
     const qsizetype index = member_index(key);
-    if (index >= 0 && members_[index].source < 0) {
+    if (index >= 0 && own.members[index].source < 0) {
         // A member set again reuses its text's place.
-        texts_[-1 - members_[index].source] = text;
+        own.texts[-1 - own.members[index].source] = text;
         return;
     }
-    texts_.append(text);
-    set_source(key, qint32(-texts_.size()));
+    own.texts.append(text);
+    set_source(key, qint32(-own.texts.size()));
 }
 
 bool VehicleRecord::remove(QStringView key)
@@ -205,18 +297,16 @@ bool VehicleRecord::remove(QStringView key)
         return false;
     // A set text or an extra key stays in its list, unused: removing is rare, and the
     // indices of the other members stay valid.
-    members_.removeAt(index);
+    edits().members.removeAt(index);
     return true;
 }
 
 void VehicleRecord::add_member_from_part(int known_index, qsizetype part_index)
 {
     Q_ASSERT(known_index >= 0 && known_index < field_keys::in_read_order().size());
-    Q_ASSERT(part_index >= 0 && part_index < spans_.size());
+    Q_ASSERT(part_index >= 0 && part_index < part_count());
     Q_ASSERT(member_index_known(known_index) < 0);
-    if (members_.isEmpty())
-        members_.reserve(field_keys::in_read_order().size());
-    members_.append({qint32(known_index), qint32(part_index)});
+    edits().members.append({qint32(known_index), qint32(part_index)});
 }
 
 bool operator==(const VehicleRecord &a, const VehicleRecord &b)
@@ -235,33 +325,91 @@ bool operator==(const VehicleRecord &a, const VehicleRecord &b)
     return true;
 }
 
+namespace {
+
+quint32 hash_of(const QString &id)
+{
+    const size_t hash = qHash(QStringView(id), QHashSeed::globalSeed());
+    return quint32(hash ^ (quint64(hash) >> 32));
+}
+
+} // namespace
+
+qsizetype VehicleMap::slot_of(const QString &id, quint32 hash) const
+{
+    const quint64 *table = index_.constData();
+    const qsizetype mask = index_.size() - 1;
+    for (qsizetype at = qsizetype(hash) & mask;; at = (at + 1) & mask) {
+        const quint64 slot = table[at];
+        if (slot == 0 ||
+            (quint32(slot >> 32) == hash && records_[qsizetype(quint32(slot)) - 1].id == id))
+            return at;
+    }
+}
+
+void VehicleMap::grow_index(qsizetype records)
+{
+    if (2 * records <= index_.size())
+        return;
+    qsizetype size = 16;
+    while (size < 2 * records)
+        size *= 2;
+    QList<quint64> table(size, 0);
+    const qsizetype mask = size - 1;
+    for (const quint64 slot : std::as_const(index_)) {
+        if (slot == 0)
+            continue;
+        qsizetype at = qsizetype(quint32(slot >> 32)) & mask;
+        while (table[at] != 0)
+            at = (at + 1) & mask;
+        table[at] = slot;
+    }
+    index_ = std::move(table);
+}
+
 const VehicleRecord *VehicleMap::find(const QString &id) const
 {
-    const auto it = index_.constFind(id);
-    return it == index_.cend() ? nullptr : &records_[*it];
+    if (index_.isEmpty())
+        return nullptr;
+    const quint64 slot = index_[slot_of(id, hash_of(id))];
+    return slot == 0 ? nullptr : &records_[qsizetype(quint32(slot)) - 1];
 }
 
 VehicleRecord *VehicleMap::find(const QString &id)
 {
-    const auto it = index_.constFind(id);
-    return it == index_.cend() ? nullptr : &records_[*it];
+    if (index_.isEmpty())
+        return nullptr;
+    const quint64 slot = index_.constData()[slot_of(id, hash_of(id))];
+    return slot == 0 ? nullptr : &records_[qsizetype(quint32(slot)) - 1];
 }
 
 void VehicleMap::insert(VehicleRecord record)
 {
-    const auto it = index_.constFind(record.id);
-    if (it != index_.cend()) {
-        records_[*it] = std::move(record);
+    const quint32 hash = hash_of(record.id);
+    grow_index(records_.size() + 1);
+    const qsizetype at = slot_of(record.id, hash);
+    const quint64 slot = index_.constData()[at];
+    if (slot != 0) {
+        records_[qsizetype(quint32(slot)) - 1] = std::move(record);
         return;
     }
-    index_.insert(record.id, records_.size());
+    index_[at] = quint64(hash) << 32 | quint64(records_.size() + 1);
     records_.append(std::move(record));
 }
 
 void VehicleMap::reserve(qsizetype records)
 {
     records_.reserve(records);
-    index_.reserve(records);
+    grow_index(records);
+}
+
+void VehicleMap::squeeze()
+{
+    // Squeezing moves every record into a new block: worth it only when most of the room
+    // is unused (a reader reserves a record for each comment line too, a fifth of a
+    // typical file's lines).
+    if (records_.capacity() - records_.size() > records_.size())
+        records_.squeeze();
 }
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <QList>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QStringList>
 
@@ -16,21 +18,34 @@
 //
 // Held densely, because modded files carry 100,000 vehicles and the writer and the exports
 // visit every one: the tokens are spans of one text (for a record read from a file, the
-// file's line itself, shared with the document), and a member read from the line names
-// its token instead of holding a text of its own. A member gets its own text only when it
-// is set. One string per token and per member made a record some forty heap blocks, and
-// visiting them was most of the time of saving and exporting a large file.
+// file's line itself, shared with the document), and a record as the reader made it holds
+// no list of members at all: they are the ones the line layout gives for its anchor and
+// token count, each reading its token. The list is made on the first change of a member,
+// and a member gets its own text only when it is set. Every block a record holds is one
+// more to allocate on reading, to free on closing and to wait for on visiting.
 class VehicleRecord {
 public:
     QString id;     // token 0 upper-cased (full case mapping)
     int anchor = 0; // "_anchor": index of the drive-type token, 10 to 24
 
+    // For the reader: the record of a vehicle line, its tokens views into line (which the
+    // record keeps, sharing its data), its anchor the one found for them and its members
+    // the ones the layout gives (line_layout::MEMBERS), each reading its token. The tokens
+    // must be in line order, apart from one another and the line must hold every
+    // position the layout's required members take. The caller sets id.
+    static VehicleRecord read_from_tokens(const QString &line, const QList<QStringView> &tokens,
+                                          int anchor);
+
     // "_parts": every token of the line, exactly as read.
-    qsizetype part_count() const { return spans_.size(); }
+    qsizetype part_count() const { return wide_ ? spans_.size() / 2 : spans_.size(); }
     QStringView part(qsizetype index) const
     {
-        const Span span = spans_[index];
-        return QStringView(text_.constData() + span.start, qsizetype(span.size));
+        const quint32 *spans = spans_.constData();
+        if (wide_)
+            return QStringView(text_.constData() + spans[2 * index],
+                               qsizetype(spans[2 * index + 1]));
+        const quint32 span = spans[index];
+        return QStringView(text_.constData() + (span & 0xFFFF), qsizetype(span >> 16));
     }
     QStringList parts() const;
     // Replaces the tokens with copies of these; the members keep their texts.
@@ -40,12 +55,14 @@ public:
     void set_parts(const QString &line, const QList<QStringView> &tokens);
 
     // The members in first-set order.
-    qsizetype field_count() const { return members_.size(); }
+    qsizetype field_count() const { return edits_ ? edits_->members.size() : layout_members_; }
     QStringView field_key(qsizetype index) const;
     QStringView field_text(qsizetype index) const
     {
-        const qint32 source = members_[index].source;
-        return source >= 0 ? part(source) : QStringView(texts_[-1 - source]);
+        if (!edits_)
+            return part(line_layout::position_of(int(index), read_anchor_));
+        const qint32 source = edits_->members[index].source;
+        return source >= 0 ? part(source) : QStringView(edits_->texts[-1 - source]);
     }
     QList<std::pair<QString, QString>> fields() const;
 
@@ -60,8 +77,8 @@ public:
     void set(const QString &key, const QString &text);
     // Takes a key out; false when the record lacks it.
     bool remove(QStringView key);
-    // For the reader: adds the member of a known key (known_key_index) that reads token
-    // part_index until it is set to a text. The record must not hold that key yet.
+    // Adds the member of a known key (known_key_index) that reads token part_index until
+    // it is set to a text. The record must not hold that key yet.
     void add_member_from_part(int known_index, qsizetype part_index);
 
     // Index of a key among the 27 members of a vehicle line (the reader's order), or -1.
@@ -70,9 +87,23 @@ public:
     // which visits each member once.
     int field_known_index(qsizetype index) const
     {
-        const qint32 key = members_[index].key;
+        if (!edits_)
+            return int(index);
+        const qint32 key = edits_->members[index].key;
         return key >= 0 ? int(key) : -1;
     }
+
+    // Whether the record is exactly as the reader made it from its line: its tokens are the
+    // line's tokens, its anchor the reader's, every member reads the token the layout puts
+    // it at, and nothing was set, removed or replaced since.
+    bool as_read() const { return as_read_ && anchor == read_anchor_; }
+    // Whether line is the very text the record was read from (shared data, not equal text).
+    // New tokens (set_parts) end it; a change of members leaves it.
+    bool read_from(const QString &line) const { return read_ && text_.isSharedWith(line); }
+    // When the record is as read and its tokens lie in its line joined by single tabs with
+    // nothing else between them, the line's text from the first token's start to the last
+    // token's end (exactly what the writer makes of the record); otherwise a null view.
+    QStringView joined_tokens() const;
 
     friend bool operator==(const VehicleRecord &a, const VehicleRecord &b);
 
@@ -83,29 +114,43 @@ public:
     void prefetch() const;
 
 private:
-    struct Span {
-        quint32 start;
-        quint32 size;
-    };
-    // key >= 0: a known key's index; key < 0: extra_keys_[-1 - key].
-    // source >= 0: the token of that index; source < 0: texts_[-1 - source].
+    // key >= 0: a known key's index; key < 0: extra_keys[-1 - key].
+    // source >= 0: the token of that index; source < 0: texts[-1 - source].
     struct Member {
         qint32 key;
         qint32 source;
+    };
+    // The members once one was changed, apart from the record: few records are edited.
+    struct Edits : QSharedData {
+        QList<Member> members;
+        QStringList texts;      // texts of set members
+        QStringList extra_keys; // keys outside the 27, rare
     };
 
     qsizetype member_index(QStringView key) const;
     qsizetype member_index_known(int known) const;
     void set_source(const QString &key, qint32 source);
+    // The members as a list of their own, which a change of a member needs.
+    Edits &edits();
     // Gives every member that reads a token a text of its own.
     void detach_members_from_parts();
+    void set_spans(const QString &text, const QList<QStringView> &tokens);
 
     QString text_; // the text the token spans point into
-    QList<Span> spans_;
-    QList<Member> members_;
-    QStringList texts_;      // texts of set members
-    QStringList extra_keys_; // keys outside the 27, rare
+    // Per token, in a line of fewer than 65,536 units, its start in the low and its size
+    // in the high 16 bits of one number; in a longer line (wide_) its start and its size.
+    QList<quint32> spans_;
+    QSharedDataPointer<Edits> edits_; // null: the members the layout gives
+    quint8 layout_members_ = 0;       // without edits_: how many members the layout gives
+    // The anchor the members were read at: a change of anchor moves no member.
+    quint8 read_anchor_ = 0;
+    bool wide_ = false;
+    bool as_read_ = false;
+    bool read_ = false;   // text_ is the line the reader made the record from
+    bool joined_ = false; // the tokens are all of text_ between the first and the last,
+                          // each two apart by one tab
 };
+Q_DECLARE_TYPEINFO(VehicleRecord, Q_RELOCATABLE_TYPE);
 
 // Map from identifier to record, iterating in the order of first appearance; storing a
 // record under an identifier already present replaces it in its place.
@@ -115,13 +160,13 @@ public:
 
     const VehicleRecord *find(const QString &id) const;
     VehicleRecord *find(const QString &id);
-    bool contains(const QString &id) const { return index_.contains(id); }
+    bool contains(const QString &id) const { return find(id) != nullptr; }
     // Replaces the record under record.id in its place, or appends it.
     void insert(VehicleRecord record);
     // Room for this many records, so that a reader filling the map moves none of them.
     void reserve(qsizetype records);
-    // Gives back the room for records that reserve left unused.
-    void squeeze() { records_.squeeze(); }
+    // Gives back the room for records that reserve left unused, when that is most of it.
+    void squeeze();
     qsizetype size() const { return records_.size(); }
     bool isEmpty() const { return records_.isEmpty(); }
     // The records in the order of first appearance.
@@ -149,8 +194,17 @@ public:
     }
 
 private:
+    // The slot of id in index_: the one that holds it, or the empty one where it goes.
+    qsizetype slot_of(const QString &id, quint32 hash) const;
+    // Makes index_ a table of at least twice records slots (a power of two).
+    void grow_index(qsizetype records);
+
     QList<VehicleRecord> records_;
-    QHash<QString, qsizetype> index_;
+    // Open addressing over records_: a slot is 0 when empty, otherwise the identifier's
+    // hash in the high and its record's index + 1 in the low 32 bits. Half the size of a
+    // QHash node a record, and the stored hash spares reading a record's identifier on
+    // nearly every probe that does not find it.
+    QList<quint64> index_;
 };
 
 // A handling file as read: the records and every line. A plain value: copying it is a

@@ -12,9 +12,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -40,19 +46,10 @@ bool is_record_candidate(QStringView stripped)
 // line: the raw line the tokens are views into.
 VehicleRecord make_record(const QString &line, const QList<QStringView> &tokens, int anchor)
 {
-    VehicleRecord record;
-    const qsizetype n = tokens.size();
-    record.set_parts(line, tokens);
+    // Members name their tokens through the layout: the record holds no text of its own
+    // and no list of members until one is changed.
+    VehicleRecord record = VehicleRecord::read_from_tokens(line, tokens, anchor);
     record.id = upper_case(tokens[0]);
-    record.anchor = anchor;
-
-    // Members name their tokens: the record holds no text of its own until one is set.
-    for (int member = 0; member < line_layout::MEMBER_COUNT; ++member) {
-        const qsizetype pos = line_layout::position_of(member, anchor);
-        if (!line_layout::MEMBERS[std::size_t(member)].required && pos >= n)
-            break;
-        record.add_member_from_part(member, pos);
-    }
     return record;
 }
 
@@ -279,6 +276,19 @@ ReadResult HandlingParser::read(const QString &path, ReadDetail detail)
     if (!file.open(QIODevice::ReadOnly))
         return unreadable(
             QStringLiteral("Cannot read %1: %2").arg(shown(path), file.errorString()));
+    // A regular file is read where the system keeps it: copying it into a buffer of our
+    // own first cost a fault on every page of the buffer. A fifo, a device, a file the
+    // system gives no size for (under /proc) or one that cannot be mapped is read whole.
+    if (info.isFile() && file.size() > 0) {
+        const qint64 size = file.size();
+        if (const uchar *mapped = file.map(0, size)) {
+            result = read_bytes(
+                QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size)),
+                detail);
+            file.unmap(const_cast<uchar *>(mapped));
+            return result;
+        }
+    }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return unreadable(
@@ -311,35 +321,98 @@ LineBounds next_line(const char *at, const char *end)
     return {end, end, false};
 }
 
-// The blank characters among the 256 codes of Latin-1.
-constexpr std::array<bool, 256> latin1_blanks = [] {
-    std::array<bool, 256> table{};
-    for (int c = 0; c < 256; ++c)
-        table[std::size_t(c)] = is_blank(char16_t(c));
-    return table;
-}();
-
-// The tokens of a line's bytes, as views into its decoded text (one unit a byte), by a
-// table over the bytes: the reader's share of its time that went to telling blanks apart
-// one UTF-16 unit at a time. Leaves tokens empty for a blank or comment line.
-void split_line_bytes(const char *bytes, qsizetype size, const QString &text,
-                      QList<QStringView> &tokens)
+// One bit a byte of 64 bytes, set for a blank.
+inline quint64 blank_mask(const unsigned char *bytes)
 {
-    tokens.resize(0);
+#if defined(__SSE2__)
+    // The blanks are two runs of five codes and two single codes: a run is a subtraction
+    // and an unsigned comparison, sixteen bytes at a time.
+    const __m128i four = _mm_set1_epi8(4);
+    const auto in_run = [&](__m128i v, char first) {
+        const __m128i from = _mm_sub_epi8(v, _mm_set1_epi8(first));
+        return _mm_cmpeq_epi8(_mm_min_epu8(from, four), from);
+    };
+    quint64 mask = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + 16 * k));
+        const __m128i blank =
+            _mm_or_si128(_mm_or_si128(in_run(v, 0x09), in_run(v, 0x1C)),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(0x85))),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8(char(0xA0)))));
+        mask |= quint64(unsigned(_mm_movemask_epi8(blank))) << (16 * k);
+    }
+    return mask;
+#else
+    quint64 mask = 0;
+    for (int i = 0; i < 64; ++i)
+        mask |= quint64(is_blank(char16_t(bytes[i]))) << i;
+    return mask;
+#endif
+}
+
+// Where the tokens of a line's bytes start and end.
+struct TokenBounds {
+    std::vector<quint32> starts;
+    std::vector<quint32> ends;
+};
+
+// The tokens of a line's bytes: their count, their bounds in bounds. None for a blank or
+// comment line. The bytes are taken 64 at a time as a mask of blanks, whose changes from
+// blank to token and back are the bounds: a token is a few bytes, and going byte by byte
+// the loop guessed wrong at every bound.
+qsizetype split_line_bytes(const char *bytes, qsizetype size, TokenBounds &bounds)
+{
+    // A token takes at least one byte and its separator another.
+    const std::size_t most = std::size_t(size / 2 + 2);
+    if (bounds.starts.size() < most) {
+        bounds.starts.resize(most);
+        bounds.ends.resize(most);
+    }
+    quint32 *starts = bounds.starts.data();
+    quint32 *ends = bounds.ends.data();
     const auto *b = reinterpret_cast<const unsigned char *>(bytes);
+    std::size_t started = 0;
+    std::size_t ended = 0;
+    quint64 carry = 0; // whether the byte before the block is a token's
+    for (qsizetype base = 0; base < size; base += 64) {
+        quint64 blank;
+        if (size - base >= 64) {
+            blank = blank_mask(b + base);
+        } else {
+            // The last bytes, after which the line is blank.
+            unsigned char tail[64];
+            std::memset(tail, ' ', sizeof tail);
+            std::memcpy(tail, b + base, std::size_t(size - base));
+            blank = blank_mask(tail);
+        }
+        const quint64 token = ~blank;
+        const quint64 before = token << 1 | carry;
+        carry = token >> 63;
+        for (quint64 first = token & ~before; first != 0; first &= first - 1)
+            starts[started++] = quint32(base + std::countr_zero(first));
+        for (quint64 past = ~token & before; past != 0; past &= past - 1)
+            ends[ended++] = quint32(base + std::countr_zero(past));
+        // A comment line is not split further than its first character.
+        if (started != 0 && is_comment_char(QChar(b[starts[0]])))
+            return 0;
+    }
+    if (carry)
+        ends[ended++] = quint32(size);
+    Q_ASSERT(started == ended);
+    return qsizetype(started);
+}
+
+// The tokens of bounds as views into a line's decoded text (one unit a byte).
+void token_views(const TokenBounds &bounds, qsizetype count, const QString &text,
+                 QList<QStringView> &tokens)
+{
+    if (tokens.size() != count)
+        tokens.resize(count);
+    QStringView *to = tokens.data();
     const QChar *units = text.constData();
-    qsizetype i = 0;
-    while (i < size && latin1_blanks[b[i]])
-        ++i;
-    if (i == size || is_comment_char(QChar(b[i])))
-        return;
-    while (i < size) {
-        const qsizetype start = i;
-        while (i < size && !latin1_blanks[b[i]])
-            ++i;
-        tokens.append(QStringView(units + start, i - start));
-        while (i < size && latin1_blanks[b[i]])
-            ++i;
+    for (qsizetype i = 0; i < count; ++i) {
+        const quint32 start = bounds.starts[std::size_t(i)];
+        to[i] = QStringView(units + start, qsizetype(bounds.ends[std::size_t(i)] - start));
     }
 }
 
@@ -376,6 +449,7 @@ ReadResult HandlingParser::read_bytes(const QByteArray &bytes, ReadDetail detail
         result.report.lines.reserve(breaks + 1);
 
     bool stopped = false;
+    TokenBounds token_bounds;  // reused from line to line
     QList<QStringView> tokens; // reused from line to line
     while (at < end) {
         const LineBounds bounds = next_line(at, end);
@@ -393,14 +467,15 @@ ReadResult HandlingParser::read_bytes(const QByteArray &bytes, ReadDetail detail
             continue;
 
         const QString &kept = lines.back();
-        split_line_bytes(line_bytes, size, kept, tokens);
-        if (tokens.isEmpty()) {
+        const qsizetype count = split_line_bytes(line_bytes, size, token_bounds);
+        if (count == 0) {
             if (with_lines) {
                 const bool blank = strip(kept).isEmpty();
                 result.report.lines.append({blank ? LineKind::Blank : LineKind::Comment, 0, -1});
             }
             continue;
         }
+        token_views(token_bounds, count, kept, tokens);
         const line_layout::LineInfo info = line_layout::classify(tokens, stopped);
         if (with_lines)
             result.report.lines.append(info);

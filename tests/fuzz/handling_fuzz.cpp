@@ -4,7 +4,9 @@
 // read; the JSON is valid with one member per vehicle; the fast reader gives what the
 // plain one gives; the read-back check before a save, which reads only the lines that
 // need it, gives the verdict of reading the whole text again, for the document as read
-// and after an edit made from the input. The sanitizers watch the rest.
+// and after an edit made from the input; every record read is as read, from its own line,
+// and joins its tokens as that line does, until an edit ends it. The sanitizers watch the
+// rest.
 
 #include "export/text_exports.h"
 #include "handling/handling_parser.h"
@@ -150,6 +152,23 @@ void check_plain_reader(const QByteArray &bytes, const ReadResult &fast)
                fast.report.error);
 }
 
+// What as_read, read_from and joined_tokens promise of the records just read, of a copy,
+// and of a record once an edit changed it.
+void check_as_read(const HandlingDocument &document, const HandlingDocument &edited,
+                   const QByteArray &bytes)
+{
+    if (const QString failed = plain_reader::check_as_read(document); !failed.isEmpty())
+        broken("the records read do not keep what they promise of their lines:", failed);
+    if (bytes.size() < 4 || document.cars.isEmpty())
+        return;
+    const VehicleRecord &before = document.cars.at(uchar(bytes[0]) % document.cars.size());
+    const VehicleRecord *after = edited.cars.find(before.id);
+    if (!after || after->as_read() || !after->joined_tokens().isNull())
+        broken("an edited record is still as read:", before.id);
+    if (!before.as_read())
+        broken("an edit of a copy changed the record it was copied from:", before.id);
+}
+
 void compare_read_back_checks(const HandlingDocument &document)
 {
     QByteArray latin1;
@@ -202,6 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     compare_read_back_checks(first.document);
     HandlingDocument edited = first.document;
     edit_from_input(edited, bytes);
+    check_as_read(first.document, edited, bytes);
     compare_read_back_checks(edited);
 
     // Only the sanitizers judge these two.

@@ -226,6 +226,108 @@ private slots:
         QCOMPARE(record.field_count(), 27);
     }
 
+    // A record read from a line is as read, and joins its tokens as the line does, until
+    // it is changed; a copy keeps what its original was.
+    void as_read_until_changed_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("still_as_read");
+        QTest::addColumn<bool>("still_read_from");
+        QTest::newRow("none") << "none" << true << true;
+        QTest::newRow("remove a key it lacks") << "remove missing" << true << true;
+        QTest::newRow("move the anchor") << "anchor" << false << true;
+        QTest::newRow("set a key to its own text") << "set same" << false << true;
+        QTest::newRow("set a key") << "set" << false << true;
+        QTest::newRow("set a key outside the 27") << "set extra" << false << true;
+        QTest::newRow("remove a key") << "remove" << false << true;
+        QTest::newRow("new tokens") << "set_parts" << false << false;
+        QTest::newRow("new tokens in the same line") << "set_parts line" << false << false;
+    }
+
+    void as_read_until_changed()
+    {
+        QFETCH(QString, edit);
+        QFETCH(bool, still_as_read);
+        QFETCH(bool, still_read_from);
+        const QByteArray line = vehicle_line("Mesa", 36, 15, "\t");
+        const HandlingDocument document = read(" \t" + line + "\t\r\n");
+        const QString &text = document.raw_lines.at(0);
+        VehicleRecord record = document.cars.at(0);
+        QVERIFY(record.as_read());
+        QVERIFY(record.read_from(text));
+        QCOMPARE(record.joined_tokens(), QString::fromLatin1(line));
+        QVERIFY(record.joined_tokens().data() >= text.constData() &&
+                record.joined_tokens().data() < text.constData() + text.size());
+        // Equal text is not the line the record was read from.
+        QVERIFY(!record.read_from(QString(text.constData(), text.size())));
+
+        if (edit == "remove missing")
+            QVERIFY(!record.remove(u"extra"));
+        else if (edit == "anchor")
+            record.anchor = 16;
+        else if (edit == "set same")
+            record.set(field_keys::mass, record.value(field_keys::mass)->toString());
+        else if (edit == "set")
+            record.set(field_keys::mass, "1");
+        else if (edit == "set extra")
+            record.set("extra", "x");
+        else if (edit == "remove")
+            QVERIFY(record.remove(field_keys::monetaryValue));
+        else if (edit == "set_parts")
+            record.set_parts(record.parts());
+        else if (edit == "set_parts line")
+            record.set_parts(text, handling_text::split_tokens(text));
+        QCOMPARE(record.as_read(), still_as_read);
+        QCOMPARE(record.read_from(text), still_read_from);
+        QCOMPARE(record.joined_tokens().isNull(), !still_as_read);
+
+        // Copies of the record and of the document keep what it was.
+        const VehicleRecord copy = record;
+        QCOMPARE(copy.as_read(), still_as_read);
+        QCOMPARE(copy.joined_tokens(), record.joined_tokens());
+        QVERIFY(document.cars.at(0).as_read());
+        HandlingDocument document_copy = document;
+        QVERIFY(document_copy.cars.at(0).as_read());
+        QVERIFY(document_copy.cars.at(0).read_from(document_copy.raw_lines.at(0)));
+        // A line changed in the copy is no longer the one its record was read from.
+        document_copy.raw_lines[0] += u' ';
+        QVERIFY(!document_copy.cars.at(0).read_from(document_copy.raw_lines.at(0)));
+        QVERIFY(document.cars.at(0).read_from(text));
+    }
+
+    // Joined tokens need single tabs between the tokens; blanks around them do not count.
+    void joined_tokens_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("joined");
+        const QByteArray tabs = vehicle_line("Mesa", 36, 15, "\t");
+        QTest::newRow("tabs") << tabs << true;
+        QTest::newRow("tabs, blanks around") << "\xa0 " + tabs + " \t\n" << true;
+        QTest::newRow("spaces") << vehicle_line("Mesa", 36, 15) << false;
+        QTest::newRow("one double tab")
+            << QByteArray(tabs).replace("\tt30\t", "\tt30\t\t") << false;
+        QTest::newRow("one space") << QByteArray(tabs).replace("\tt30\t", "\tt30 ") << false;
+        QTest::newRow("one other blank")
+            << QByteArray(tabs).replace("\tt30\t", "\tt30\x0b") << false;
+        QTest::newRow("line of more than 65,535 characters")
+            << vehicle_line("Mesa", 15000, 15, "\t") << true;
+        QTest::newRow("the same with one space")
+            << vehicle_line("Mesa", 15000, 15, "\t").replace("\tt14000\t", "\tt14000 ") << false;
+    }
+
+    void joined_tokens()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, joined);
+        const HandlingDocument document = read(content);
+        QCOMPARE(document.cars.size(), 1);
+        const VehicleRecord &record = document.cars.at(0);
+        QVERIFY(record.as_read());
+        QCOMPARE(!record.joined_tokens().isNull(), joined);
+        if (joined)
+            QCOMPARE(record.joined_tokens(), record.parts().join(u'\t'));
+    }
+
     // Records compare by what they hold, however each was made.
     void records_compare_by_content()
     {

@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <functional>
+
 using support::vehicle_line;
 
 namespace {
@@ -28,6 +30,27 @@ void compare_readers(const QByteArray &bytes)
     QCOMPARE(fast.report.status, plain.report.status);
     QCOMPARE(fast.report.error, plain.report.error);
     QCOMPARE(fast.report.stopped_at_line, plain.report.stopped_at_line);
+    QCOMPARE(plain_reader::check_as_read(fast.document), QString());
+    // A copy of the document is as read as well, against its own lines.
+    const HandlingDocument copy = fast.document;
+    QCOMPARE(plain_reader::check_as_read(copy), QString());
+}
+
+// Every member as a caller asks for it: in order, by key and by known index.
+void compare_members(const VehicleRecord &a, const VehicleRecord &b)
+{
+    QCOMPARE(a.fields(), b.fields());
+    QCOMPARE(a.field_count(), b.field_count());
+    for (qsizetype i = 0; i < a.field_count(); ++i)
+        QCOMPARE(a.field_known_index(i), b.field_known_index(i));
+    const QList<QString> &known = field_keys::in_read_order();
+    for (int k = 0; k < known.size(); ++k) {
+        QCOMPARE(a.known_value(k), b.known_value(k));
+        QCOMPARE(a.value(known[k]), b.value(known[k]));
+        QCOMPARE(a.has(QString(known[k])), b.has(QString(known[k])));
+    }
+    QCOMPARE(a.value(u"extra"), b.value(u"extra"));
+    QVERIFY(a == b);
 }
 
 } // namespace
@@ -73,6 +96,20 @@ private slots:
         QTest::newRow("stop on the last line, CR breaks")
             << car + "\r" + vehicle_line("SHORT", 20, 15);
         QTest::newRow("long line") << vehicle_line("LONG", 5000, 15) + "\n";
+        QTest::newRow("line of more than 65,535 characters")
+            << bike + "\n" + vehicle_line("WIDE", 15000, 15) + "\n" +
+                   vehicle_line("WIDE2", 15000, 15, "\t") + "\n" + car;
+        // The tokens are found 64 bytes at a time.
+        QTest::newRow("tokens at the 64-byte bounds")
+            << vehicle_line(QString(63, u'a'), 36, 15) + "\n" +
+                   vehicle_line(QString(64, u'b'), 36, 15) + "\n" +
+                   vehicle_line(QString(65, u'c'), 36, 15) + "\n" + QByteArray(63, ' ') + bike +
+                   "\n" + QByteArray(64, '\t') + bike + "\n" + bike.left(64) + "\n" +
+                   bike.left(128);
+        QTest::newRow("tab-joined and not")
+            << bike + "\t\n\t" + bike + " \n" + QByteArray(bike).replace("\tt3\t", "\t\tt3\t") +
+                   "\n" + QByteArray(bike).replace("\tt3\t", "\tt3 ") + "\n" +
+                   QByteArray(bike).replace("\tt3\t", "\tt3\xa0") + "\r\n" + bike + "\r";
         QTest::newRow("upper case beyond ASCII")
             << vehicle_line(QStringLiteral("stra\u00dfe"), 36, 15) + "\n" +
                    vehicle_line(QStringLiteral("\u00ffa"), 36, 15);
@@ -82,6 +119,51 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         compare_readers(bytes);
+    }
+
+    // A record as read holds no list of members until one is changed; changed, it must
+    // hold what a record made member by member holds after the same changes.
+    void edits_as_on_a_listed_record_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("anchor");
+        QTest::newRow("anchor 10, four of the block") << 20 << 10;
+        QTest::newRow("anchor 11, six of the block") << 24 << 11;
+        QTest::newRow("anchor 15, the whole block") << 36 << 15;
+        QTest::newRow("anchor 24, none of the block") << 30 << 24;
+    }
+
+    void edits_as_on_a_listed_record()
+    {
+        QFETCH(int, n);
+        QFETCH(int, anchor);
+        const QByteArray bytes = vehicle_line("Mesa", n, anchor) + "\n";
+        VehicleRecord fast = HandlingParser::read_bytes(bytes).document.cars.at(0);
+        VehicleRecord plain = plain_reader::read_bytes(bytes).document.cars.at(0);
+        compare_members(fast, plain);
+
+        const std::function<void(VehicleRecord &)> edits[] = {
+            [](VehicleRecord &r) { r.anchor += 1; },
+            [](VehicleRecord &r) { r.set(field_keys::mass, QStringLiteral("1234.5")); },
+            [](VehicleRecord &r) { r.set(field_keys::suspForce, QStringLiteral("2.0")); },
+            [](VehicleRecord &r) { r.set(QStringLiteral("extra"), QStringLiteral("x")); },
+            [](VehicleRecord &r) { QVERIFY(r.remove(field_keys::steeringLock)); },
+            [](VehicleRecord &r) { r.set(field_keys::steeringLock, QStringLiteral("35")); },
+            [](VehicleRecord &r) { r.remove(field_keys::monetaryValue); },
+            [](VehicleRecord &r) { r.set_parts(QStringList{QStringLiteral("MESA")}); },
+            [](VehicleRecord &r) { r.set(field_keys::turnMass, QStringLiteral("1.0")); },
+        };
+        for (const auto &edit : edits) {
+            const VehicleRecord before = fast;
+            edit(fast);
+            edit(plain);
+            compare_members(fast, plain);
+            QCOMPARE(fast.parts(), plain.parts());
+            // The copy taken before stays as it was.
+            QCOMPARE(before.as_read(), &edit == &edits[0]);
+            if (QTest::currentTestFailed())
+                return;
+        }
     }
 
     // Random files made of the pieces the readers treat differently: breaks of every

@@ -88,4 +88,54 @@ inline ReadResult read_bytes(const QByteArray &bytes)
     return result;
 }
 
+// What VehicleRecord::joined_tokens promises for a record read from line: the text from
+// its first token's start to its last token's end when that is the tokens joined by
+// single tabs, otherwise a null string.
+inline QString joined_tokens(const QString &line)
+{
+    const QStringView stripped = handling_text::strip(line);
+    const QStringList tokens = [&] {
+        QStringList list;
+        for (const QStringView token : handling_text::split_tokens(stripped))
+            list.append(token.toString());
+        return list;
+    }();
+    const QString joined = tokens.join(QLatin1Char('\t'));
+    return !tokens.isEmpty() && stripped == joined ? joined : QString();
+}
+
+// Checks what the records of a document just read promise about their lines: each was
+// read from one of the document's lines (the last line naming it), is as read, and
+// joins its tokens as that line does. An empty text when all holds, otherwise what fails.
+inline QString check_as_read(const HandlingDocument &document)
+{
+    qsizetype lines_read = 0;
+    for (const QString &line : document.raw_lines) {
+        const QStringView stripped = handling_text::strip(line);
+        if (stripped.isEmpty() || handling_text::is_comment_char(stripped[0]))
+            continue;
+        const QString id = handling_text::split_tokens(stripped).front().toString().toUpper();
+        const VehicleRecord *record = document.cars.find(id);
+        if (!record || !record->read_from(line))
+            continue;
+        ++lines_read;
+        if (!record->as_read())
+            return QStringLiteral("a record just read is not as read: ") + id;
+        const QString expected = joined_tokens(line);
+        const QStringView joined = record->joined_tokens();
+        if (joined.isNull() != expected.isNull() || joined != expected)
+            return QStringLiteral("the joined tokens of a record are not its line's: ") + id;
+        if (!joined.isNull() && (joined.data() < line.constData() ||
+                                 joined.data() + joined.size() > line.constData() + line.size()))
+            return QStringLiteral("the joined tokens of a record do not lie in its line: ") + id;
+        if (record->read_from(QString(line.constData(), line.size())))
+            return QStringLiteral("a record is read from an equal text of its own: ") + id;
+    }
+    if (lines_read != document.cars.size())
+        return QStringLiteral("%1 records, but %2 lines they were read from")
+            .arg(document.cars.size())
+            .arg(lines_read);
+    return QString();
+}
+
 } // namespace plain_reader
