@@ -66,8 +66,23 @@ QStringList VehicleRecord::parts() const
     return list;
 }
 
+QStringView VehicleRecord::joined_tokens() const
+{
+    if (!as_read() || spans_.isEmpty())
+        return QStringView();
+    const QChar *text = text_.constData();
+    for (qsizetype i = 1; i < spans_.size(); ++i) {
+        const quint32 gap = spans_[i - 1].start + spans_[i - 1].size;
+        if (spans_[i].start != gap + 1 || text[gap] != u'\t')
+            return QStringView();
+    }
+    const Span last = spans_.back();
+    return QStringView(text + spans_[0].start, qsizetype(last.start + last.size - spans_[0].start));
+}
+
 void VehicleRecord::set_parts(const QStringList &parts)
 {
+    as_read_ = false;
     detach_members_from_parts();
     QString text;
     qsizetype size = 0;
@@ -86,6 +101,7 @@ void VehicleRecord::set_parts(const QStringList &parts)
 
 void VehicleRecord::set_parts(const QString &line, const QList<QStringView> &tokens)
 {
+    as_read_ = false;
     detach_members_from_parts();
     text_ = line;
     spans_.clear();
@@ -188,6 +204,7 @@ void VehicleRecord::set_source(const QString &key, qint32 source)
 
 void VehicleRecord::set(const QString &key, const QString &text)
 {
+    as_read_ = false;
     const qsizetype index = member_index(key);
     if (index >= 0 && members_[index].source < 0) {
         // A member set again reuses its text's place.
@@ -200,6 +217,7 @@ void VehicleRecord::set(const QString &key, const QString &text)
 
 bool VehicleRecord::remove(QStringView key)
 {
+    as_read_ = false;
     const qsizetype index = member_index(key);
     if (index < 0)
         return false;

@@ -74,6 +74,26 @@ public:
         return key >= 0 ? int(key) : -1;
     }
 
+    // Whether the record is exactly as the reader made it from its line: its tokens are the
+    // line's tokens, its anchor the reader's, every member reads the token the layout puts it
+    // at, and nothing was set, removed or replaced since.
+    bool as_read() const { return as_read_ && anchor == read_anchor_; }
+    // Whether line is the very text the record was read from (shared data, not equal text).
+    bool read_from(const QString &line) const
+    {
+        return as_read() && text_.constData() == line.constData();
+    }
+    // When the record is as read and its tokens lie in its line joined by single tabs with
+    // nothing else between them, the line's text from the first token's start to the last
+    // token's end (exactly what the writer makes of the record); otherwise a null view.
+    QStringView joined_tokens() const;
+    // For the reader, once it has made the record from its line.
+    void mark_as_read()
+    {
+        as_read_ = true;
+        read_anchor_ = anchor;
+    }
+
     friend bool operator==(const VehicleRecord &a, const VehicleRecord &b);
 
     // Asks the processor to start loading the record's tokens, members and identifier.
@@ -105,6 +125,9 @@ private:
     QList<Member> members_;
     QStringList texts_;      // texts of set members
     QStringList extra_keys_; // keys outside the 27, rare
+    bool as_read_ = false;
+    int read_anchor_ =
+        -1; // anchor is open to callers: a record whose anchor moved is no longer as read
 };
 
 // Map from identifier to record, iterating in the order of first appearance; storing a

@@ -10,6 +10,10 @@
 #include <QFileInfo>
 #include <QVarLengthArray>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -53,6 +57,7 @@ VehicleRecord make_record(const QString &line, const QList<QStringView> &tokens,
             break;
         record.add_member_from_part(member, pos);
     }
+    record.mark_as_read();
     return record;
 }
 
@@ -71,7 +76,12 @@ public:
             text_.append(texts[i]);
         }
     }
+    void put_read_tokens_tab_joined(const QStringView *tokens, qsizetype count, const char16_t *)
+    {
+        put_tab_joined(tokens, count);
+    }
     QString take() { return std::move(text_); }
+    qsizetype size() const { return text_.size(); }
 
 private:
     QString text_;
@@ -89,6 +99,18 @@ char16_t narrow(const char16_t *__restrict from, char *__restrict to, qsizetype 
         to[i] = char(from[i]);
     }
     return seen;
+}
+
+// Eight UTF-16 units of Latin-1 characters to their eight bytes.
+inline void narrow_eight(const char16_t *from, char *to)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(to), _mm_packus_epi16(units, units));
+#else
+    for (int i = 0; i < 8; ++i)
+        to[i] = char(from[i]);
+#endif
 }
 
 // The writer's output as Latin-1 bytes, made in one pass instead of building the text and
@@ -125,8 +147,34 @@ public:
         bytes_.commit(to);
         seen_ |= seen;
     }
+    // The tokens of a record as read, from its line (which ends at limit), with a tab
+    // between each two. They are Latin-1 by construction. Eight units go at a time,
+    // reading on past a token (within its line) and writing on past it (into room the
+    // next piece overwrites): a vehicle line is thirty-six tokens of a few characters.
+    void put_read_tokens_tab_joined(const QStringView *tokens, qsizetype count,
+                                    const char16_t *limit)
+    {
+        qsizetype size = count > 0 ? count - 1 : 0;
+        for (qsizetype i = 0; i < count; ++i)
+            size += tokens[i].size();
+        char *to = bytes_.claim(size + 8);
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i > 0)
+                *to++ = '\t';
+            const char16_t *from = tokens[i].utf16();
+            const qsizetype length = tokens[i].size();
+            qsizetype done = 0;
+            for (; done < length && limit - (from + done) >= 8; done += 8)
+                narrow_eight(from + done, to + done);
+            if (done < length)
+                seen_ |= narrow(from + done, to + done, length - done);
+            to += length;
+        }
+        bytes_.commit(to);
+    }
     bool all_latin1() const { return seen_ <= 0xFF; }
     QByteArray take() { return bytes_.take(); }
+    qsizetype size() const { return bytes_.size(); }
 
 private:
     ByteSink bytes_;
@@ -187,13 +235,17 @@ qsizetype text_size(const HandlingDocument &document)
     return size + size / 8;
 }
 
-// written, when given, gets one flag per record of cars (in their order): whether the
-// record got a line.
+// notes, when given, gets what the check before a save needs of each line: one flag per
+// record of cars (in their order), whether the record got a line, and per line the
+// record it was made from and where its text ends.
 template <typename Sink>
-Outcome write_document(const HandlingDocument &document, Sink &out, QList<bool> *written = nullptr)
+Outcome write_document(const HandlingDocument &document, Sink &out, WrittenText *notes = nullptr)
 {
-    if (written)
-        written->fill(false, document.cars.size());
+    if (notes) {
+        notes->written.fill(false, document.cars.size());
+        notes->lines.clear();
+        notes->lines.reserve(document.raw_lines.size());
+    }
     QString id; // reused from line to line
     // The records are in the order their lines first appear, so the next record in that
     // order is nearly always the one of the next vehicle line: checked first, it saves a
@@ -208,6 +260,36 @@ Outcome write_document(const HandlingDocument &document, Sink &out, QList<bool> 
         if (!first)
             out.put(u'\n');
         first = false;
+        const auto note = [&](const VehicleRecord *record, bool as_read) {
+            if (!notes)
+                return;
+            const qint32 index = record ? qint32(record - &cars.at(0)) : -1;
+            if (record)
+                notes->written[index] = true;
+            notes->lines.append({out.size(), index, as_read});
+        };
+        // A record still as read from this very line, whose identifier is its first token
+        // as it stands, is the one the lookup below would find, and its line is the
+        // line's own tokens joined by tabs: copied at once when they were joined so.
+        if (next < cars.size()) {
+            const VehicleRecord &candidate = cars.at(next);
+            if (candidate.read_from(entry) && candidate.id == candidate.part(0)) {
+                ++next;
+                cars.prefetch(next + 3);
+                if (const QStringView joined = candidate.joined_tokens(); !joined.isNull()) {
+                    out.put(joined);
+                } else {
+                    const qsizetype n = candidate.part_count();
+                    QVarLengthArray<QStringView, 48> tokens(n);
+                    for (qsizetype i = 0; i < n; ++i)
+                        tokens[i] = candidate.part(i);
+                    out.put_read_tokens_tab_joined(tokens.constData(), n,
+                                                   QStringView(entry).utf16() + entry.size());
+                }
+                note(&candidate, true);
+                continue;
+            }
+        }
         const QStringView stripped = strip(entry);
         if (is_record_candidate(stripped)) {
             upper_case_into(first_token(stripped), id);
@@ -219,15 +301,15 @@ Outcome write_document(const HandlingDocument &document, Sink &out, QList<bool> 
                 record = cars.find(id);
             }
             if (record) {
-                if (written)
-                    (*written)[record - &cars.at(0)] = true;
                 const Outcome made = append_record_line(*record, out);
                 if (!made)
                     return made;
+                note(record, false);
                 continue;
             }
         }
         out.put(strip_trailing(entry));
+        note(nullptr, false);
     }
     return Outcome::ok();
 }
@@ -444,24 +526,31 @@ Outcome HandlingParser::build_text(const HandlingDocument &document, QString *te
     return built;
 }
 
-Outcome HandlingParser::file_bytes(const HandlingDocument &document, QByteArray *bytes)
+Outcome HandlingParser::write_text(const HandlingDocument &document, WrittenText *text)
 {
     Latin1Sink out(text_size(document));
-    QList<bool> written;
-    const Outcome built = write_document(document, out, &written);
+    const Outcome built = write_document(document, out, text);
     if (!built)
         return built;
     // Latin-1 cannot hold it; the text is made again only to say where it is.
     if (!out.all_latin1()) {
-        QString text;
-        (void)build_text(document, &text);
-        return refuse_non_latin1(text, find_non_latin1(text));
+        QString wide;
+        (void)build_text(document, &wide);
+        return refuse_non_latin1(wide, find_non_latin1(wide));
     }
-    QByteArray made = out.take();
-    if (const Outcome same = save_sequence::check_reads_back(document, made, &written); !same)
+    text->latin1 = out.take();
+    return Outcome::ok();
+}
+
+Outcome HandlingParser::file_bytes(const HandlingDocument &document, QByteArray *bytes)
+{
+    WrittenText made;
+    if (const Outcome built = write_text(document, &made); !built)
+        return built;
+    if (const Outcome same = save_sequence::check_reads_back(document, made); !same)
         return same;
     if (bytes)
-        *bytes = std::move(made);
+        *bytes = std::move(made.latin1);
     return Outcome::ok();
 }
 
