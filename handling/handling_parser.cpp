@@ -10,10 +10,6 @@
 #include <QFileInfo>
 #include <QVarLengthArray>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -76,10 +72,6 @@ public:
             text_.append(texts[i]);
         }
     }
-    void put_read_tokens_tab_joined(const QStringView *tokens, qsizetype count, const char16_t *)
-    {
-        put_tab_joined(tokens, count);
-    }
     QString take() { return std::move(text_); }
     qsizetype size() const { return text_.size(); }
 
@@ -99,18 +91,6 @@ char16_t narrow(const char16_t *__restrict from, char *__restrict to, qsizetype 
         to[i] = char(from[i]);
     }
     return seen;
-}
-
-// Eight UTF-16 units of Latin-1 characters to their eight bytes.
-inline void narrow_eight(const char16_t *from, char *to)
-{
-#if defined(__SSE2__) || defined(_M_X64)
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(to), _mm_packus_epi16(units, units));
-#else
-    for (int i = 0; i < 8; ++i)
-        to[i] = char(from[i]);
-#endif
 }
 
 // The writer's output as Latin-1 bytes, made in one pass instead of building the text and
@@ -146,31 +126,6 @@ public:
         }
         bytes_.commit(to);
         seen_ |= seen;
-    }
-    // The tokens of a record as read, from its line (which ends at limit), with a tab
-    // between each two. They are Latin-1 by construction. Eight units go at a time,
-    // reading on past a token (within its line) and writing on past it (into room the
-    // next piece overwrites): a vehicle line is thirty-six tokens of a few characters.
-    void put_read_tokens_tab_joined(const QStringView *tokens, qsizetype count,
-                                    const char16_t *limit)
-    {
-        qsizetype size = count > 0 ? count - 1 : 0;
-        for (qsizetype i = 0; i < count; ++i)
-            size += tokens[i].size();
-        char *to = bytes_.claim(size + 8);
-        for (qsizetype i = 0; i < count; ++i) {
-            if (i > 0)
-                *to++ = '\t';
-            const char16_t *from = tokens[i].utf16();
-            const qsizetype length = tokens[i].size();
-            qsizetype done = 0;
-            for (; done < length && limit - (from + done) >= 8; done += 8)
-                narrow_eight(from + done, to + done);
-            if (done < length)
-                seen_ |= narrow(from + done, to + done, length - done);
-            to += length;
-        }
-        bytes_.commit(to);
     }
     bool all_latin1() const { return seen_ <= 0xFF; }
     QByteArray take() { return bytes_.take(); }
@@ -283,8 +238,7 @@ Outcome write_document(const HandlingDocument &document, Sink &out, WrittenText 
                     QVarLengthArray<QStringView, 48> tokens(n);
                     for (qsizetype i = 0; i < n; ++i)
                         tokens[i] = candidate.part(i);
-                    out.put_read_tokens_tab_joined(tokens.constData(), n,
-                                                   QStringView(entry).utf16() + entry.size());
+                    out.put_tab_joined(tokens.constData(), n);
                 }
                 note(&candidate, true);
                 continue;
