@@ -282,20 +282,19 @@ void save_read_back(benchmark::State &state, bool plainly)
         VehicleRecord &edited = *document.cars.find(document.cars.at(document.cars.size() / 2).id);
         edited.set(field_keys::mass, QStringLiteral("1777.5"));
     }
-    QString text;
-    skip_on_failure(state, HandlingParser::build_text(document, &text));
-    const QByteArray bytes = text.toLatin1();
+    WrittenText text;
+    skip_on_failure(state, HandlingParser::write_text(document, &text));
     paired(
         state,
         [&] {
             return seconds([&] {
-                skip_on_failure(state,
-                                plainly ? save_sequence::check_reads_back_plainly(document, bytes)
-                                        : save_sequence::check_reads_back(document, bytes));
+                skip_on_failure(state, plainly ? save_sequence::check_reads_back_plainly(
+                                                     document, text.latin1, &text.written)
+                                               : save_sequence::check_reads_back(document, text));
             });
         },
         safe_write_of(state, workspace->path(QStringLiteral("read-back-safe.cfg")),
-                      file_write::with_platform_newlines(bytes)),
+                      file_write::with_platform_newlines(text.latin1)),
         Disk::Written);
 }
 

@@ -69,6 +69,7 @@ public:
         }
     }
     QString take() { return std::move(text_); }
+    qsizetype size() const { return text_.size(); }
 
 private:
     QString text_;
@@ -124,6 +125,7 @@ public:
     }
     bool all_latin1() const { return seen_ <= 0xFF; }
     QByteArray take() { return bytes_.take(); }
+    qsizetype size() const { return bytes_.size(); }
 
 private:
     ByteSink bytes_;
@@ -184,13 +186,17 @@ qsizetype text_size(const HandlingDocument &document)
     return size + size / 8;
 }
 
-// written, when given, gets one flag per record of cars (in their order): whether the
-// record got a line.
+// notes, when given, gets what the check before a save needs of each line: one flag per
+// record of cars (in their order), whether the record got a line, and per line the
+// record it was made from and where its text ends.
 template <typename Sink>
-Outcome write_document(const HandlingDocument &document, Sink &out, QList<bool> *written = nullptr)
+Outcome write_document(const HandlingDocument &document, Sink &out, WrittenText *notes = nullptr)
 {
-    if (written)
-        written->fill(false, document.cars.size());
+    if (notes) {
+        notes->written.fill(false, document.cars.size());
+        notes->lines.clear();
+        notes->lines.reserve(document.raw_lines.size());
+    }
     QString id; // reused from line to line
     // The records are in the order their lines first appear, so the next record in that
     // order is nearly always the one of the next vehicle line: checked first, it saves a
@@ -205,6 +211,36 @@ Outcome write_document(const HandlingDocument &document, Sink &out, QList<bool> 
         if (!first)
             out.put(u'\n');
         first = false;
+        const auto note = [&](const VehicleRecord *record, bool as_read) {
+            if (!notes)
+                return;
+            const qint32 index = record ? qint32(record - &cars.at(0)) : -1;
+            if (record)
+                notes->written[index] = true;
+            notes->lines.append({out.size(), index, as_read});
+        };
+        // A record still as read from this very line, whose identifier is its first token
+        // as it stands, is the one the lookup below would find, and its line is the
+        // line's own tokens joined by tabs: copied at once when they were joined so.
+        if (next < cars.size()) {
+            const VehicleRecord &candidate = cars.at(next);
+            if (candidate.as_read() && candidate.read_from(entry) &&
+                candidate.id == candidate.part(0)) {
+                ++next;
+                cars.prefetch(next + 3);
+                if (const QStringView joined = candidate.joined_tokens(); !joined.isNull()) {
+                    out.put(joined);
+                } else {
+                    const qsizetype n = candidate.part_count();
+                    QVarLengthArray<QStringView, 48> tokens(n);
+                    for (qsizetype i = 0; i < n; ++i)
+                        tokens[i] = candidate.part(i);
+                    out.put_tab_joined(tokens.constData(), n);
+                }
+                note(&candidate, true);
+                continue;
+            }
+        }
         const QStringView stripped = strip(entry);
         if (is_record_candidate(stripped)) {
             upper_case_into(first_token(stripped), id);
@@ -216,15 +252,15 @@ Outcome write_document(const HandlingDocument &document, Sink &out, QList<bool> 
                 record = cars.find(id);
             }
             if (record) {
-                if (written)
-                    (*written)[record - &cars.at(0)] = true;
                 const Outcome made = append_record_line(*record, out);
                 if (!made)
                     return made;
+                note(record, false);
                 continue;
             }
         }
         out.put(strip_trailing(entry));
+        note(nullptr, false);
     }
     return Outcome::ok();
 }
@@ -276,19 +312,8 @@ ReadResult HandlingParser::read(const QString &path, ReadDetail detail)
     if (!file.open(QIODevice::ReadOnly))
         return unreadable(
             QStringLiteral("Cannot read %1: %2").arg(shown(path), file.errorString()));
-    // A regular file is read where the system keeps it: copying it into a buffer of our
-    // own first cost a fault on every page of the buffer. A fifo, a device, a file the
-    // system gives no size for (under /proc) or one that cannot be mapped is read whole.
-    if (info.isFile() && file.size() > 0) {
-        const qint64 size = file.size();
-        if (const uchar *mapped = file.map(0, size)) {
-            result = read_bytes(
-                QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size)),
-                detail);
-            file.unmap(const_cast<uchar *>(mapped));
-            return result;
-        }
-    }
+    // Copied, not mapped: a mapped file that another program cuts while it is read ends
+    // the process (SIGBUS) and with it the user's unsaved edits.
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return unreadable(
@@ -519,24 +544,31 @@ Outcome HandlingParser::build_text(const HandlingDocument &document, QString *te
     return built;
 }
 
-Outcome HandlingParser::file_bytes(const HandlingDocument &document, QByteArray *bytes)
+Outcome HandlingParser::write_text(const HandlingDocument &document, WrittenText *text)
 {
     Latin1Sink out(text_size(document));
-    QList<bool> written;
-    const Outcome built = write_document(document, out, &written);
+    const Outcome built = write_document(document, out, text);
     if (!built)
         return built;
     // Latin-1 cannot hold it; the text is made again only to say where it is.
     if (!out.all_latin1()) {
-        QString text;
-        (void)build_text(document, &text);
-        return refuse_non_latin1(text, find_non_latin1(text));
+        QString wide;
+        (void)build_text(document, &wide);
+        return refuse_non_latin1(wide, find_non_latin1(wide));
     }
-    QByteArray made = out.take();
-    if (const Outcome same = save_sequence::check_reads_back(document, made, &written); !same)
+    text->latin1 = out.take();
+    return Outcome::ok();
+}
+
+Outcome HandlingParser::file_bytes(const HandlingDocument &document, QByteArray *bytes)
+{
+    WrittenText made;
+    if (const Outcome built = write_text(document, &made); !built)
+        return built;
+    if (const Outcome same = save_sequence::check_reads_back(document, made); !same)
         return same;
     if (bytes)
-        *bytes = std::move(made);
+        *bytes = std::move(made.latin1);
     return Outcome::ok();
 }
 

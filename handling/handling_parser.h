@@ -28,6 +28,19 @@ struct ReadResult {
     ReadReport report;
 };
 
+// The writer's text with what it says of each line, for the check that the text reads
+// back before a save (save_sequence::check_reads_back).
+struct WrittenText {
+    struct Line {
+        qsizetype end; // where the line's text ends in latin1 (its line break, or the end)
+        qint32 record; // the record of cars the line was made from, or -1
+        bool as_read;  // the record as read, written as its own tokens joined by tabs
+    };
+    QByteArray latin1;   // Latin-1, LF line breaks
+    QList<bool> written; // per record of cars (in their order): whether it got a line
+    QList<Line> lines;   // per line of the text
+};
+
 class HandlingParser {
 public:
     // Reads the handling file at path and prints nothing: the report says whether the
@@ -56,6 +69,10 @@ public:
     // back as the same vehicles with the same values; otherwise a failure that names the
     // vehicle and the value.
     static Outcome file_bytes(const HandlingDocument &document, QByteArray *bytes);
+
+    // The text file_bytes makes, with the writer's notes on it, not yet checked to read
+    // back.
+    static Outcome write_text(const HandlingDocument &document, WrittenText *text);
 
     // The file text that save_file writes (LF line breaks), or a failure.
     static Outcome build_text(const HandlingDocument &document, QString *text);

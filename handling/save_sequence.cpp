@@ -251,13 +251,17 @@ bool reads_as_nothing(const char *bytes, qsizetype size)
 // one for one (a value holding a line break) or too many lines need reading: the whole
 // text is read then. written is the writer's word on which records got a line, or null.
 std::optional<Outcome> check_line_by_line(const HandlingDocument &document,
-                                          const QByteArray &latin1, const QList<bool> *written)
+                                          const QByteArray &latin1, const QList<bool> *written,
+                                          const QList<WrittenText::Line> *notes)
 {
     const VehicleMap &cars = document.cars;
     const char *const text = latin1.constData();
     const qsizetype size = latin1.size();
-    // A carriage return ends a line for the reader too.
-    if (document.raw_lines.isEmpty() || std::memchr(text, '\r', std::size_t(size)))
+    if (notes && notes->size() != document.raw_lines.size())
+        notes = nullptr;
+    // A carriage return ends a line for the reader too. With the writer's notes only the
+    // lines not as read are looked at: a line as read is tokens and tabs.
+    if (document.raw_lines.isEmpty() || (!notes && std::memchr(text, '\r', std::size_t(size))))
         return std::nullopt;
     const qsizetype read_at_most = cars.size() / 4 + 64;
 
@@ -283,10 +287,29 @@ std::optional<Outcome> check_line_by_line(const HandlingDocument &document,
     for (qsizetype k = 0; k < document.raw_lines.size(); ++k) {
         if (!more)
             return std::nullopt;
+        if (notes && (*notes)[k].as_read) {
+            // The writer copied the record's own tokens as read: the line reads back as
+            // that record by construction, like a line that passes
+            // reads_back_by_construction.
+            const WrittenText::Line &note = (*notes)[k];
+            if (note.end > size || note.record < 0 || note.record >= cars.size())
+                return std::nullopt;
+            has_line[note.record] = true;
+            if (!stopped) {
+                back[note.record] = &cars.at(note.record);
+                back_line[note.record] = k;
+            }
+            more = note.end < size;
+            at = more ? note.end + 1 : size;
+            continue;
+        }
         const char *lf =
             static_cast<const char *>(std::memchr(text + at, '\n', std::size_t(size - at)));
         const char *const line = text + at;
         const qsizetype line_size = (lf ? lf - text : size) - at;
+        if (notes &&
+            ((*notes)[k].end != at + line_size || std::memchr(line, '\r', std::size_t(line_size))))
+            return std::nullopt;
         more = lf != nullptr;
         at = more ? lf - text + 1 : size;
 
@@ -402,9 +425,17 @@ Outcome check_reads_back_plainly(const HandlingDocument &document, const QByteAr
 Outcome check_reads_back(const HandlingDocument &document, const QByteArray &latin1,
                          const QList<bool> *written)
 {
-    if (std::optional<Outcome> checked = check_line_by_line(document, latin1, written))
+    if (std::optional<Outcome> checked = check_line_by_line(document, latin1, written, nullptr))
         return *std::move(checked);
     return check_reads_back_plainly(document, latin1, written);
+}
+
+Outcome check_reads_back(const HandlingDocument &document, const WrittenText &text)
+{
+    if (std::optional<Outcome> checked =
+            check_line_by_line(document, text.latin1, &text.written, &text.lines))
+        return *std::move(checked);
+    return check_reads_back_plainly(document, text.latin1, &text.written);
 }
 
 QString SaveResult::description() const

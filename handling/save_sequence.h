@@ -1,6 +1,7 @@
 #pragma once
 
 #include "handling_document.h"
+#include "handling_parser.h"
 #include "outcome.h"
 
 #include <QByteArray>
@@ -23,6 +24,9 @@ namespace save_sequence {
 // lines one for one is read whole.
 Outcome check_reads_back(const HandlingDocument &document, const QByteArray &latin1,
                          const QList<bool> *written = nullptr);
+// The same check for the text as the writer made it (HandlingParser::write_text): a line
+// that the writer says is a record's line as read is not looked at again.
+Outcome check_reads_back(const HandlingDocument &document, const WrittenText &text);
 // The same check by reading the whole text again and comparing every record.
 Outcome check_reads_back_plainly(const HandlingDocument &document, const QByteArray &latin1,
                                  const QList<bool> *written = nullptr);

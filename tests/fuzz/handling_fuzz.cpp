@@ -4,9 +4,10 @@
 // read; the JSON is valid with one member per vehicle; the fast reader gives what the
 // plain one gives; the read-back check before a save, which reads only the lines that
 // need it, gives the verdict of reading the whole text again, for the document as read
-// and after an edit made from the input; every record read is as read, from its own line,
-// and joins its tokens as that line does, until an edit ends it. The sanitizers watch the
-// rest.
+// and after an edit made from the input, also on the writer's own notes; every record
+// read is as read, from its own line, and joins its tokens as that line does, until an
+// edit ends it; the writer, which copies the lines of records as read, makes what the
+// plain writer makes. The sanitizers watch the rest.
 
 #include "export/text_exports.h"
 #include "handling/handling_parser.h"
@@ -14,6 +15,7 @@
 #include "handling/line_layout.h"
 #include "handling/save_sequence.h"
 #include "support/plain_reader.h"
+#include "support/plain_writer.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -187,6 +189,23 @@ void compare_read_back_checks(const HandlingDocument &document)
     if (fast.succeeded() != plain.succeeded() || fast.error() != plain.error())
         broken("the read-back check gives another verdict than reading the whole text again:",
                fast.error() + QStringLiteral(" / ") + plain.error());
+    WrittenText written;
+    if (!HandlingParser::write_text(document, &written) || written.latin1 != latin1)
+        broken("the writer's Latin-1 text differs from its text");
+    const Outcome noted = save_sequence::check_reads_back(document, written);
+    if (noted.succeeded() != plain.succeeded() || noted.error() != plain.error())
+        broken("the read-back check on the writer's notes gives another verdict than reading "
+               "the whole text again:",
+               noted.error() + QStringLiteral(" / ") + plain.error());
+}
+
+void compare_plain_writer(const HandlingDocument &document)
+{
+    QString text;
+    const bool built = HandlingParser::build_text(document, &text).succeeded();
+    const std::optional<QString> plain = plain_writer::text(document);
+    if (built != plain.has_value() || (built && text != *plain))
+        broken("the writer makes another text than the plain writer");
 }
 
 // An edit chosen by the input's first bytes: one member of one record set to a text cut
@@ -202,6 +221,12 @@ void edit_from_input(HandlingDocument &document, const QByteArray &bytes)
     const int length = qMin<int>(byte(2) % 8, int(bytes.size()) - 3);
     record.set(key, QString::fromLatin1(bytes.constData() + 3, length));
     document.cars.insert(std::move(record));
+    // Now and then a record as read whose anchor moves, which the writer must not copy.
+    if (byte(3) % 4 == 0) {
+        VehicleRecord &moved =
+            *document.cars.find(document.cars.at(byte(1) % document.cars.size()).id);
+        moved.anchor += byte(2) % 2 == 0 ? 1 : -1;
+    }
 }
 
 } // namespace
@@ -219,10 +244,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check_json(first.document);
 
     compare_read_back_checks(first.document);
+    compare_plain_writer(first.document);
     HandlingDocument edited = first.document;
     edit_from_input(edited, bytes);
     check_as_read(first.document, edited, bytes);
     compare_read_back_checks(edited);
+    compare_plain_writer(edited);
 
     // Only the sanitizers judge these two.
     (void)text_exports::txt_report_text(first.document,

@@ -4,6 +4,7 @@
 #include "test_support.h"
 
 #include "handling/save_sequence.h"
+#include "support/plain_writer.h"
 
 #include <QTest>
 
@@ -103,6 +104,24 @@ private slots:
         QTest::newRow("the anchor moved")
             << plain << Edit([](HandlingDocument &d) { d.cars.find("BANSHEE")->anchor = 16; })
             << true;
+        // The record of an upper-case identifier, whose line as read is copied as it stands.
+        QTest::newRow("the anchor of a vehicle as read moved")
+            << plain << Edit([](HandlingDocument &d) { d.cars.find("MESA")->anchor = 16; }) << true;
+        QTest::newRow("a vehicle's line copied to the end")
+            << plain << Edit([](HandlingDocument &d) {
+                   d.raw_lines.last() += u'\n';
+                   d.raw_lines.append(d.raw_lines[1]);
+               })
+            << true;
+        QTest::newRow("two vehicle lines swapped")
+            << plain << Edit([](HandlingDocument &d) { d.raw_lines.swapItemsAt(1, 4); }) << true;
+        QTest::newRow("an identifier taken by a record as read, in its record only")
+            << plain << Edit([](HandlingDocument &d) {
+                   VehicleRecord record = *d.cars.find("MESA");
+                   record.id = "COMET";
+                   d.cars.insert(record);
+               })
+            << false;
         QTest::newRow("a record without a line") << plain << Edit([](HandlingDocument &d) {
             VehicleRecord record = *d.cars.find("MESA");
             record.id = "LINELESS";
@@ -176,6 +195,17 @@ private slots:
         QCOMPARE(bool(plainly), reads_back);
         QCOMPARE(bool(checked), bool(plainly));
         QCOMPARE(checked.error(), plainly.error());
+
+        // As Save runs it: on the writer's text with its notes, where the lines of
+        // records still as read are copied and not looked at again.
+        QCOMPARE(std::optional<QString>(made), plain_writer::text(document));
+        WrittenText written;
+        const Outcome wrote = HandlingParser::write_text(document, &written);
+        QVERIFY2(wrote, qPrintable(wrote.error()));
+        QCOMPARE(written.latin1, latin1);
+        const Outcome noted = save_sequence::check_reads_back(document, written);
+        QCOMPARE(bool(noted), bool(plainly));
+        QCOMPARE(noted.error(), plainly.error());
     }
 
     // Many vehicles with a few edited among them, in every place: the same verdict.
@@ -198,6 +228,11 @@ private slots:
                 const Outcome checked = save_sequence::check_reads_back(document, latin1);
                 QCOMPARE(bool(checked), bool(plainly));
                 QCOMPARE(checked.error(), plainly.error());
+                WrittenText written;
+                QVERIFY(HandlingParser::write_text(document, &written));
+                QCOMPARE(written.latin1, latin1);
+                const Outcome noted = save_sequence::check_reads_back(document, written);
+                QCOMPARE(noted.error(), plainly.error());
             }
         }
     }
