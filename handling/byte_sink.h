@@ -1,5 +1,7 @@
 #pragma once
 
+#include "file_platform.h"
+
 #include <QByteArray>
 #include <QStringView>
 
@@ -115,6 +117,9 @@ private:
         }
         const qsizetype used = this->size();
         bytes_.resize(std::max(used + size, 2 * bytes_.size() + 4096));
+        // The bytes are written once from one end to the other: a text of many
+        // megabytes took a page fault every 4 KB, a third of the writer's time.
+        file_platform::prefer_large_pages(bytes_.data() + used, bytes_.size() - used);
         at_ = bytes_.data() + used;
         end_ = bytes_.data() + bytes_.size();
     }

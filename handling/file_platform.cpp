@@ -12,6 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <cstdint>
+#include <sys/mman.h>
+#endif
 
 namespace file_platform {
 
@@ -162,5 +166,23 @@ QString set_times(QFileDevice &file, const Times &times)
 }
 
 #endif
+
+void prefer_large_pages(void *data, qsizetype size)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    // Only whole large pages inside the block: the advice covers its pages alone.
+    constexpr std::uintptr_t large = std::uintptr_t(2) << 20;
+    if (size < qsizetype(4 * large))
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t from = (start + large - 1) & ~(large - 1);
+    const std::uintptr_t to = (start + std::uintptr_t(size)) & ~(large - 1);
+    if (to > from)
+        (void)::madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
 
 } // namespace file_platform

@@ -62,4 +62,9 @@ private:
     void *previous_ = nullptr; // the earlier disposition of SIGPIPE
 };
 
+// Asks the system to back a large block that is about to be written, one end to the
+// other, with large pages where it has them (Linux), so that it takes a few page faults
+// instead of one for every 4 KB. Nothing elsewhere, or for a small block.
+void prefer_large_pages(void *data, qsizetype size);
+
 } // namespace file_platform
