@@ -481,7 +481,7 @@ const CommandForm &check_form()
 int run_check(const Options &options)
 {
     const QString &path = options.positional.front();
-    const std::optional<InputFile> input = read_input(path, ReadDetail::Lines);
+    const InputFile *const input = read_input(path, ReadDetail::Lines);
     if (!input)
         return EXIT_TROUBLE;
     Checker checker(path, *input, options.strict, options.json);

@@ -154,12 +154,12 @@ int run_diff(const Options &options)
     std::thread new_reader;
     if (new_path != QLatin1String("-"))
         new_reader = std::thread([&] { new_read = HandlingParser::read(new_path); });
-    const std::optional<InputFile> old_file = read_input(old_path);
+    const InputFile *const old_file = read_input(old_path);
     if (new_reader.joinable())
         new_reader.join();
     if (!old_file)
         return EXIT_TROUBLE;
-    const std::optional<InputFile> new_file =
+    const InputFile *const new_file =
         new_read ? input_from(new_path, std::move(*new_read)) : read_input(new_path);
     if (!new_file)
         return EXIT_TROUBLE;

@@ -126,7 +126,7 @@ int run_export(const Options &options)
                 .arg(shown(output_path)));
     }
 
-    const std::optional<InputFile> input = read_input(input_path);
+    const InputFile *const input = read_input(input_path);
     if (!input)
         return EXIT_TROUBLE;
     warn_if_stopped(input_path, *input);
