@@ -1,5 +1,7 @@
 #include "cli_support.h"
 
+#include "heap_pages.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -252,8 +254,10 @@ InputFile *read_input(const QString &path, ReadDetail detail)
         const std::optional<QByteArray> bytes = read_standard_input();
         if (!bytes)
             return nullptr;
+        prepare_heap_for(bytes->size());
         return input_from(path, HandlingParser::read_bytes(*bytes, detail));
     }
+    prepare_heap_for(QFileInfo(path).size());
     return input_from(path, HandlingParser::read(path, detail));
 }
 
