@@ -27,10 +27,13 @@ namespace cli {
 // not given back to the system before the end, which the program reaches soon.
 void prepare_heap_for(qint64 file_size)
 {
-    static bool prepared = false;
-    constexpr qint64 kSmallest = qint64(1) << 20;
+    // Other threads take their memory from arenas of their own, not from this heap.
     const QCoreApplication *const app = QCoreApplication::instance();
-    if (prepared || file_size < kSmallest || !app || QThread::currentThread() != app->thread())
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    static bool prepared = false; // the main thread's alone
+    constexpr qint64 kSmallest = qint64(1) << 20;
+    if (prepared || file_size < kSmallest)
         return;
     prepared = true;
 
