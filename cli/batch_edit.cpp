@@ -216,7 +216,7 @@ int run_batch_set(const QStringList &arguments)
         edits.append(*edit);
     }
 
-    std::optional<InputFile> input = read_input(path);
+    InputFile *const input = read_input(path);
     if (!input)
         return EXIT_TROUBLE;
     HandlingDocument document = input->document;

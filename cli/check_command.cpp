@@ -388,8 +388,10 @@ private:
             const std::optional<QStringView> found = record.value(field.key);
             if (!found)
                 continue; // reported with the optional block
-            const QString stored = found->toString();
-            const editor_fields::Rewrite rewrite = editor_fields::rewrite(field.kind, stored);
+            // Most values pass unchanged: they are looked at in place, in the document's
+            // line (kept to the end of the process), and copied only for a finding.
+            const editor_fields::Rewrite rewrite = editor_fields::rewrite(
+                field.kind, QString::fromRawData(found->data(), found->size()));
             if (rewrite.change == editor_fields::Change::None)
                 continue;
             // A file may hold one of these in every other value: a plain count, unless
@@ -399,6 +401,7 @@ private:
                 if (!list_form_only_)
                     continue;
             }
+            const QString stored = found->toString();
             JsonValue json = JsonValue::object();
             json.add(QStringLiteral("kind"), QStringLiteral("value"));
             json.add(QStringLiteral("line"), line);
@@ -481,10 +484,11 @@ const CommandForm &check_form()
 int run_check(const Options &options)
 {
     const QString &path = options.positional.front();
-    const std::optional<InputFile> input = read_input(path, ReadDetail::Lines);
+    const InputFile *const input = read_input(path, ReadDetail::Lines);
     if (!input)
         return EXIT_TROUBLE;
-    Checker checker(path, *input, options.strict, options.json);
+    // Its tables of every line are kept to the end, as the document is, not freed one by one.
+    Checker &checker = keep_to_exit(Checker(path, *input, options.strict, options.json));
     checker.run();
     return options.json ? checker.print_json() : checker.print_text();
 }

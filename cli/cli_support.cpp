@@ -1,11 +1,15 @@
 #include "cli_support.h"
 
+#include "heap_pages.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace cli {
 
@@ -233,35 +237,48 @@ std::optional<QByteArray> read_standard_input()
 
 } // namespace
 
-std::optional<InputFile> read_input(const QString &path, ReadDetail detail)
+namespace detail {
+void keep(std::unique_ptr<Kept> kept)
+{
+    // Never destroyed, so neither is anything it holds.
+    static std::mutex *const lock = new std::mutex;
+    static std::vector<std::unique_ptr<Kept>> *const held = new std::vector<std::unique_ptr<Kept>>;
+    const std::lock_guard<std::mutex> locked(*lock);
+    held->push_back(std::move(kept));
+}
+} // namespace detail
+
+InputFile *read_input(const QString &path, ReadDetail detail)
 {
     if (path == QLatin1String("-")) {
         const std::optional<QByteArray> bytes = read_standard_input();
         if (!bytes)
-            return std::nullopt;
+            return nullptr;
+        prepare_heap_for(bytes->size());
         return input_from(path, HandlingParser::read_bytes(*bytes, detail));
     }
+    prepare_heap_for(QFileInfo(path).size());
     return input_from(path, HandlingParser::read(path, detail));
 }
 
-std::optional<InputFile> input_from(const QString &path, ReadResult read)
+InputFile *input_from(const QString &path, ReadResult read)
 {
     InputFile input;
     input.document = std::move(read.document);
     input.report = std::move(read.report);
     switch (input.report.status) {
     case ReadReport::Status::Read:
-        return input;
+        return &keep_to_exit(std::move(input));
     case ReadReport::Status::Missing:
         fail(QStringLiteral("Cannot read %1: there is no such file.").arg(shown(path)));
-        return std::nullopt;
+        return nullptr;
     case ReadReport::Status::Unreadable:
         break;
     }
     const QString why =
         QFileInfo(path).isDir() ? QStringLiteral("it is a folder") : input.report.error;
     fail(failure_sentence(path, QStringLiteral("Cannot read %1"), why));
-    return std::nullopt;
+    return nullptr;
 }
 
 void warn_if_stopped(const QString &path, const InputFile &input)

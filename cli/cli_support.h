@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 // What every command shares: exit statuses, output, options, reading the input.
 namespace cli {
@@ -87,14 +90,22 @@ struct InputFile {
     ReadReport report;
 };
 
+// Keeps value to the end of the process and gives it back. A document of many vehicles
+// is many small blocks, and freeing them one by one at the end of a command costs a good
+// part of its time; the system takes the memory back at exit at once. What is kept stays
+// reachable (LeakSanitizer counts it as in use). Safe from several threads.
+template <typename T>
+T &keep_to_exit(T &&value);
+
 // Reads a handling file with the editor's reader; "-" reads standard input to its end,
 // its bytes decoded as a file's are. A missing or unreadable file prints its error and
-// gives nothing: no command may go on with a file that could not be read. With
-// ReadDetail::Lines the report says what each line was read as.
-std::optional<InputFile> read_input(const QString &path, ReadDetail detail = ReadDetail::Records);
+// gives nullptr: no command may go on with a file that could not be read. With
+// ReadDetail::Lines the report says what each line was read as. The input is kept to
+// the end of the process.
+InputFile *read_input(const QString &path, ReadDetail detail = ReadDetail::Records);
 // The input of a read already made (on another thread, say), or an error printed when the
 // file was missing or unreadable, as read_input does.
-std::optional<InputFile> input_from(const QString &path, ReadResult read);
+InputFile *input_from(const QString &path, ReadResult read);
 // Says on standard error that record making stopped early, when it did.
 void warn_if_stopped(const QString &path, const InputFile &input);
 
@@ -107,5 +118,27 @@ VehicleRecord *find_vehicle(HandlingDocument &document, const QString &name);
 
 // One of the 27 field keys, given in any letter case; nullopt for other names.
 std::optional<QString> field_key(QStringView name);
+
+namespace detail {
+struct Kept {
+    virtual ~Kept() = default;
+};
+template <typename T>
+struct KeptValue final : Kept {
+    explicit KeptValue(T &&held) : value(std::move(held)) {}
+    T value;
+};
+void keep(std::unique_ptr<Kept> kept);
+} // namespace detail
+
+template <typename T>
+T &keep_to_exit(T &&value)
+{
+    static_assert(!std::is_lvalue_reference_v<T>, "keep_to_exit takes the value itself");
+    auto kept = std::make_unique<detail::KeptValue<T>>(std::move(value));
+    T &held = kept->value;
+    detail::keep(std::move(kept));
+    return held;
+}
 
 } // namespace cli

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <vector>
 
 namespace cli {
 namespace {
@@ -154,12 +155,12 @@ int run_diff(const Options &options)
     std::thread new_reader;
     if (new_path != QLatin1String("-"))
         new_reader = std::thread([&] { new_read = HandlingParser::read(new_path); });
-    const std::optional<InputFile> old_file = read_input(old_path);
+    const InputFile *const old_file = read_input(old_path);
     if (new_reader.joinable())
         new_reader.join();
     if (!old_file)
         return EXIT_TROUBLE;
-    const std::optional<InputFile> new_file =
+    const InputFile *const new_file =
         new_read ? input_from(new_path, std::move(*new_read)) : read_input(new_path);
     if (!new_file)
         return EXIT_TROUBLE;
@@ -168,22 +169,52 @@ int run_diff(const Options &options)
 
     const VehicleMap &old_cars = old_file->document.cars;
     const VehicleMap &new_cars = new_file->document.cars;
+    // OLD's records are compared in their own order, in which their memory lies, and the
+    // outcomes listed in identifier order afterwards. A record equal to its counterpart in
+    // every token and member has no difference to look for.
+    constexpr qint32 kSame = -1;
+    constexpr qint32 kRemoved = -2;
+    std::vector<qint32> outcome; // per OLD record: kSame, kRemoved or its place in found
+    outcome.reserve(size_t(old_cars.size()));
+    QList<QList<Difference>> found;
+    const QList<qsizetype> old_order =
+        old_cars.sorted_indices([&](const VehicleRecord &old_record) {
+            const VehicleRecord *new_record = new_cars.find(old_record.id);
+            if (!new_record) {
+                outcome.push_back(kRemoved);
+                return;
+            }
+            if (old_record == *new_record) {
+                outcome.push_back(kSame);
+                return;
+            }
+            QList<Difference> differences = compare(old_record, *new_record);
+            if (differences.isEmpty()) {
+                outcome.push_back(kSame);
+                return;
+            }
+            outcome.push_back(qint32(found.size()));
+            found.append(std::move(differences));
+        });
     QStringList removed;
-    QStringList added;
     QList<std::pair<QString, QList<Difference>>> changed;
-    for (const QString &id : old_cars.sorted_ids()) {
-        const VehicleRecord *new_record = new_cars.find(id);
-        if (!new_record) {
-            removed.append(id);
-            continue;
-        }
-        QList<Difference> differences = compare(*old_cars.find(id), *new_record);
-        if (!differences.isEmpty())
-            changed.append({id, std::move(differences)});
+    for (const qsizetype index : old_order) {
+        const qint32 result = outcome[size_t(index)];
+        if (result == kRemoved)
+            removed.append(old_cars.at(index).id);
+        else if (result != kSame)
+            changed.append({old_cars.at(index).id, std::move(found[result])});
     }
-    for (const QString &id : new_cars.sorted_ids()) {
-        if (!old_cars.contains(id))
-            added.append(id);
+    // NEW's identifiers are sorted only when some are not in OLD.
+    QStringList added;
+    const bool any_added =
+        std::any_of(new_cars.begin(), new_cars.end(),
+                    [&](const VehicleRecord &r) { return !old_cars.contains(r.id); });
+    if (any_added) {
+        for (const QString &id : new_cars.sorted_ids()) {
+            if (!old_cars.contains(id))
+                added.append(id);
+        }
     }
     const bool identical = removed.isEmpty() && added.isEmpty() && changed.isEmpty();
 

@@ -1,13 +1,12 @@
 #include "cli_support.h"
 #include "commands.h"
+#include "pdf_writer.h"
 
-#include "export/pdf_export.h"
 #include "export/text_exports.h"
 #include "handling/csv_table.h"
 #include "handling/file_write.h"
 
 #include <QDateTime>
-#include <QGuiApplication>
 
 namespace cli {
 namespace {
@@ -54,10 +53,7 @@ Outcome write_export(const QString &format, const HandlingDocument &document, co
         return text_exports::export_html(document, path);
     if (format == QLatin1String("csv")) // CR LF rows on every system, as CSV has them
         return file_write::replace_contents(path, csv_table::document_csv(document));
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return Outcome::failure(
-            QStringLiteral("the PDF writer needs a graphical application object"));
-    return pdf_export::export_pdf(document, path);
+    return pdf_writer::write(document, path);
 }
 
 } // namespace
@@ -130,7 +126,7 @@ int run_export(const Options &options)
                 .arg(shown(output_path)));
     }
 
-    const std::optional<InputFile> input = read_input(input_path);
+    const InputFile *const input = read_input(input_path);
     if (!input)
         return EXIT_TROUBLE;
     warn_if_stopped(input_path, *input);

@@ -144,7 +144,7 @@ int run_get(const Options &options)
         keys.append(*key);
     }
 
-    const std::optional<InputFile> input = read_input(path);
+    const InputFile *const input = read_input(path);
     if (!input)
         return EXIT_TROUBLE;
     const VehicleRecord *record = find_vehicle(input->document, vehicle);
@@ -213,7 +213,7 @@ int run_single_set(const Options &options)
         assignments.append({*key, value});
     }
 
-    std::optional<InputFile> input = read_input(path);
+    InputFile *const input = read_input(path);
     if (!input)
         return EXIT_TROUBLE;
     HandlingDocument &document = input->document;

@@ -3,9 +3,9 @@
 
 #include "cli_support.h"
 #include "commands.h"
+#include "pdf_writer.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <cerrno>
 #include <memory>
@@ -144,15 +144,14 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         raw.append(QString::fromLocal8Bit(argv[i]));
 
-    // Only the PDF writer needs a graphical application object; it never opens a window,
-    // so it runs on the offscreen platform and needs no display.
-    std::unique_ptr<QCoreApplication> app;
+    // Only the PDF writer needs a graphical application object, which its module makes
+    // (in place of the first one, made to find the module from the program's folder).
+    // A module that cannot be loaded fails the export itself, with the reason.
+    std::unique_ptr<QCoreApplication> app = std::make_unique<QCoreApplication>(argc, argv);
     if (!raw.isEmpty() && raw.front() == QLatin1String("export") &&
-        cli::export_needs_gui(raw.mid(1))) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        cli::export_needs_gui(raw.mid(1)) && cli::pdf_writer::load()) {
+        app.reset();
+        app.reset(cli::pdf_writer::make_application(argc, argv));
     }
     QCoreApplication::setApplicationName(QStringLiteral("handling-tool"));
     QCoreApplication::setApplicationVersion(QStringLiteral(HANDLING_VERSION));

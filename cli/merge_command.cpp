@@ -70,7 +70,9 @@ int run_merge(const QStringList &arguments)
     const QString &theirs_path = options.positional[2];
 
     // The three files are independent: they are read at once.
-    std::optional<InputFile> base, ours, theirs;
+    InputFile *base = nullptr;
+    InputFile *ours = nullptr;
+    InputFile *theirs = nullptr;
     {
         std::thread base_reader([&] { base = read_input(base_path); });
         std::thread theirs_reader([&] { theirs = read_input(theirs_path); });
@@ -81,7 +83,7 @@ int run_merge(const QStringList &arguments)
     if (!base || !ours || !theirs)
         return EXIT_TROUBLE;
     const std::pair<const QString *, const InputFile *> inputs[] = {
-        {&base_path, &*base}, {&ours_path, &*ours}, {&theirs_path, &*theirs}};
+        {&base_path, base}, {&ours_path, ours}, {&theirs_path, theirs}};
     for (const auto &[path, input] : inputs) {
         if (input->report.stopped_at_line >= 0) {
             return fail(
@@ -94,15 +96,10 @@ int run_merge(const QStringList &arguments)
         }
     }
 
-    const handling_merge::Result merged =
-        handling_merge::merge(base->document, ours->document, theirs->document,
-                              settle.value_or(handling_merge::Side::Ours));
-    // Freeing a document of 100,000 vehicles takes about as long as merging three: base
-    // and theirs are freed on other threads while the result is written.
-    std::thread release_base(
-        [document = std::move(base->document)]() mutable { document = HandlingDocument(); });
-    std::thread release_theirs(
-        [document = std::move(theirs->document)]() mutable { document = HandlingDocument(); });
+    // The inputs and the merged document are kept to the end, not freed piece by piece.
+    const handling_merge::Result &merged =
+        keep_to_exit(handling_merge::merge(base->document, ours->document, theirs->document,
+                                           settle.value_or(handling_merge::Side::Ours)));
 
     QString report;
     for (const handling_merge::Conflict &conflict : merged.conflicts)
@@ -115,8 +112,6 @@ int run_merge(const QStringList &arguments)
         for (const handling_merge::Conflict &conflict : merged.conflicts)
             warn(handling_merge::describe(conflict));
     }
-    release_base.join();
-    release_theirs.join();
     return result;
 }
 

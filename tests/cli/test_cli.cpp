@@ -147,6 +147,8 @@ private slots:
     void export_matches_writers();
     void export_txt_matches_report();
     void export_pdf_matches_writer_without_display();
+    void export_pdf_without_its_module_data();
+    void export_pdf_without_its_module();
 
     void check_clean_file();
     void check_reports_each_finding_data();
@@ -295,6 +297,55 @@ void TestCli::export_pdf_matches_writer_without_display()
     QCOMPARE(pdf_pages(output), QByteArray("1"));
     QCOMPARE(pdf_text(output), pdf_text(expected_path));
     QVERIFY(pdf_text(output).contains("INFERNUS"));
+}
+
+// The PDF writer is a module that the tool loads from its own folder or its installed
+// library folder. A copy of the tool elsewhere, without the module or with a broken one,
+// still does everything else, and the PDF export fails naming the module's file.
+void TestCli::export_pdf_without_its_module_data()
+{
+    QTest::addColumn<QByteArray>("module"); // what stands beside the copy; null: nothing
+    QTest::addColumn<QString>("mention");
+
+    QTest::newRow("missing") << QByteArray() << QStringLiteral("is missing");
+    QTest::newRow("not a library")
+        << QByteArray("not a library\n") << QStringLiteral("cannot be loaded");
+}
+
+void TestCli::export_pdf_without_its_module()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("a copy of the tool elsewhere needs Qt's libraries beside it");
+#endif
+    QFETCH(QByteArray, module);
+    QFETCH(QString, mention);
+    const QTemporaryDir lone;
+    QVERIFY(lone.isValid());
+    const QString tool = support::copy_file(QStringLiteral(HANDLING_TOOL),
+                                            lone.filePath(QStringLiteral("handling-tool")));
+    QVERIFY(QFile::setPermissions(tool, QFile::permissions(tool) | QFileDevice::ExeOwner));
+    const QString module_path = lone.filePath(QStringLiteral(HANDLING_PDF_MODULE));
+    if (!module.isNull())
+        QVERIFY(write_bytes(module_path, module));
+    const QString source = fixture(QStringLiteral("clean.cfg"));
+
+    const QString pdf = lone.filePath(QStringLiteral("listing.pdf"));
+    const Result failed =
+        run_process(tool, {QStringLiteral("export"), QStringLiteral("pdf"), source, pdf});
+    verify_error_sentence(failed, QStringLiteral(HANDLING_PDF_MODULE));
+    QVERIFY2(failed.err.contains(mention.toUtf8()), failed.err.constData());
+    if (!module.isNull())
+        QVERIFY2(failed.err.contains(QDir::toNativeSeparators(module_path).toUtf8()),
+                 failed.err.constData());
+    QVERIFY(!QFileInfo::exists(pdf));
+
+    const QString json = lone.filePath(QStringLiteral("fleet.json"));
+    const Result exported =
+        run_process(tool, {QStringLiteral("export"), QStringLiteral("json"), source, json});
+    QCOMPARE(exported.status, 0);
+    QVERIFY2(exported.err.isEmpty(), exported.err.constData());
+    QCOMPARE(read_bytes(json),
+             text_exports::json_text(HandlingParser::parse_file(source)).toUtf8());
 }
 
 // ---- check ----
