@@ -1,25 +1,25 @@
 #include "heap_pages.h"
 
+#include "handling/file_platform.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 #include <malloc.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
-#include <cstdint>
 #include <cstdlib>
 #include <vector>
 #endif
 
 namespace cli {
 
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && defined(MADV_HUGEPAGE)
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 
-// A document takes about seven to eight times its file's size in many small blocks, and
+// A document takes about four to five times its file's size in many small blocks, and
 // with 4 KB pages the system's work of handing out those pages one fault at a time was
 // half of a command's time. The heap is grown once by the room the document will take
 // and that stretch marked for huge pages (the usual setting gives them to regions that
@@ -50,12 +50,8 @@ void prepare_heap_for(qint64 file_size)
     for (void *block : blocks)
         std::free(block);
 
-    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
-    const std::uintptr_t from =
-        (reinterpret_cast<std::uintptr_t>(start) + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(end) & ~(kHuge - 1);
-    if (end != start && to > from)
-        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+    if (end != start)
+        file_platform::prefer_large_pages(start, end - start);
 }
 
 #else
