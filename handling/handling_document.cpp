@@ -1,8 +1,11 @@
 #include "handling_document.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <latch>
 #include <utility>
 #include <vector>
 
@@ -405,6 +408,31 @@ inline SortKey wide_key(const QString &id)
 // What a visit reads of each record, for the processor to load ahead.
 enum class Reach { Identifier, Record };
 
+// Runs work(0) .. work(count - 1) on the threads of Qt's pool, which stay alive between
+// uses (a thread made for each run cost more than the work of a few thousand records),
+// and waits for them all. A part no thread of the pool is free for runs here, so that a
+// full pool (or a caller on one of its threads) never waits for itself.
+template <typename Work>
+void run_on_pool(std::size_t count, const Work &work)
+{
+    std::latch done{std::ptrdiff_t(count)};
+    for (std::size_t t = 0; t < count; ++t) {
+        const auto part = [&work, &done, t] {
+            work(t);
+            done.count_down();
+        };
+        if (!QThreadPool::globalInstance()->tryStart(part))
+            part();
+    }
+    done.wait();
+}
+
+// From how many records the sort works on several threads, and on how many: the
+// identifiers are read on them when nothing else of the records is, and the buckets of
+// the first radix pass are sorted on them.
+constexpr std::size_t parallel_keys_from = 16384;
+constexpr std::size_t key_threads = 4;
+
 // The indices of the records sorted by the identifiers' UTF-16 code units, which is code
 // point order for every identifier a handling file can hold (Latin-1 upper-cased stays in
 // the BMP). The sort works on keys made of each identifier's head (SortKey) and reads the
@@ -417,17 +445,36 @@ std::vector<quint32> sorted_order(const QList<VehicleRecord> &records,
     const std::size_t n = std::size_t(records.size());
     std::vector<SortKey> keys(n);
     char16_t wide = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (reach == Reach::Record) {
-            if (i + 4 < n)
-                records[qsizetype(i + 4)].prefetch();
-        } else if (i + 8 < n) {
-            prefetch_address(records[qsizetype(i + 8)].id.constData());
+    if (!visit && n >= parallel_keys_from) {
+        // Nothing else is read of the records: the identifiers are read on a few threads
+        // at once, as one core waits for each far longer than it takes to read it.
+        std::array<char16_t, key_threads> wides{};
+        const std::size_t run = (n + key_threads - 1) / key_threads;
+        run_on_pool(key_threads, [&](std::size_t t) {
+            const std::size_t end = std::min(n, (t + 1) * run);
+            char16_t seen = 0;
+            for (std::size_t i = t * run; i < end; ++i) {
+                if (i + 8 < end)
+                    prefetch_address(records[qsizetype(i + 8)].id.constData());
+                keys[i] = narrow_key(records[qsizetype(i)].id, seen);
+            }
+            wides[t] = seen;
+        });
+        for (const char16_t seen : wides)
+            wide |= seen;
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (reach == Reach::Record && visit) {
+                if (i + 4 < n)
+                    records[qsizetype(i + 4)].prefetch();
+            } else if (i + 8 < n) {
+                prefetch_address(records[qsizetype(i + 8)].id.constData());
+            }
+            const VehicleRecord &record = records[qsizetype(i)];
+            if (visit)
+                visit(record);
+            keys[i] = narrow_key(record.id, wide);
         }
-        const VehicleRecord &record = records[qsizetype(i)];
-        if (visit)
-            visit(record);
-        keys[i] = narrow_key(record.id, wide);
     }
     if (wide != 0) {
         // Rare: some identifier holds a unit past U+00FF; two bytes a unit for all.
@@ -442,8 +489,41 @@ std::vector<quint32> sorted_order(const QList<VehicleRecord> &records,
         return records[qsizetype(a)].id < records[qsizetype(b)].id;
     };
     std::vector<SortEntry> spare(n);
-    std::vector<quint32> counts(256 * 16);
-    sort_entries(entries.data(), spare.data(), n, 0, false, keys, text_before, counts.data());
+    std::vector<quint32> counts(256 * 16 * key_threads);
+    if (n < parallel_keys_from) {
+        sort_entries(entries.data(), spare.data(), n, 0, false, keys, text_before, counts.data());
+    } else {
+        // One radix pass on the first byte, then the buckets in a few runs of about equal
+        // size, each sorted on a thread of its own.
+        std::array<std::size_t, 257> starts{};
+        for (const SortEntry &entry : entries)
+            ++starts[word_byte(entry.word, 0) + 1];
+        for (std::size_t value = 0; value < 256; ++value)
+            starts[value + 1] += starts[value];
+        std::array<std::size_t, 256> next;
+        std::copy(starts.begin(), starts.end() - 1, next.begin());
+        for (const SortEntry &entry : entries)
+            spare[next[word_byte(entry.word, 0)]++] = entry;
+        entries.swap(spare);
+        std::array<std::size_t, key_threads + 1> bounds{};
+        std::size_t value = 0;
+        for (std::size_t t = 0; t < key_threads; ++t) {
+            // Whole buckets up to this run's share of the entries.
+            const std::size_t share = n * (t + 1) / key_threads;
+            while (value < 256 && starts[value + 1] <= share)
+                ++value;
+            bounds[t + 1] = t + 1 == key_threads ? 256 : value;
+        }
+        run_on_pool(key_threads, [&](std::size_t t) {
+            quint32 *own = counts.data() + 256 * 16 * t;
+            for (std::size_t v = bounds[t]; v < bounds[t + 1]; ++v) {
+                const std::size_t size = starts[v + 1] - starts[v];
+                if (size > 1)
+                    sort_entries(entries.data() + starts[v], spare.data() + starts[v], size, 1,
+                                 false, keys, text_before, own);
+            }
+        });
+    }
     std::vector<quint32> sorted(n);
     for (std::size_t i = 0; i < n; ++i)
         sorted[i] = entries[i].index;

@@ -330,28 +330,36 @@ private slots:
     {
         QTest::addColumn<QString>("letters");
         QTest::addColumn<QStringList>("fixed");
+        QTest::addColumn<int>("count");
+        // Large enough a map is sorted on several threads.
+        QTest::newRow("ASCII, many")
+            << QStringLiteral("ABZ9") << QStringList{"GREENWOOD", ""} << 40000;
         QTest::newRow("ASCII") << QStringLiteral("ABZ9")
                                << QStringList{"GREENWOOD2", "GREENWOOD", "GREENWOO", "GREENWOOD10",
                                               "BFINJECT",   "BF400",     "ZR350",    "A",
-                                              "9LIVES",     ""};
+                                              "9LIVES",     ""}
+                               << 4000;
         QTest::newRow("Latin-1") << QString::fromLatin1("AZ\xC0\xDE\xFF")
                                  << QStringList{QString::fromLatin1("\xC0RBOL"),
                                                 QString::fromLatin1("\xFE"
                                                                     "ORN"),
-                                                "A\u00FFX", "AZ"};
+                                                "A\u00FFX", "AZ"}
+                                 << 4000;
         QTest::newRow("past Latin-1") << QString::fromUtf16(u"ABZ9\u00C9\u0178")
                                       << QStringList{QString::fromUtf16(u"\u0178V"),
                                                      QString::fromUtf16(u"A\u039CX"),
                                                      "A\u00FFX",
                                                      QString::fromUtf16(u"\uFFFD"),
                                                      QString::fromUtf16(u"\U0001F600A"),
-                                                     QString::fromUtf16(u"\uE000")};
+                                                     QString::fromUtf16(u"\uE000")}
+                                      << 4000;
     }
 
     void sorted_ids_by_code_point()
     {
         QFETCH(QString, letters);
         QFETCH(QStringList, fixed);
+        QFETCH(int, count);
         QStringList ids = fixed;
         QSet<QString> seen(fixed.begin(), fixed.end());
         quint32 state = 12345;
@@ -366,8 +374,8 @@ private slots:
             return text;
         };
         const QString heads[] = {QString(), drawn(8), drawn(16), drawn(24)};
-        for (int i = 0; i < 4000; ++i) {
-            const QString id = heads[i % 4] + drawn(next(i % 4 == 0 ? 17 : 4));
+        for (int i = 0; i < count; ++i) {
+            const QString id = heads[i % 4] + drawn(next(i % 4 == 0 ? 17 : 9));
             if (!seen.contains(id)) {
                 seen.insert(id);
                 ids.append(id);
