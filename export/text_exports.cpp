@@ -5,11 +5,13 @@
 
 #include <QDir>
 #include <QStringBuilder>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <latch>
 #include <string_view>
 #include <vector>
 
@@ -399,16 +401,31 @@ char *put_txt_last(char *to, QStringView text)
     return to + utf8.size();
 }
 
+// From how many records the report's lines are made on several threads, and on how
+// many: enough to keep several times the memory requests of one core in flight, few
+// enough to leave the machine's other work its cores.
+constexpr qsizetype txt_threads_from = 4096;
+constexpr int txt_threads = 4;
+
 // The lines of the report, made in the records' own order (reading the records in
 // sorted order reached all over the heap) and written out in sorted order. Each line is
 // ready to copy whole, with its line break first.
 class TxtLines {
 public:
-    explicit TxtLines(qsizetype records)
+    // For the records from first on, count of them, added in their order.
+    TxtLines(qsizetype first, qsizetype count) : first_(first), count_(count)
     {
-        starts_.reserve(std::size_t(records) + 1);
+        starts_.reserve(std::size_t(count) + 1);
         starts_.push_back(0);
-        bytes_.reserve(records * 64 + 4096);
+        bytes_.reserve(count * 64 + 4096);
+    }
+    // Makes the lines of its records from the document, each loaded a few records ahead.
+    void add_all(const VehicleMap &cars, const ShownKeys &keys)
+    {
+        for (qsizetype i = first_; i < first_ + count_; ++i) {
+            cars.prefetch(i + 4);
+            add(cars.at(i), keys);
+        }
     }
     void add(const VehicleRecord &record, const ShownKeys &keys)
     {
@@ -439,17 +456,23 @@ public:
         bytes_.commit(slack + copy_size);
         buffer_ = bytes_.take();
     }
-    // Asks the processor to start loading a line.
+    // Asks the processor to start loading where a line lies, and (once that is loaded)
+    // the line.
+    void prefetch_start(qsizetype record) const
+    {
+        prefetch_address(starts_.data() + (record - first_));
+    }
     void prefetch(qsizetype record) const
     {
-        const char *line = buffer_.constData() + starts_[std::size_t(record)];
+        const char *line = buffer_.constData() + starts_[std::size_t(record - first_)];
         prefetch_address(line);
         prefetch_address(line + 63);
     }
     void put(ByteSink &out, qsizetype record) const
     {
-        const quint32 start = starts_[std::size_t(record)];
-        const qsizetype size = starts_[std::size_t(record) + 1] - start;
+        const std::size_t at = std::size_t(record - first_);
+        const quint32 start = starts_[at];
+        const qsizetype size = starts_[at + 1] - start;
         const char *from = buffer_.constData() + start;
         // Nearly every line is 61 or 62 bytes: one fixed-size copy, which the buffer
         // has room to read past the line's end.
@@ -464,6 +487,8 @@ public:
 
 private:
     static constexpr qsizetype copy_size = 64;
+    qsizetype first_;
+    qsizetype count_;
     ByteSink bytes_;
     QByteArray buffer_;
     std::vector<quint32> starts_; // a report stays far below 4 GB
@@ -482,19 +507,56 @@ void put_txt_report(ByteSink &out, const HandlingDocument &document, const QDate
     out.put(single.constData(), single.size());
 
     const VehicleMap &cars = document.cars;
-    TxtLines lines(cars.size());
     const ShownKeys &keys = shown_keys();
-    const QList<qsizetype> sorted =
-        cars.sorted_indices([&](const VehicleRecord &record) { lines.add(record, keys); });
-    lines.finish();
+    const qsizetype count = cars.size();
+    // The records' memory is most of the time of a large report, and one core waits for
+    // it far longer than it takes to read: the lines of a large document are made on a few
+    // threads, each over its own run of the records, while this one sorts.
+    const int threads = count >= txt_threads_from ? txt_threads : 1;
+    std::vector<TxtLines> parts;
+    parts.reserve(std::size_t(threads));
+    const qsizetype run = (count + threads - 1) / threads;
+    for (int t = 0; t < threads; ++t) {
+        const qsizetype first = std::min(count, t * run);
+        parts.emplace_back(first, std::min(run, count - first));
+    }
+    QList<qsizetype> sorted;
+    if (threads == 1) {
+        sorted = cars.sorted_indices(
+            [&](const VehicleRecord &record) { parts.front().add(record, keys); });
+    } else {
+        // On Qt's pool, whose threads stay alive between uses; a part no thread of the
+        // pool is free for is made here, so that a full pool never waits for itself.
+        std::latch made{std::ptrdiff_t(threads)};
+        for (TxtLines &part : parts) {
+            const auto make = [&part, &cars, &keys, &made] {
+                part.add_all(cars, keys);
+                made.count_down();
+            };
+            if (!QThreadPool::globalInstance()->tryStart(make))
+                make();
+        }
+        sorted = cars.sorted_indices({});
+        made.wait();
+    }
+    for (TxtLines &part : parts)
+        part.finish();
 
-    out.expect(cars.size() * 64);
-    // The lines are read in sorted order, so each from its own place in the buffer.
+    out.expect(count * 64);
+    // The lines are read in sorted order, so each from its own place in the buffer: where
+    // a line lies is loaded ahead of the line, which is loaded ahead of its copy.
     constexpr qsizetype ahead = 8;
     for (qsizetype i = 0; i < sorted.size(); ++i) {
-        if (i + ahead < sorted.size())
-            lines.prefetch(sorted[i + ahead]);
-        lines.put(out, sorted[i]);
+        if (i + 2 * ahead < sorted.size()) {
+            const qsizetype later = sorted[i + 2 * ahead];
+            parts[std::size_t(later / run)].prefetch_start(later);
+        }
+        if (i + ahead < sorted.size()) {
+            const qsizetype later = sorted[i + ahead];
+            parts[std::size_t(later / run)].prefetch(later);
+        }
+        const qsizetype index = sorted[i];
+        parts[std::size_t(index / run)].put(out, index);
     }
 }
 

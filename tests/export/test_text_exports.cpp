@@ -82,6 +82,7 @@ private slots:
     void json_record_without_fields();
     void missing_keys_take_their_fallbacks();
     void report_pads_by_characters();
+    void report_matches_plain_layout_data();
     void report_matches_plain_layout();
     void uncreatable_target_data();
     void uncreatable_target();
@@ -326,8 +327,17 @@ void TestTextExports::report_pads_by_characters()
 // compared with the plain layout of each cell (the text, then spaces up to the width in
 // characters) over many records whose cells are empty, short, as wide as the field,
 // longer than any store, or hold characters of two to four bytes of UTF-8.
+void TestTextExports::report_matches_plain_layout_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::newRow("a few hundred") << 600;
+    // Large enough a report's lines are made on several threads.
+    QTest::newRow("many") << 20000;
+}
+
 void TestTextExports::report_matches_plain_layout()
 {
+    QFETCH(int, records);
     const QString letters = QString::fromUcs4(U"AZ09.\u00C9\u20AC\U0001F600");
     quint32 state = 2024;
     const auto next = [&state](int below) {
@@ -355,7 +365,7 @@ void TestTextExports::report_matches_plain_layout()
     const qsizetype widths[] = {15, 8, 8, 8, 5};
     HandlingDocument document;
     QMap<QString, QString> expected; // by identifier, which is the report's order
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < records; ++i) {
         VehicleRecord record;
         record.id = drawn() + QString::number(i);
         record.set_parts(QStringList{record.id});
