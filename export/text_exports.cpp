@@ -5,11 +5,15 @@
 
 #include <QDir>
 #include <QStringBuilder>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
+#include <latch>
 #include <string_view>
+#include <vector>
 
 namespace text_exports {
 namespace {
@@ -305,6 +309,15 @@ const ShownKeys &shown_keys()
 
 // ---- TXT ----
 
+inline void prefetch_address(const void *address)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
 // Width in characters (code points) of UTF-8 text: every byte that does not continue a
 // character, so that a character outside the BMP counts once.
 qsizetype char_count(QByteArrayView utf8)
@@ -315,19 +328,171 @@ qsizetype char_count(QByteArrayView utf8)
     return count;
 }
 
-// Left-aligned, filled with spaces to width; a longer text stays whole. Writes through
-// to, which has room for the text and width more bytes; returns the end.
-char *put_padded(char *to, QByteArrayView text, qsizetype width)
+// The columns of a report line but the last: the width of each, and the cell's fill of
+// spaces with the " | " after it, written with one fixed-size store ahead of the text.
+constexpr int txt_padded_columns = 5;
+constexpr qsizetype txt_widths[txt_padded_columns] = {15, 8, 8, 8, 5};
+constexpr qsizetype txt_fill_size = 32;
+using TxtFill = std::array<char, txt_fill_size>;
+
+constexpr TxtFill txt_fill(qsizetype width)
 {
-    std::memcpy(to, text.data(), std::size_t(text.size()));
-    to += text.size();
-    const qsizetype count = char_count(text);
-    if (count < width) {
-        std::memset(to, ' ', std::size_t(width - count));
-        to += width - count;
-    }
-    return to;
+    TxtFill fill{};
+    for (char &c : fill)
+        c = ' ';
+    fill[std::size_t(width) + 1] = '|';
+    return fill;
 }
+
+constexpr TxtFill txt_fills[txt_padded_columns] = {txt_fill(15), txt_fill(8), txt_fill(8),
+                                                   txt_fill(8), txt_fill(5)};
+
+// The bytes one report line may take: the line break, every unit as three bytes of UTF-8
+// at most, the fill of each column and the room a fixed store may write past the end.
+qsizetype txt_line_bound(qsizetype units)
+{
+    return 1 + 3 * units + txt_padded_columns * txt_fill_size + txt_fill_size;
+}
+
+// Copies text narrowed to bytes; false when a unit is not ASCII, which then needs UTF-8
+// (the bytes written are to be overwritten).
+bool put_ascii(char *__restrict to, QStringView text)
+{
+    const char16_t *from = text.utf16();
+    char16_t seen = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        seen |= from[i];
+        to[i] = char(from[i]);
+    }
+    return seen < 0x80;
+}
+
+// A cell left-aligned and filled with spaces to its width (a longer text stays whole),
+// then " | ". The cells are short: the fill goes down with one fixed-size store and the
+// text over it, where a copy and a fill of variable size each cost a call per cell.
+char *put_txt_cell(char *to, QStringView text, int column)
+{
+    const qsizetype width = txt_widths[column];
+    std::memcpy(to, txt_fills[column].data(), txt_fill_size);
+    qsizetype bytes = text.size();
+    if (!put_ascii(to, text)) {
+        // Characters of several bytes leave the fill's bar out of place.
+        const QByteArray utf8 = text.toUtf8();
+        std::memcpy(to, utf8.constData(), std::size_t(utf8.size()));
+        bytes = utf8.size();
+        const qsizetype chars = char_count(utf8);
+        if (chars < width) {
+            std::memset(to + bytes, ' ', std::size_t(width - chars));
+            bytes += width - chars;
+        }
+    } else if (bytes <= width) {
+        return to + width + 3;
+    }
+    std::memcpy(to + bytes, " | ", 3);
+    return to + bytes + 3;
+}
+
+char *put_txt_last(char *to, QStringView text)
+{
+    if (put_ascii(to, text))
+        return to + text.size();
+    const QByteArray utf8 = text.toUtf8();
+    std::memcpy(to, utf8.constData(), std::size_t(utf8.size()));
+    return to + utf8.size();
+}
+
+// From how many records the report's lines are made on several threads, and on how
+// many: enough to keep several times the memory requests of one core in flight, few
+// enough to leave the machine's other work its cores.
+constexpr qsizetype txt_threads_from = 4096;
+constexpr int txt_threads = 4;
+
+// The lines of the report, made in the records' own order (reading the records in
+// sorted order reached all over the heap) and written out in sorted order. Each line is
+// ready to copy whole, with its line break first.
+class TxtLines {
+public:
+    // For the records from first on, count of them, added in their order.
+    TxtLines(qsizetype first, qsizetype count) : first_(first), count_(count)
+    {
+        starts_.reserve(std::size_t(count) + 1);
+        starts_.push_back(0);
+        bytes_.reserve(count * 64 + 4096);
+    }
+    // Makes the lines of its records from the document, each loaded a few records ahead.
+    void add_all(const VehicleMap &cars, const ShownKeys &keys)
+    {
+        for (qsizetype i = first_; i < first_ + count_; ++i) {
+            cars.prefetch(i + 4);
+            add(cars.at(i), keys);
+        }
+    }
+    void add(const VehicleRecord &record, const ShownKeys &keys)
+    {
+        const QStringView cells[txt_padded_columns + 1] = {
+            record.id,
+            member_or(record, keys.mass, u"0"),
+            member_or(record, keys.maxVelocity, u"0"),
+            member_or(record, keys.engineAccel, u"0"),
+            member_or(record, keys.driveType, u"?"),
+            member_or(record, keys.engineType, u"?"),
+        };
+        qsizetype units = 0;
+        for (const QStringView cell : cells)
+            units += cell.size();
+        char *to = bytes_.claim(txt_line_bound(units));
+        *to++ = '\n';
+        for (int k = 0; k < txt_padded_columns; ++k)
+            to = put_txt_cell(to, cells[k], k);
+        to = put_txt_last(to, cells[txt_padded_columns]);
+        bytes_.commit(to);
+        starts_.push_back(quint32(bytes_.size()));
+    }
+    // After the last add: room past the last line, for the fixed-size copies.
+    void finish()
+    {
+        char *slack = bytes_.claim(copy_size);
+        std::memset(slack, 0, copy_size);
+        bytes_.commit(slack + copy_size);
+        buffer_ = bytes_.take();
+    }
+    // Asks the processor to start loading where a line lies, and (once that is loaded)
+    // the line.
+    void prefetch_start(qsizetype record) const
+    {
+        prefetch_address(starts_.data() + (record - first_));
+    }
+    void prefetch(qsizetype record) const
+    {
+        const char *line = buffer_.constData() + starts_[std::size_t(record - first_)];
+        prefetch_address(line);
+        prefetch_address(line + 63);
+    }
+    void put(ByteSink &out, qsizetype record) const
+    {
+        const std::size_t at = std::size_t(record - first_);
+        const quint32 start = starts_[at];
+        const qsizetype size = starts_[at + 1] - start;
+        const char *from = buffer_.constData() + start;
+        // Nearly every line is 61 or 62 bytes: one fixed-size copy, which the buffer
+        // has room to read past the line's end.
+        if (size <= copy_size) {
+            char *to = out.claim(copy_size);
+            std::memcpy(to, from, copy_size);
+            out.commit(to + size);
+        } else {
+            out.put(from, size);
+        }
+    }
+
+private:
+    static constexpr qsizetype copy_size = 64;
+    qsizetype first_;
+    qsizetype count_;
+    ByteSink bytes_;
+    QByteArray buffer_;
+    std::vector<quint32> starts_; // a report stays far below 4 GB
+};
 
 void put_txt_report(ByteSink &out, const HandlingDocument &document, const QDateTime &local_now)
 {
@@ -342,33 +507,56 @@ void put_txt_report(ByteSink &out, const HandlingDocument &document, const QDate
     out.put(single.constData(), single.size());
 
     const VehicleMap &cars = document.cars;
-    constexpr int columns = 6;
-    RecordCells cells(cars.size(), columns);
     const ShownKeys &keys = shown_keys();
-    const QList<qsizetype> sorted = cars.sorted_indices([&](const VehicleRecord &record) {
-        cells.add(record.id);
-        cells.add(member_or(record, keys.mass, u"0"));
-        cells.add(member_or(record, keys.maxVelocity, u"0"));
-        cells.add(member_or(record, keys.engineAccel, u"0"));
-        cells.add(member_or(record, keys.driveType, u"?"));
-        cells.add(member_or(record, keys.engineType, u"?"));
-    });
-    cells.finish();
-
-    static constexpr qsizetype widths[columns - 1] = {15, 8, 8, 8, 5};
-    out.expect(cars.size() * 64);
-    constexpr qsizetype fixed = 1 + 15 + 8 + 8 + 8 + 5 + 3 * (columns - 1);
-    for (const qsizetype index : sorted) {
-        char *to = out.claim(fixed + cells.row_size(index));
-        *to++ = '\n';
-        for (int k = 0; k < columns - 1; ++k) {
-            to = put_padded(to, cells.cell(index, k), widths[k]);
-            std::memcpy(to, " | ", 3);
-            to += 3;
+    const qsizetype count = cars.size();
+    // The records' memory is most of the time of a large report, and one core waits for
+    // it far longer than it takes to read: the lines of a large document are made on a few
+    // threads, each over its own run of the records, while this one sorts.
+    const int threads = count >= txt_threads_from ? txt_threads : 1;
+    std::vector<TxtLines> parts;
+    parts.reserve(std::size_t(threads));
+    const qsizetype run = (count + threads - 1) / threads;
+    for (int t = 0; t < threads; ++t) {
+        const qsizetype first = std::min(count, t * run);
+        parts.emplace_back(first, std::min(run, count - first));
+    }
+    QList<qsizetype> sorted;
+    if (threads == 1) {
+        sorted = cars.sorted_indices(
+            [&](const VehicleRecord &record) { parts.front().add(record, keys); });
+    } else {
+        // On Qt's pool, whose threads stay alive between uses; a part no thread of the
+        // pool is free for is made here, so that a full pool never waits for itself.
+        std::latch made{std::ptrdiff_t(threads)};
+        for (TxtLines &part : parts) {
+            const auto make = [&part, &cars, &keys, &made] {
+                part.add_all(cars, keys);
+                made.count_down();
+            };
+            if (!QThreadPool::globalInstance()->tryStart(make))
+                make();
         }
-        const QByteArrayView last = cells.cell(index, columns - 1);
-        std::memcpy(to, last.data(), std::size_t(last.size()));
-        out.commit(to + last.size());
+        sorted = cars.sorted_indices({});
+        made.wait();
+    }
+    for (TxtLines &part : parts)
+        part.finish();
+
+    out.expect(count * 64);
+    // The lines are read in sorted order, so each from its own place in the buffer: where
+    // a line lies is loaded ahead of the line, which is loaded ahead of its copy.
+    constexpr qsizetype ahead = 8;
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
+        if (i + 2 * ahead < sorted.size()) {
+            const qsizetype later = sorted[i + 2 * ahead];
+            parts[std::size_t(later / run)].prefetch_start(later);
+        }
+        if (i + ahead < sorted.size()) {
+            const qsizetype later = sorted[i + ahead];
+            parts[std::size_t(later / run)].prefetch(later);
+        }
+        const qsizetype index = sorted[i];
+        parts[std::size_t(index / run)].put(out, index);
     }
 }
 

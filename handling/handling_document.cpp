@@ -1,7 +1,11 @@
 #include "handling_document.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <latch>
 #include <utility>
 #include <vector>
 
@@ -414,102 +418,264 @@ void VehicleMap::squeeze()
 
 namespace {
 
-// A record's key: the first twelve UTF-16 units of its identifier, four to a number.
-using SortKey = std::array<quint64, 3>;
+// The head of an identifier packed into two numbers that order like the texts: when
+// every unit of every head is below U+0100 (upper-cased identifiers nearly always are
+// ASCII), a unit is a byte and the head sixteen units; otherwise a unit is two bytes and
+// the head eight. A shorter text packs as zeros, which no longer text can beat at that
+// place, so unequal heads order like the texts; equal heads fall back to the texts.
+struct SortKey {
+    quint64 high;
+    quint64 low;
+};
 
-// The order of the keys (indices into keys): a radix sort on the first packed number, a
-// byte at a time from the lowest (bytes every key shares, such as the high byte of every
-// ASCII unit, are skipped), then each run of keys sharing that number sorted with before.
-// Comparison sorting alone took most of the time of filling the list.
-template <typename Before>
-std::vector<quint32> sort_keys(const std::vector<SortKey> &keys, const Before &before)
+// An entry of the sort: one of the numbers of a record's key, and the record. The first
+// number decides nearly every place; entries that share it take the second.
+struct SortEntry {
+    quint64 word;
+    quint32 index;
+};
+
+inline unsigned word_byte(quint64 word, int byte)
 {
-    struct Slot {
-        quint64 key;
-        quint32 index;
+    return unsigned(word >> (56 - 8 * byte)) & 0xFFu;
+}
+
+// Sorts entries by their word from byte on (the bytes before it shared by all of them),
+// then by the key's second number (on the first) and the texts: a radix pass a byte at a
+// time from the most significant, each bucket sorted alone, a small bucket by insertion.
+// The identifiers of a file share long heads (a make's models, generated names), which
+// sent a comparison sort on a shorter key to the texts or to long runs of ties. A pass
+// visits only the byte values its entries hold (identifiers use a few dozen) and skips at
+// once every byte its entries share; counts holds zeros on entry and is left so (a table
+// of 256 for each byte of the two numbers, so that no pass counts into the table of a
+// pass it is nested in).
+template <typename TextBefore>
+void sort_entries(SortEntry *entries, SortEntry *spare, std::size_t n, int byte, bool second,
+                  const std::vector<SortKey> &keys, const TextBefore &text_before, quint32 *counts)
+{
+    const auto before = [&](const SortEntry &a, const SortEntry &b) {
+        if (a.word != b.word)
+            return a.word < b.word;
+        if (!second) {
+            const quint64 x = keys[a.index].low;
+            const quint64 y = keys[b.index].low;
+            if (x != y)
+                return x < y;
+        }
+        return text_before(a.index, b.index);
     };
-    const std::size_t n = keys.size();
-    std::vector<Slot> order(n), spare(n);
-    for (std::size_t i = 0; i < n; ++i)
-        order[i] = {keys[i][0], quint32(i)};
-    // The counts of every byte position, taken in one pass.
-    std::vector<std::array<std::size_t, 256>> counts(8);
-    for (const Slot &slot : order) {
-        for (int b = 0; b < 8; ++b)
-            ++counts[std::size_t(b)][(slot.key >> (8 * b)) & 0xFF];
+    constexpr std::size_t small = 24;
+    for (;;) {
+        if (n <= small) {
+            for (std::size_t i = 1; i < n; ++i) {
+                const SortEntry entry = entries[i];
+                std::size_t j = i;
+                for (; j > 0 && before(entry, entries[j - 1]); --j)
+                    entries[j] = entries[j - 1];
+                entries[j] = entry;
+            }
+            return;
+        }
+        if (byte == 8) {
+            if (second) {
+                std::sort(entries, entries + n, before);
+                return;
+            }
+            // Every entry here shares the first number: on to the second.
+            for (std::size_t i = 0; i < n; ++i)
+                entries[i].word = keys[entries[i].index].low;
+            second = true;
+            byte = 0;
+        }
+        // The counts of this byte; the bits in which any word differs from the first.
+        quint32 *count = counts + 256 * (second ? 8 + byte : byte);
+        unsigned lowest = 255;
+        unsigned highest = 0;
+        quint64 differs = 0;
+        const quint64 first = entries[0].word;
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned value = word_byte(entries[i].word, byte);
+            ++count[value];
+            lowest = std::min(lowest, value);
+            highest = std::max(highest, value);
+            differs |= entries[i].word ^ first;
+        }
+        if (lowest == highest) {
+            count[lowest] = 0;
+            byte = differs != 0 ? std::countl_zero(differs) / 8 : 8;
+            continue;
+        }
+        std::array<quint32, 256> next;
+        quint32 at = 0;
+        for (unsigned value = lowest; value <= highest; ++value) {
+            next[value] = at;
+            at += count[value];
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            spare[next[word_byte(entries[i].word, byte)]++] = entries[i];
+        std::copy(spare, spare + n, entries);
+        quint32 start = 0;
+        for (unsigned value = lowest; value <= highest; ++value) {
+            const quint32 size = std::exchange(count[value], 0);
+            if (size > 1)
+                sort_entries(entries + start, spare + start, size, byte + 1, second, keys,
+                             text_before, counts);
+            start += size;
+        }
+        return;
     }
-    for (int b = 0; b < 8; ++b) {
-        std::array<std::size_t, 256> &start = counts[std::size_t(b)];
-        if (std::find(start.begin(), start.end(), n) != start.end())
-            continue; // every key has the same byte here
-        std::size_t at = 0;
-        for (std::size_t &count : start)
-            at += std::exchange(count, at);
-        for (const Slot &slot : order)
-            spare[start[(slot.key >> (8 * b)) & 0xFF]++] = slot;
-        order.swap(spare);
+}
+
+// The key of an identifier as sixteen units of a byte each; any unit past U+00FF marks
+// wide.
+inline SortKey narrow_key(const QString &id, char16_t &wide)
+{
+    const char16_t *text = QStringView(id).utf16();
+    const qsizetype size = std::min<qsizetype>(id.size(), 16);
+    quint64 half[2] = {0, 0};
+    char16_t seen = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        seen |= text[i];
+        half[i >> 3] |= quint64(text[i] & 0xFF) << (56 - 8 * (i & 7));
     }
-    std::vector<quint32> sorted(n);
-    for (std::size_t i = 0; i < n; ++i)
-        sorted[i] = order[i].index;
-    for (std::size_t first = 0; first < n;) {
-        std::size_t last = first + 1;
-        while (last < n && order[last].key == order[first].key)
-            ++last;
-        if (last - first > 1)
-            std::sort(sorted.begin() + std::ptrdiff_t(first), sorted.begin() + std::ptrdiff_t(last),
-                      before);
-        first = last;
-    }
-    return sorted;
+    wide |= seen & 0xFF00;
+    return {half[0], half[1]};
+}
+
+// The key of an identifier as eight units of two bytes each.
+inline SortKey wide_key(const QString &id)
+{
+    const char16_t *text = QStringView(id).utf16();
+    const qsizetype size = std::min<qsizetype>(id.size(), 8);
+    quint64 half[2] = {0, 0};
+    for (qsizetype i = 0; i < size; ++i)
+        half[i >> 2] |= quint64(text[i]) << (48 - 16 * (i & 3));
+    return {half[0], half[1]};
 }
 
 // What a visit reads of each record, for the processor to load ahead.
 enum class Reach { Identifier, Record };
 
+// Runs work(0) .. work(count - 1) on the threads of Qt's pool, which stay alive between
+// uses (a thread made for each run cost more than the work of a few thousand records),
+// and waits for them all. A part no thread of the pool is free for runs here, so that a
+// full pool (or a caller on one of its threads) never waits for itself.
+template <typename Work>
+void run_on_pool(std::size_t count, const Work &work)
+{
+    std::latch done{std::ptrdiff_t(count)};
+    for (std::size_t t = 0; t < count; ++t) {
+        const auto part = [&work, &done, t] {
+            work(t);
+            done.count_down();
+        };
+        if (!QThreadPool::globalInstance()->tryStart(part))
+            part();
+    }
+    done.wait();
+}
+
+// From how many records the sort works on several threads, and on how many: the
+// identifiers are read on them when nothing else of the records is, and the buckets of
+// the first radix pass are sorted on them.
+constexpr std::size_t parallel_keys_from = 16384;
+constexpr std::size_t key_threads = 4;
+
 // The indices of the records sorted by the identifiers' UTF-16 code units, which is code
 // point order for every identifier a handling file can hold (Latin-1 upper-cased stays in
-// the BMP). The sort compares the first twelve units packed into three numbers and reads
-// the texts only on a tie: comparing the texts themselves reached into every record's
-// memory at each step. Each record is given to visit first, in the records' own order.
+// the BMP). The sort works on keys made of each identifier's head (SortKey) and reads the
+// texts only on a tie: comparing the texts themselves reached into every record's memory
+// at each step. Each record is given to visit first, in the records' own order.
 std::vector<quint32> sorted_order(const QList<VehicleRecord> &records,
                                   const std::function<void(const VehicleRecord &)> &visit,
                                   Reach reach)
 {
-    const auto pack = [](const char16_t *text, qsizetype size, qsizetype from) {
-        quint64 packed = 0;
-        for (qsizetype i = from; i < from + 4; ++i)
-            packed = (packed << 16) | (i < size ? quint64(text[i]) : 0u);
-        return packed;
-    };
-    std::vector<SortKey> keys(std::size_t(records.size()));
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        if (reach == Reach::Record) {
-            if (i + 4 < records.size())
-                records[i + 4].prefetch();
-        } else if (i + 8 < records.size()) {
-            prefetch_address(records[i + 8].id.constData());
+    const std::size_t n = std::size_t(records.size());
+    std::vector<SortKey> keys(n);
+    char16_t wide = 0;
+    if (!visit && n >= parallel_keys_from) {
+        // Nothing else is read of the records: the identifiers are read on a few threads
+        // at once, as one core waits for each far longer than it takes to read it.
+        std::array<char16_t, key_threads> wides{};
+        const std::size_t run = (n + key_threads - 1) / key_threads;
+        run_on_pool(key_threads, [&](std::size_t t) {
+            const std::size_t end = std::min(n, (t + 1) * run);
+            char16_t seen = 0;
+            for (std::size_t i = t * run; i < end; ++i) {
+                if (i + 8 < end)
+                    prefetch_address(records[qsizetype(i + 8)].id.constData());
+                keys[i] = narrow_key(records[qsizetype(i)].id, seen);
+            }
+            wides[t] = seen;
+        });
+        for (const char16_t seen : wides)
+            wide |= seen;
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (reach == Reach::Record && visit) {
+                if (i + 4 < n)
+                    records[qsizetype(i + 4)].prefetch();
+            } else if (i + 8 < n) {
+                prefetch_address(records[qsizetype(i + 8)].id.constData());
+            }
+            const VehicleRecord &record = records[qsizetype(i)];
+            if (visit)
+                visit(record);
+            keys[i] = narrow_key(record.id, wide);
         }
-        const VehicleRecord &record = records[i];
-        if (visit)
-            visit(record);
-        const char16_t *text = QStringView(record.id).utf16();
-        const qsizetype size = record.id.size();
-        keys[std::size_t(i)] = {pack(text, size, 0), pack(text, size, 4), pack(text, size, 8)};
     }
-    // A shorter text packs as zeros, which no longer text can beat at that place, so
-    // unequal packs order like the texts; equal packs fall back to the texts.
-    const auto before = [&](quint32 a, quint32 b) {
-        const SortKey &x = keys[a];
-        const SortKey &y = keys[b];
-        for (std::size_t k = 0; k < x.size(); ++k) {
-            if (x[k] != y[k])
-                return x[k] < y[k];
-        }
-        // A sort compares a key with itself too; only a true tie reads the texts.
-        return a != b && records[a].id < records[b].id;
+    if (wide != 0) {
+        // Rare: some identifier holds a unit past U+00FF; two bytes a unit for all.
+        for (std::size_t i = 0; i < n; ++i)
+            keys[i] = wide_key(records[qsizetype(i)].id);
+    }
+    std::vector<SortEntry> entries(n);
+    for (std::size_t i = 0; i < n; ++i)
+        entries[i] = {keys[i].high, quint32(i)};
+    // Identifiers are distinct, so a tie of the texts never comes up.
+    const auto text_before = [&](quint32 a, quint32 b) {
+        return records[qsizetype(a)].id < records[qsizetype(b)].id;
     };
-    return sort_keys(keys, before);
+    std::vector<SortEntry> spare(n);
+    std::vector<quint32> counts(256 * 16 * key_threads);
+    if (n < parallel_keys_from) {
+        sort_entries(entries.data(), spare.data(), n, 0, false, keys, text_before, counts.data());
+    } else {
+        // One radix pass on the first byte, then the buckets in a few runs of about equal
+        // size, each sorted on a thread of its own.
+        std::array<std::size_t, 257> starts{};
+        for (const SortEntry &entry : entries)
+            ++starts[word_byte(entry.word, 0) + 1];
+        for (std::size_t value = 0; value < 256; ++value)
+            starts[value + 1] += starts[value];
+        std::array<std::size_t, 256> next;
+        std::copy(starts.begin(), starts.end() - 1, next.begin());
+        for (const SortEntry &entry : entries)
+            spare[next[word_byte(entry.word, 0)]++] = entry;
+        entries.swap(spare);
+        std::array<std::size_t, key_threads + 1> bounds{};
+        std::size_t value = 0;
+        for (std::size_t t = 0; t < key_threads; ++t) {
+            // Whole buckets up to this run's share of the entries.
+            const std::size_t share = n * (t + 1) / key_threads;
+            while (value < 256 && starts[value + 1] <= share)
+                ++value;
+            bounds[t + 1] = t + 1 == key_threads ? 256 : value;
+        }
+        run_on_pool(key_threads, [&](std::size_t t) {
+            quint32 *own = counts.data() + 256 * 16 * t;
+            for (std::size_t v = bounds[t]; v < bounds[t + 1]; ++v) {
+                const std::size_t size = starts[v + 1] - starts[v];
+                if (size > 1)
+                    sort_entries(entries.data() + starts[v], spare.data() + starts[v], size, 1,
+                                 false, keys, text_before, own);
+            }
+        });
+    }
+    std::vector<quint32> sorted(n);
+    for (std::size_t i = 0; i < n; ++i)
+        sorted[i] = entries[i].index;
+    return sorted;
 }
 
 } // namespace

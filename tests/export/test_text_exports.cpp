@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -81,6 +82,8 @@ private slots:
     void json_record_without_fields();
     void missing_keys_take_their_fallbacks();
     void report_pads_by_characters();
+    void report_matches_plain_layout_data();
+    void report_matches_plain_layout();
     void uncreatable_target_data();
     void uncreatable_target();
     void permission_denied_leaves_file_data();
@@ -318,6 +321,69 @@ void TestTextExports::report_pads_by_characters()
     QCOMPARE(report.last(),
              QStringLiteral("\u00c0\u00c9              | 12345678 | 123456789 |          | ") +
                  QString::fromUcs4(U"\U0001F600") + QStringLiteral("     | P "));
+}
+
+// The report lays a line out with fixed-size stores and copies whole lines; here it is
+// compared with the plain layout of each cell (the text, then spaces up to the width in
+// characters) over many records whose cells are empty, short, as wide as the field,
+// longer than any store, or hold characters of two to four bytes of UTF-8.
+void TestTextExports::report_matches_plain_layout_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::newRow("a few hundred") << 600;
+    // Large enough a report's lines are made on several threads.
+    QTest::newRow("many") << 20000;
+}
+
+void TestTextExports::report_matches_plain_layout()
+{
+    QFETCH(int, records);
+    const QString letters = QString::fromUcs4(U"AZ09.\u00C9\u20AC\U0001F600");
+    quint32 state = 2024;
+    const auto next = [&state](int below) {
+        state = state * 1103515245u + 12345u;
+        return int(state >> 16) % below;
+    };
+    const auto drawn = [&] {
+        static const int lengths[] = {0, 1, 4, 5, 8, 9, 15, 16, 40};
+        QString text;
+        for (int length = lengths[next(9)]; length > 0; --length) {
+            const qsizetype at = next(int(letters.size()));
+            // A character outside the BMP is two units: never half of one.
+            text += letters[at].isLowSurrogate()    ? letters.mid(at - 1, 2)
+                    : letters[at].isHighSurrogate() ? letters.mid(at, 2)
+                                                    : QString(letters[at]);
+        }
+        return text;
+    };
+    const auto plain = [](const QString &text, qsizetype width) {
+        const qsizetype chars = text.toUcs4().size();
+        return text + QString(std::max<qsizetype>(width - chars, 0), u' ');
+    };
+    const QString keys[] = {field_keys::mass, field_keys::maxVelocity, field_keys::engineAccel,
+                            field_keys::driveType, field_keys::engineType};
+    const qsizetype widths[] = {15, 8, 8, 8, 5};
+    HandlingDocument document;
+    QMap<QString, QString> expected; // by identifier, which is the report's order
+    for (int i = 0; i < records; ++i) {
+        VehicleRecord record;
+        record.id = drawn() + QString::number(i);
+        record.set_parts(QStringList{record.id});
+        QStringList cells{record.id};
+        for (const QString &key : keys) {
+            cells.append(drawn());
+            record.set(key, cells.last());
+        }
+        QString line;
+        for (int k = 0; k < 5; ++k)
+            line += plain(cells[k], widths[k]) + QStringLiteral(" | ");
+        expected.insert(record.id, line + cells[5]);
+        document.cars.insert(record);
+    }
+
+    const QStringList report =
+        text_exports::txt_report_text(document, QDateTime::currentDateTime()).split(u'\n');
+    QCOMPARE(report.mid(5), QStringList(expected.values()));
 }
 
 void TestTextExports::uncreatable_target_data()

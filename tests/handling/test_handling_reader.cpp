@@ -5,6 +5,7 @@
 #include "handling/handling_text.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -422,42 +423,65 @@ private slots:
         QCOMPARE(document.raw_lines.size(), 5);
     }
 
+    // The sort packs the heads of the identifiers into numbers, a unit to a byte while
+    // every unit stays below U+0100 and two bytes a unit otherwise, and sorts them a byte
+    // at a time; it is compared here with the plain sort of the texts. Each row draws
+    // many identifiers from a few letters, in families that share heads of 8, 16 and 24
+    // units (one or both packed numbers alike, and the texts deciding) beside shorter ones.
+    void sorted_ids_by_code_point_data()
+    {
+        QTest::addColumn<QString>("letters");
+        QTest::addColumn<QStringList>("fixed");
+        QTest::addColumn<int>("count");
+        // Large enough a map is sorted on several threads.
+        QTest::newRow("ASCII, many")
+            << QStringLiteral("ABZ9") << QStringList{"GREENWOOD", ""} << 40000;
+        QTest::newRow("ASCII") << QStringLiteral("ABZ9")
+                               << QStringList{"GREENWOOD2", "GREENWOOD", "GREENWOO", "GREENWOOD10",
+                                              "BFINJECT",   "BF400",     "ZR350",    "A",
+                                              "9LIVES",     ""}
+                               << 4000;
+        QTest::newRow("Latin-1") << QString::fromLatin1("AZ\xC0\xDE\xFF")
+                                 << QStringList{QString::fromLatin1("\xC0RBOL"),
+                                                QString::fromLatin1("\xFE"
+                                                                    "ORN"),
+                                                "A\u00FFX", "AZ"}
+                                 << 4000;
+        QTest::newRow("past Latin-1") << QString::fromUtf16(u"ABZ9\u00C9\u0178")
+                                      << QStringList{QString::fromUtf16(u"\u0178V"),
+                                                     QString::fromUtf16(u"A\u039CX"),
+                                                     "A\u00FFX",
+                                                     QString::fromUtf16(u"\uFFFD"),
+                                                     QString::fromUtf16(u"\U0001F600A"),
+                                                     QString::fromUtf16(u"\uE000")}
+                                      << 4000;
+    }
+
     void sorted_ids_by_code_point()
     {
-        // Identifiers that share long heads, differ only in length, or hold Latin-1
-        // letters: the list order is plain code-point order, the records' order is kept.
-        QStringList ids{"GREENWOOD2",
-                        "GREENWOOD",
-                        "GREENWOO",
-                        "GREENWOOD10",
-                        "BFINJECT",
-                        "BF400",
-                        QString::fromLatin1("\xC0RBOL"),
-                        "ZR350",
-                        "A",
-                        "AAAAAAAAB",
-                        "AAAAAAAAA",
-                        "AAAAAAAA",
-                        "9LIVES",
-                        QString::fromLatin1("\xFEORN"),
-                        "AAAAAAAAAAAAAB",
-                        "AAAAAAAAAAAAAA",
-                        "AAAAAAAAAAAA",
-                        "AAAAAAAAAAAAA",
-                        QString::fromUtf16(u"\u0178V"),
-                        QString::fromUtf16(u"A\u039CX"),
-                        "A\u00FFX",
-                        ""};
-        // And many that share heads of every length, drawn from a few letters.
+        QFETCH(QString, letters);
+        QFETCH(QStringList, fixed);
+        QFETCH(int, count);
+        QStringList ids = fixed;
+        QSet<QString> seen(fixed.begin(), fixed.end());
         quint32 state = 12345;
-        const QString letters = QString::fromUtf16(u"ABZ9\u00C9\u0178");
-        for (int i = 0; i < 3000; ++i) {
-            QString id;
-            for (int length = 1 + int((state = state * 1103515245u + 12345u) >> 16) % 16;
-                 length > 0; --length)
-                id += letters[int((state = state * 1103515245u + 12345u) >> 16) % letters.size()];
-            if (!ids.contains(id))
+        const auto next = [&state](int below) {
+            state = state * 1103515245u + 12345u;
+            return int(state >> 16) % below;
+        };
+        const auto drawn = [&](int length) {
+            QString text;
+            for (; length > 0; --length)
+                text += letters[next(int(letters.size()))];
+            return text;
+        };
+        const QString heads[] = {QString(), drawn(8), drawn(16), drawn(24)};
+        for (int i = 0; i < count; ++i) {
+            const QString id = heads[i % 4] + drawn(next(i % 4 == 0 ? 17 : 9));
+            if (!seen.contains(id)) {
+                seen.insert(id);
                 ids.append(id);
+            }
         }
         VehicleMap map;
         for (const QString &id : std::as_const(ids)) {
