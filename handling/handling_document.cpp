@@ -1,11 +1,10 @@
 #include "handling_document.h"
 
-#include <QThreadPool>
+#include "parallel.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <latch>
 #include <utility>
 #include <vector>
 
@@ -556,30 +555,11 @@ inline SortKey wide_key(const QString &id)
 // What a visit reads of each record, for the processor to load ahead.
 enum class Reach { Identifier, Record };
 
-// Runs work(0) .. work(count - 1) on the threads of Qt's pool, which stay alive between
-// uses (a thread made for each run cost more than the work of a few thousand records),
-// and waits for them all. A part no thread of the pool is free for runs here, so that a
-// full pool (or a caller on one of its threads) never waits for itself.
-template <typename Work>
-void run_on_pool(std::size_t count, const Work &work)
-{
-    std::latch done{std::ptrdiff_t(count)};
-    for (std::size_t t = 0; t < count; ++t) {
-        const auto part = [&work, &done, t] {
-            work(t);
-            done.count_down();
-        };
-        if (!QThreadPool::globalInstance()->tryStart(part))
-            part();
-    }
-    done.wait();
-}
-
 // From how many records the sort works on several threads, and on how many: the
 // identifiers are read on them when nothing else of the records is, and the buckets of
 // the first radix pass are sorted on them.
 constexpr std::size_t parallel_keys_from = 16384;
-constexpr std::size_t key_threads = 4;
+constexpr std::size_t key_threads = parallel::threads;
 
 // The indices of the records sorted by the identifiers' UTF-16 code units, which is code
 // point order for every identifier a handling file can hold (Latin-1 upper-cased stays in
@@ -598,7 +578,7 @@ std::vector<quint32> sorted_order(const QList<VehicleRecord> &records,
         // at once, as one core waits for each far longer than it takes to read it.
         std::array<char16_t, key_threads> wides{};
         const std::size_t run = (n + key_threads - 1) / key_threads;
-        run_on_pool(key_threads, [&](std::size_t t) {
+        parallel::run_on_pool(key_threads, [&](std::size_t t) {
             const std::size_t end = std::min(n, (t + 1) * run);
             char16_t seen = 0;
             for (std::size_t i = t * run; i < end; ++i) {
@@ -662,7 +642,7 @@ std::vector<quint32> sorted_order(const QList<VehicleRecord> &records,
                 ++value;
             bounds[t + 1] = t + 1 == key_threads ? 256 : value;
         }
-        run_on_pool(key_threads, [&](std::size_t t) {
+        parallel::run_on_pool(key_threads, [&](std::size_t t) {
             quint32 *own = counts.data() + 256 * 16 * t;
             for (std::size_t v = bounds[t]; v < bounds[t + 1]; ++v) {
                 const std::size_t size = starts[v + 1] - starts[v];

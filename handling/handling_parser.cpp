@@ -3,6 +3,7 @@
 #include "byte_sink.h"
 #include "file_write.h"
 #include "handling_text.h"
+#include "parallel.h"
 #include "save_sequence.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -89,11 +91,55 @@ char16_t narrow(const char16_t *__restrict from, char *__restrict to, qsizetype 
     return seen;
 }
 
+// Bytes written into a stretch of a buffer that the caller made, for one part of a text
+// made on its own thread. Bytes that would go past the stretch's end are dropped and
+// the stretch is marked overrun; the caller then makes the text otherwise.
+class StretchBytes {
+public:
+    StretchBytes(char *start, char *limit) : start_(start), at_(start), limit_(limit) {}
+    char *claim(qsizetype size)
+    {
+        if (!overrun_ && limit_ - at_ >= size)
+            return at_;
+        overrun_ = true;
+        spare_.resize(std::size_t(size));
+        return spare_.data();
+    }
+    void commit(char *end)
+    {
+        if (!overrun_)
+            at_ = end;
+    }
+    void put(char c)
+    {
+        char *to = claim(1);
+        *to = c;
+        commit(to + 1);
+    }
+    qsizetype size() const { return at_ - start_; }
+    bool overrun() const { return overrun_; }
+
+private:
+    char *start_;
+    char *at_;
+    char *limit_;
+    bool overrun_ = false;
+    std::vector<char> spare_;
+};
+
 // The writer's output as Latin-1 bytes, made in one pass instead of building the text and
 // converting it; a character Latin-1 cannot hold is noted, for the caller to refuse.
+// Bytes: a ByteSink of its own, or a StretchBytes of a larger buffer.
+template <typename Bytes>
 class Latin1Sink {
 public:
-    explicit Latin1Sink(qsizetype estimate) { bytes_.reserve(estimate); }
+    explicit Latin1Sink(qsizetype estimate) requires std::is_same_v<Bytes, ByteSink>
+    {
+        bytes_.reserve(estimate);
+    }
+    explicit Latin1Sink(Bytes bytes) requires(!std::is_same_v<Bytes, ByteSink>)
+        : bytes_(std::move(bytes))
+    {}
     void put(QStringView text)
     {
         char *to = bytes_.claim(text.size());
@@ -126,9 +172,10 @@ public:
     bool all_latin1() const { return seen_ <= 0xFF; }
     QByteArray take() { return bytes_.take(); }
     qsizetype size() const { return bytes_.size(); }
+    const Bytes &bytes() const { return bytes_; }
 
 private:
-    ByteSink bytes_;
+    Bytes bytes_;
     char16_t seen_ = 0;
 };
 
@@ -186,31 +233,33 @@ qsizetype text_size(const HandlingDocument &document)
     return size + size / 8;
 }
 
-// notes, when given, gets what the check before a save needs of each line: one flag per
-// record of cars (in their order), whether the record got a line, and per line the
-// record it was made from and where its text ends.
+// Writes lines [from, to) of the document, each after a line break but the document's
+// first. notes, when given, gets what the check before a save needs of each line: one
+// flag per record of cars (in their order), whether the record got a line, and per line
+// the record it was made from and where its text ends in out.
 template <typename Sink>
-Outcome write_document(const HandlingDocument &document, Sink &out, WrittenText *notes = nullptr)
+Outcome write_lines(const HandlingDocument &document, qsizetype from, qsizetype to, Sink &out,
+                    WrittenText *notes = nullptr)
 {
     if (notes) {
         notes->written.fill(false, document.cars.size());
         notes->lines.clear();
-        notes->lines.reserve(document.raw_lines.size());
+        notes->lines.reserve(to - from);
     }
     QString id; // reused from line to line
-    // The records are in the order their lines first appear, so the next record in that
-    // order is nearly always the one of the next vehicle line: checked first, it saves a
-    // lookup by identifier per line. Only the identifier decides: a map holds one record
-    // per identifier, so a record with the line's identifier is the one a lookup finds.
+    // The records are in the order their lines first appear, so the record after the one
+    // of the last vehicle line is nearly always the one of the next: checked first, it
+    // saves a lookup by identifier per line. Only the identifier decides: a map holds one
+    // record per identifier, so a record with the line's identifier is the one a lookup
+    // finds, and where the lines begin does not change which record a line gets.
     const VehicleMap &cars = document.cars;
     qsizetype next = 0;
     for (qsizetype i = 0; i < 4; ++i)
         cars.prefetch(i);
-    bool first = true;
-    for (const QString &entry : document.raw_lines) {
-        if (!first)
+    for (qsizetype k = from; k < to; ++k) {
+        const QString &entry = document.raw_lines[k];
+        if (k > 0)
             out.put(u'\n');
-        first = false;
         const auto note = [&](const VehicleRecord *record, bool as_read) {
             if (!notes)
                 return;
@@ -245,13 +294,13 @@ Outcome write_document(const HandlingDocument &document, Sink &out, WrittenText 
         if (is_record_candidate(stripped)) {
             upper_case_into(first_token(stripped), id);
             const VehicleRecord *record = nullptr;
-            if (next < cars.size() && cars.at(next).id == id) {
-                record = &cars.at(next++);
-                cars.prefetch(next + 3);
-            } else {
+            if (next < cars.size() && cars.at(next).id == id)
+                record = &cars.at(next);
+            else
                 record = cars.find(id);
-            }
             if (record) {
+                next = record - &cars.at(0) + 1;
+                cars.prefetch(next + 3);
                 const Outcome made = append_record_line(*record, out);
                 if (!made)
                     return made;
@@ -263,6 +312,12 @@ Outcome write_document(const HandlingDocument &document, Sink &out, WrittenText 
         note(nullptr, false);
     }
     return Outcome::ok();
+}
+
+template <typename Sink>
+Outcome write_document(const HandlingDocument &document, Sink &out, WrittenText *notes = nullptr)
+{
+    return write_lines(document, 0, document.raw_lines.size(), out, notes);
 }
 
 // The first character Latin-1 cannot hold: its index in text, or -1.
@@ -544,20 +599,111 @@ Outcome HandlingParser::build_text(const HandlingDocument &document, QString *te
     return built;
 }
 
-Outcome HandlingParser::write_text(const HandlingDocument &document, WrittenText *text)
+namespace {
+
+// From how many lines the writer cuts the document into parts made at once.
+constexpr qsizetype parallel_lines_from = 4096;
+
+Outcome refuse_text_of(const HandlingDocument &document)
 {
-    Latin1Sink out(text_size(document));
+    // Latin-1 cannot hold it; the text is made again only to say where it is.
+    QString wide;
+    (void)HandlingParser::build_text(document, &wide);
+    return refuse_non_latin1(wide, find_non_latin1(wide));
+}
+
+Outcome write_text_whole(const HandlingDocument &document, WrittenText *text)
+{
+    Latin1Sink<ByteSink> out(text_size(document));
     const Outcome built = write_document(document, out, text);
     if (!built)
         return built;
-    // Latin-1 cannot hold it; the text is made again only to say where it is.
-    if (!out.all_latin1()) {
-        QString wide;
-        (void)build_text(document, &wide);
-        return refuse_non_latin1(wide, find_non_latin1(wide));
-    }
+    if (!out.all_latin1())
+        return refuse_text_of(document);
     text->latin1 = out.take();
     return Outcome::ok();
+}
+
+// The writer's text of a large document made in parts at once on Qt's pool: the writer
+// waits for each record's memory in turn, and several parts wait for theirs at the same
+// time. Each part writes into its own stretch of one buffer, as long as its lines were
+// (a line as read is never longer; the stretches leave room for edits), and the parts
+// are then moved together. A part that outgrows its stretch has the text made in one
+// pass instead. The parts give what one pass gives.
+Outcome write_text_in_parts(const HandlingDocument &document, WrittenText *text)
+{
+    const qsizetype lines = document.raw_lines.size();
+    const std::size_t count = parallel::threads;
+    const qsizetype run = (lines + qsizetype(count) - 1) / qsizetype(count);
+    std::vector<qsizetype> first(count + 1, lines), room(count + 1, 0);
+    for (std::size_t t = 0; t < count; ++t) {
+        first[t] = std::min(lines, qsizetype(t) * run);
+        qsizetype size = 0;
+        for (qsizetype k = first[t]; k < std::min(lines, first[t] + run); ++k)
+            size += document.raw_lines[k].size();
+        room[t + 1] = room[t] + size + size / 8 + 64;
+    }
+    QByteArray latin1(room[count], Qt::Uninitialized);
+    file_platform::prefer_large_pages(latin1.data(), latin1.size());
+    char *const buffer = latin1.data();
+
+    struct Part {
+        std::optional<Latin1Sink<StretchBytes>> out;
+        WrittenText notes;
+        Outcome made = Outcome::ok();
+    };
+    std::vector<Part> parts(count);
+    parallel::run_on_pool(count, [&](std::size_t t) {
+        Part &part = parts[t];
+        part.out.emplace(StretchBytes(buffer + room[t], buffer + room[t + 1]));
+        part.made = write_lines(document, first[t], first[t + 1], *part.out, &part.notes);
+    });
+    // As one pass would: a line the writer refuses first, then a character Latin-1
+    // cannot hold.
+    for (const Part &part : parts) {
+        if (!part.made)
+            return part.made;
+    }
+    for (const Part &part : parts) {
+        if (part.out->bytes().overrun())
+            return write_text_whole(document, text);
+    }
+    for (const Part &part : parts) {
+        if (!part.out->all_latin1())
+            return refuse_text_of(document);
+    }
+
+    text->written.fill(false, document.cars.size());
+    text->lines.clear();
+    text->lines.reserve(lines);
+    qsizetype size = 0;
+    for (std::size_t t = 0; t < count; ++t) {
+        const qsizetype made = parts[t].out->size();
+        if (room[t] != size)
+            std::memmove(buffer + size, buffer + room[t], std::size_t(made));
+        const WrittenText &notes = parts[t].notes;
+        for (qsizetype i = 0; i < notes.written.size(); ++i) {
+            if (notes.written[i])
+                text->written[i] = true;
+        }
+        for (WrittenText::Line line : notes.lines) {
+            line.end += size;
+            text->lines.append(line);
+        }
+        size += made;
+    }
+    latin1.resize(size);
+    text->latin1 = std::move(latin1);
+    return Outcome::ok();
+}
+
+} // namespace
+
+Outcome HandlingParser::write_text(const HandlingDocument &document, WrittenText *text)
+{
+    if (document.raw_lines.size() >= parallel_lines_from)
+        return write_text_in_parts(document, text);
+    return write_text_whole(document, text);
 }
 
 Outcome HandlingParser::file_bytes(const HandlingDocument &document, QByteArray *bytes)

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <deque>
 #include <optional>
+#include <vector>
 
 namespace save_sequence {
 namespace {
@@ -265,12 +266,17 @@ std::optional<Outcome> check_line_by_line(const HandlingDocument &document,
         return std::nullopt;
     const qsizetype read_at_most = cars.size() / 4 + 64;
 
-    QList<bool> has_line(cars.size(), false);
-    // What each record with a line reads back as: itself, another record, or nothing; and
-    // from which line, as a later line of an identifier replaces what an earlier one read.
-    QList<const VehicleRecord *> back(cars.size(), nullptr);
-    QList<qsizetype> back_line(cars.size(), -1);
-    QList<qint8> by_construction(cars.size(), -1); // -1: not yet known
+    // Per record: whether it has a line; what it reads back as (itself, another record,
+    // or nothing) and from which line, as a later line of an identifier replaces what an
+    // earlier one read; whether its line reads back by construction. In one block: the
+    // check visits every record of files of 100,000 vehicles.
+    struct Seen {
+        const VehicleRecord *back = nullptr;
+        qsizetype line = -1;
+        bool has_line = false;
+        qint8 by_construction = -1; // -1: not yet known
+    };
+    std::vector<Seen> seen(std::size_t(cars.size()));
     struct ReadAgain {
         qsizetype line;
         VehicleRecord record;
@@ -294,10 +300,11 @@ std::optional<Outcome> check_line_by_line(const HandlingDocument &document,
             const WrittenText::Line &note = (*notes)[k];
             if (note.end > size || note.record < 0 || note.record >= cars.size())
                 return std::nullopt;
-            has_line[note.record] = true;
+            Seen &own = seen[std::size_t(note.record)];
+            own.has_line = true;
             if (!stopped) {
-                back[note.record] = &cars.at(note.record);
-                back_line[note.record] = k;
+                own.back = &cars.at(note.record);
+                own.line = k;
             }
             more = note.end < size;
             at = more ? note.end + 1 : size;
@@ -313,10 +320,15 @@ std::optional<Outcome> check_line_by_line(const HandlingDocument &document,
         more = lf != nullptr;
         at = more ? lf - text + 1 : size;
 
-        // The record the writer made this line from, found as the writer finds it.
-        const QStringView stripped = handling_text::strip(document.raw_lines[k]);
+        // The record the writer made this line from: as it says, or found as it finds it.
         const VehicleRecord *record = nullptr;
-        if (!stripped.isEmpty() && !handling_text::is_comment_char(stripped[0])) {
+        if (notes) {
+            const qint32 noted = (*notes)[k].record;
+            if (noted >= cars.size())
+                return std::nullopt;
+            record = noted >= 0 ? &cars.at(noted) : nullptr;
+        } else if (const QStringView stripped = handling_text::strip(document.raw_lines[k]);
+                   !stripped.isEmpty() && !handling_text::is_comment_char(stripped[0])) {
             qsizetype end = 0;
             while (end < stripped.size() && !is_blank(stripped[end].unicode()))
                 ++end;
@@ -328,18 +340,18 @@ std::optional<Outcome> check_line_by_line(const HandlingDocument &document,
                 record = cars.find(id);
             }
         }
-        const qsizetype index = record ? record - &cars.at(0) : -1;
-        if (record)
-            has_line[index] = true;
+        Seen *own = record ? &seen[std::size_t(record - &cars.at(0))] : nullptr;
+        if (own)
+            own->has_line = true;
         if (stopped)
             continue;
-        if (record) {
-            if (by_construction[index] < 0)
-                by_construction[index] =
+        if (own) {
+            if (own->by_construction < 0)
+                own->by_construction =
                     reads_back_by_construction(*record, line, line_size, scratch) ? 1 : 0;
-            if (by_construction[index] == 1) {
-                back[index] = record;
-                back_line[index] = k;
+            if (own->by_construction == 1) {
+                own->back = record;
+                own->line = k;
                 continue;
             }
         }
@@ -357,27 +369,34 @@ std::optional<Outcome> check_line_by_line(const HandlingDocument &document,
     }
     if (more)
         return std::nullopt;
-    if (written && *written != has_line)
-        return std::nullopt;
+    if (written) {
+        if (written->size() != cars.size())
+            return std::nullopt;
+        for (qsizetype i = 0; i < cars.size(); ++i) {
+            if ((*written)[i] != seen[std::size_t(i)].has_line)
+                return std::nullopt;
+        }
+    }
 
     // The lines read again, now that every record's line is known.
     QString first_other; // the first identifier read back that no record with a line has
     for (const ReadAgain &again : read) {
-        const VehicleRecord *own = cars.find(again.record.id);
-        const qsizetype index = own ? own - &cars.at(0) : -1;
-        if (own && has_line[index]) {
-            if (again.line > back_line[index]) {
-                back[index] = &again.record;
-                back_line[index] = again.line;
+        const VehicleRecord *record = cars.find(again.record.id);
+        Seen *own = record ? &seen[std::size_t(record - &cars.at(0))] : nullptr;
+        if (own && own->has_line) {
+            if (again.line > own->line) {
+                own->back = &again.record;
+                own->line = again.line;
             }
         } else if (first_other.isNull()) {
             first_other = again.record.id;
         }
     }
     for (qsizetype i = 0; i < cars.size(); ++i) {
-        if (!has_line[i] || back[i] == &cars.at(i))
+        const Seen &own = seen[std::size_t(i)];
+        if (!own.has_line || own.back == &cars.at(i))
             continue;
-        if (const Outcome same = compare_read_back(cars.at(i), back[i]); !same)
+        if (const Outcome same = compare_read_back(cars.at(i), own.back); !same)
             return same;
     }
     if (!first_other.isNull())

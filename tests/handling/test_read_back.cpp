@@ -236,6 +236,74 @@ private slots:
             }
         }
     }
+
+    // A document large enough for the writer to make its text in parts at once: the same
+    // text as the plain writer and the same verdicts, wherever the edits fall.
+    void large_document_in_parts_data()
+    {
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<QString>("refusal"); // the start of the writer's refusal, or empty
+
+        const auto each = [](qsizetype step, const std::function<void(VehicleRecord &)> &change) {
+            return Edit([=](HandlingDocument &d) {
+                for (qsizetype i = 0; i < d.cars.size(); i += step)
+                    change(*d.cars.find(d.cars.at(i).id));
+            });
+        };
+        QTest::newRow("unedited") << Edit([](HandlingDocument &) {}) << QString();
+        QTest::newRow("edits all over")
+            << each(997, [](VehicleRecord &r) { r.set(field_keys::mass, "1234.5"); }) << QString();
+        QTest::newRow("edits on every line, a blank in some") << each(1, [](VehicleRecord &r) {
+            r.set(field_keys::abs, r.id.endsWith(u'7') ? "1 2" : "2");
+        }) << QString();
+        QTest::newRow("one part far longer than its lines") << Edit([](HandlingDocument &d) {
+            for (qsizetype i = 2000; i < 3000; ++i)
+                d.cars.find(d.cars.at(i).id)->set(field_keys::tractionBias, QString(200, u'9'));
+        }) << QString();
+        QTest::newRow("a refused record after a character Latin-1 cannot hold")
+            << Edit([](HandlingDocument &d) {
+                   d.cars.find("CAR100")->set(field_keys::mass, QStringLiteral("1\u0416"));
+                   d.cars.find("CAR5900")->remove(field_keys::steeringLock);
+               })
+            << QStringLiteral("vehicle CAR5900 has no value for steeringLock");
+        QTest::newRow("a character Latin-1 cannot hold in the last part")
+            << Edit([](HandlingDocument &d) {
+                   d.cars.find("CAR5999")->set(field_keys::mass, QStringLiteral("1\u0416"));
+               })
+            << QStringLiteral("line ");
+    }
+
+    void large_document_in_parts()
+    {
+        QFETCH(Edit, edit);
+        QFETCH(QString, refusal);
+        QByteArray text = "; large\n";
+        for (int i = 0; i < 6000; ++i) {
+            text += vehicle_line(QStringLiteral("CAR%1").arg(i), 30 + i % 7, 10 + i % 12,
+                                 i % 3 == 0 ? "\t" : " ") +
+                    (i % 50 == 0 ? "\n; group\n\n" : "\n");
+        }
+        HandlingDocument document = HandlingParser::read_bytes(text).document;
+        QCOMPARE(document.cars.size(), qsizetype(6000));
+        edit(document);
+
+        WrittenText written;
+        const Outcome wrote = HandlingParser::write_text(document, &written);
+        if (!refusal.isEmpty()) {
+            QVERIFY(!wrote);
+            QVERIFY2(wrote.error().startsWith(refusal), qPrintable(wrote.error()));
+            return;
+        }
+        QVERIFY2(wrote, qPrintable(wrote.error()));
+        const std::optional<QString> plain = plain_writer::text(document);
+        QVERIFY(plain);
+        QCOMPARE(written.latin1, plain->toLatin1());
+        const Outcome plainly =
+            save_sequence::check_reads_back_plainly(document, written.latin1, &written.written);
+        const Outcome noted = save_sequence::check_reads_back(document, written);
+        QCOMPARE(noted.error(), plainly.error());
+        QCOMPARE(bool(noted), bool(plainly));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestReadBack)

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QThreadPool>
+
+#include <cstddef>
+#include <latch>
+
+namespace parallel {
+
+// How many parts a large document's work is cut into.
+inline constexpr std::size_t threads = 4;
+
+// Runs work(0) .. work(count - 1) on the threads of Qt's pool, which stay alive between
+// uses (a thread made for each run cost more than the work of a few thousand records),
+// and waits for them all. A part no thread of the pool is free for runs here, so that a
+// full pool (or a caller on one of its threads) never waits for itself.
+template <typename Work>
+void run_on_pool(std::size_t count, const Work &work)
+{
+    std::latch done{std::ptrdiff_t(count)};
+    for (std::size_t t = 0; t < count; ++t) {
+        const auto part = [&work, &done, t] {
+            work(t);
+            done.count_down();
+        };
+        if (!QThreadPool::globalInstance()->tryStart(part))
+            part();
+    }
+    done.wait();
+}
+
+} // namespace parallel
