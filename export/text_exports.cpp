@@ -29,8 +29,8 @@ namespace {
 // times as long as writing the file.
 
 // The bytes of one stretch of the JSON text, with ByteSink's appends, over a buffer that
-// is kept from one stretch to the next: a new buffer for every stretch took a page fault
-// every 4 KB of it.
+// is kept from one stretch to the next, so that a stretch writes into pages already
+// mapped rather than faulting in fresh ones every 4 KB.
 class JsonBytes {
 public:
     void clear() { at_ = bytes_.get(); }
