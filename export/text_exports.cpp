@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
 #include <latch>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +27,64 @@ namespace {
 // page is nearly so, so both are made as UTF-8 bytes straight away (ByteSink): building
 // them as UTF-16 with one QString append per piece and converting afterwards took several
 // times as long as writing the file.
+
+// The bytes of one stretch of the JSON text, with ByteSink's appends, over a buffer that
+// is kept from one stretch to the next, so that a stretch writes into pages already
+// mapped rather than faulting in fresh ones every 4 KB.
+class JsonBytes {
+public:
+    void clear() { at_ = bytes_.get(); }
+    const char *data() const { return bytes_.get(); }
+    qsizetype size() const { return at_ - bytes_.get(); }
+
+    void reserve(qsizetype size)
+    {
+        if (end_ - at_ < size)
+            grow(size);
+    }
+    void put(char c)
+    {
+        reserve(1);
+        *at_++ = c;
+    }
+    void put(const char *text, qsizetype size)
+    {
+        reserve(size);
+        std::memcpy(at_, text, std::size_t(size));
+        at_ += size;
+    }
+    template <std::size_t N>
+    void put(const char (&text)[N])
+    {
+        put(text, qsizetype(N - 1));
+    }
+    // Only after reserve() has made room.
+    void put_unchecked(char c) { *at_++ = c; }
+    char *claim(qsizetype size)
+    {
+        reserve(size);
+        return at_;
+    }
+    void commit(char *end) { at_ = end; }
+
+private:
+    void grow(qsizetype size)
+    {
+        const qsizetype used = this->size();
+        const qsizetype capacity =
+            std::max<qsizetype>(used + size, 2 * (end_ - bytes_.get()) + 65536);
+        auto bytes = std::make_unique_for_overwrite<char[]>(std::size_t(capacity));
+        if (used > 0)
+            std::memcpy(bytes.get(), bytes_.get(), std::size_t(used));
+        bytes_ = std::move(bytes);
+        at_ = bytes_.get() + used;
+        end_ = bytes_.get() + capacity;
+    }
+
+    std::unique_ptr<char[]> bytes_;
+    char *at_ = nullptr;
+    char *end_ = nullptr;
+};
 
 // Whether every unit of the text stands for itself in a JSON string: printable ASCII
 // other than the quote and the backslash. Without an early exit, so that the compiler
@@ -44,7 +105,7 @@ void copy_narrow(const char16_t *__restrict from, char *__restrict to, qsizetype
         to[i] = char(from[i]);
 }
 
-void put_json_string(ByteSink &out, QStringView text)
+void put_json_string(JsonBytes &out, QStringView text)
 {
     static const char digits[] = "0123456789abcdef";
     // Nearly every text of a handling file is a plain number or name: copied at one go.
@@ -114,7 +175,7 @@ char *put_spaces(char *to, int level)
     return to + count;
 }
 
-void put_indent(ByteSink &out, int level)
+void put_indent(JsonBytes &out, int level)
 {
     out.commit(put_spaces(out.claim(qsizetype(level) * 4), level));
 }
@@ -134,7 +195,7 @@ bool is_plain(QStringView text)
 }
 
 // Writes "name": at the start of a member line (indent included).
-void put_member_name(ByteSink &out, int level, QStringView name)
+void put_member_name(JsonBytes &out, int level, QStringView name)
 {
     put_indent(out, level);
     put_json_string(out, name);
@@ -144,7 +205,7 @@ void put_member_name(ByteSink &out, int level, QStringView name)
 // A line of a member: before (the end of the line before), the indent, "name": value.
 // Each piece through its own call cost more than copying it; a plain line (nearly every
 // line of a handling file) is written at one go.
-void put_member(ByteSink &out, std::string_view before, int level, QStringView name,
+void put_member(JsonBytes &out, std::string_view before, int level, QStringView name,
                 QStringView value)
 {
     if (is_plain(name) && is_plain(value)) {
@@ -161,72 +222,250 @@ void put_member(ByteSink &out, std::string_view before, int level, QStringView n
     put_json_string(out, value);
 }
 
-// A line of an array: the indent, the value, then after.
-void put_item(ByteSink &out, int level, QStringView value, std::string_view after)
+// Most of the JSON text is a few pieces that never change (the indents, the keys, the
+// quotes and commas around them) each ahead of a short value. Each such lead is copied
+// with one store of a fixed size, and each value narrowed and checked in one pass.
+
+// The room a lead's store takes; the claim before it makes room for all of it.
+constexpr qsizetype lead_room = 48;
+
+struct Lead {
+    std::array<char, lead_room> bytes{};
+    qsizetype size = -1; // -1: too long for a lead, written piece by piece
+};
+
+Lead lead_of(std::string_view text)
 {
-    if (is_plain(value)) {
-        char *to = out.claim(level * 4 + value.size() + 2 + qsizetype(after.size()));
-        to = put_plain_string(put_spaces(to, level), value);
-        out.commit(std::copy(after.begin(), after.end(), to));
+    Lead lead;
+    if (qsizetype(text.size()) <= lead_room) {
+        std::copy(text.begin(), text.end(), lead.bytes.begin());
+        lead.size = qsizetype(text.size());
+    }
+    return lead;
+}
+
+// Copies text narrowed to bytes; false when a unit needs escaping (or is not ASCII), and
+// the bytes written are then to be overwritten. Without an early exit, like json_plain.
+bool put_plain_units(char *__restrict to, QStringView text)
+{
+    const char16_t *__restrict from = text.utf16();
+    bool plain = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = from[i];
+        plain &= c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\';
+        to[i] = char(c);
+    }
+    return plain;
+}
+
+// The lead, then the value as a JSON string; the lead ends with the value's opening quote.
+void put_lead_value(JsonBytes &out, const Lead &lead, QStringView value)
+{
+    char *to = out.claim(lead_room + value.size() + 1);
+    std::memcpy(to, lead.bytes.data(), lead_room);
+    to += lead.size;
+    if (put_plain_units(to, value)) {
+        to += value.size();
+        *to++ = '"';
+        out.commit(to);
         return;
     }
-    put_indent(out, level);
+    out.commit(to - 1); // the escaping writes the opening quote itself
     put_json_string(out, value);
-    out.put(after.data(), qsizetype(after.size()));
 }
 
-void put_parts_array(ByteSink &out, const VehicleRecord &record, int level)
-{
-    const qsizetype count = record.part_count();
-    if (count == 0) {
-        out.put("[]");
-        return;
+// The leads of a record (its object's members at level 2, the items of _parts at 3).
+struct JsonLeads {
+    Lead record = lead_of("    \"");
+    Lead id = lead_of(": {\n        \"id\": \"");
+    Lead first_part = lead_of(",\n        \"_parts\": [\n            \"");
+    Lead next_part = lead_of(",\n            \"");
+    // Per known key (VehicleRecord::known_key_index): ",\n", the indent, "key": "
+    std::vector<Lead> members;
+
+    JsonLeads()
+    {
+        for (const QString &key : field_keys::in_read_order()) {
+            Lead lead;
+            if (is_plain(key)) {
+                const QByteArray text = ",\n        \"" + key.toLatin1() + "\": \"";
+                lead = lead_of(std::string_view(text.constData(), std::size_t(text.size())));
+            }
+            members.push_back(lead);
+        }
     }
-    out.put("[\n");
-    for (qsizetype i = 0; i < count; ++i)
-        put_item(out, level + 1, record.part(i), i + 1 < count ? ",\n" : "\n");
-    put_indent(out, level);
-    out.put(']');
+};
+
+const JsonLeads &json_leads()
+{
+    static const JsonLeads leads;
+    return leads;
 }
 
-// A record always has id, _parts and _anchor, so its object is never empty.
-void put_record(ByteSink &out, const VehicleRecord &record, int level)
+// A record as a member of the document's object, with no comma or line break after it.
+void put_record(JsonBytes &out, const VehicleRecord &record, const JsonLeads &leads)
 {
-    const int inner = level + 1;
-    put_member(out, "{\n", inner, u"id", record.id);
-    out.put(",\n");
-    put_member_name(out, inner, u"_parts");
-    put_parts_array(out, record, inner);
-    out.put(",\n");
-    put_member_name(out, inner, u"_anchor");
+    put_lead_value(out, leads.record, record.id);
+    put_lead_value(out, leads.id, record.id);
+    const qsizetype parts = record.part_count();
+    if (parts == 0) {
+        out.put(",\n        \"_parts\": []");
+    } else {
+        put_lead_value(out, leads.first_part, record.part(0));
+        for (qsizetype i = 1; i < parts; ++i)
+            put_lead_value(out, leads.next_part, record.part(i));
+        out.put("\n        ]");
+    }
+    out.put(",\n        \"_anchor\": ");
     char anchor[16];
     const auto written = std::to_chars(anchor, anchor + sizeof anchor, record.anchor);
     out.put(anchor, written.ptr - anchor);
-    for (qsizetype i = 0; i < record.field_count(); ++i)
-        put_member(out, ",\n", inner, record.field_key(i), record.field_text(i));
-    out.put('\n');
-    put_indent(out, level);
-    out.put('}');
+    for (qsizetype i = 0; i < record.field_count(); ++i) {
+        const int known = record.field_known_index(i);
+        if (known >= 0 && leads.members[std::size_t(known)].size >= 0)
+            put_lead_value(out, leads.members[std::size_t(known)], record.field_text(i));
+        else
+            put_member(out, ",\n", 2, record.field_key(i), record.field_text(i));
+    }
+    out.put("\n    }");
 }
 
-void put_json(ByteSink &out, const HandlingDocument &document)
+// The records from first to last (exclusive) of the document's object: each as its
+// member, with the comma after every one but the document's last. The object is "{\n",
+// every stretch in order, then "}".
+void put_json_stretch(JsonBytes &out, const VehicleMap &cars, qsizetype first, qsizetype last)
 {
-    if (document.cars.isEmpty()) {
-        out.put("{}");
-        return;
+    const JsonLeads &leads = json_leads();
+    for (qsizetype i = first; i < last; ++i) {
+        cars.prefetch(i + 4);
+        put_record(out, cars.at(i), leads);
+        if (i + 1 < cars.size())
+            out.put(",\n");
+        else
+            out.put('\n');
     }
-    out.put("{\n");
-    qsizetype index = 0;
-    for (qsizetype i = 0; i < document.cars.size(); ++i) {
-        document.cars.prefetch(i + 4);
-        const VehicleRecord &record = document.cars.at(i);
-        put_member_name(out, 1, record.id);
-        put_record(out, record, 1);
-        if (++index < document.cars.size())
-            out.put(',');
-        out.put('\n');
+}
+
+// Records in a stretch: a few hundred kilobytes, so that the first stretch is soon written
+// and the stretches in flight stay a few megabytes.
+constexpr qsizetype json_stretch_records = 256;
+// From how many records the stretches are made on several threads, and on how many more
+// than the calling one.
+constexpr qsizetype json_threads_from = 1024;
+constexpr int json_helpers = 4;
+
+// Makes the stretches of a document's JSON and hands them to write in order. The calling
+// thread writes every stretch as soon as it is made and the ones before it are written;
+// a few threads of Qt's pool (those that are free) make the stretches meanwhile, each the
+// next one not yet taken, and the calling thread makes one itself whenever none is ready
+// to write. A stretch is held in one of a few buffers, which it takes only once the
+// stretch that held it before is written: the text in memory stays bounded.
+class JsonStretches {
+public:
+    explicit JsonStretches(const VehicleMap &cars)
+        : cars_(cars), count_((cars.size() + json_stretch_records - 1) / json_stretch_records)
+    {}
+
+    // write(data, size) gives false on a failure, which ends the run: false then.
+    template <typename Write>
+    bool run(Write write)
+    {
+        const int helpers = cars_.size() >= json_threads_from
+                                ? int(std::min<qsizetype>(json_helpers, count_ - 1))
+                                : 0;
+        slots_ = std::vector<Slot>(std::size_t(2 * (helpers + 1)));
+        for (int h = 0; h < helpers; ++h) {
+            {
+                const std::lock_guard lock(mutex_);
+                ++helping_;
+            }
+            if (!QThreadPool::globalInstance()->tryStart([this] { help(); })) {
+                const std::lock_guard lock(mutex_);
+                --helping_;
+                break;
+            }
+        }
+
+        std::unique_lock lock(mutex_);
+        bool written = true;
+        while (written && written_ < count_) {
+            Slot &next = slot(written_);
+            if (next.made == written_) {
+                lock.unlock();
+                written = write(next.bytes.data(), next.bytes.size());
+                lock.lock();
+                ++written_;
+                changed_.notify_all();
+            } else if (taken_ < count_ && free(taken_)) {
+                make_next(lock);
+            } else {
+                changed_.wait(lock);
+            }
+        }
+        // The helpers still at work stop after their stretch; they use this object.
+        stopped_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return helping_ == 0; });
+        return written;
     }
-    out.put('}');
+
+private:
+    struct Slot {
+        JsonBytes bytes;
+        qsizetype made = -1; // the stretch it holds, once made
+    };
+
+    Slot &slot(qsizetype stretch) { return slots_[std::size_t(stretch) % slots_.size()]; }
+    // Whether the buffer of a stretch is free: the stretch that held it before is written.
+    bool free(qsizetype stretch) const { return stretch - written_ < qsizetype(slots_.size()); }
+
+    // Takes the next stretch and makes it, with the lock held on entry and on return.
+    void make_next(std::unique_lock<std::mutex> &lock)
+    {
+        const qsizetype stretch = taken_++;
+        Slot &into = slot(stretch);
+        lock.unlock();
+        into.bytes.clear();
+        const qsizetype first = stretch * json_stretch_records;
+        put_json_stretch(into.bytes, cars_, first,
+                         std::min(cars_.size(), first + json_stretch_records));
+        lock.lock();
+        into.made = stretch;
+        changed_.notify_all();
+    }
+
+    void help()
+    {
+        std::unique_lock lock(mutex_);
+        while (!stopped_ && taken_ < count_) {
+            if (free(taken_))
+                make_next(lock);
+            else
+                changed_.wait(lock);
+        }
+        --helping_;
+        changed_.notify_all();
+    }
+
+    const VehicleMap &cars_;
+    const qsizetype count_; // stretches
+    std::vector<Slot> slots_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    qsizetype taken_ = 0;   // stretches taken to make
+    qsizetype written_ = 0; // stretches written
+    int helping_ = 0;
+    bool stopped_ = false;
+};
+
+// The document's JSON to write(data, size), piece by piece in order; false once write
+// failed.
+template <typename Write>
+bool put_json(const HandlingDocument &document, Write write)
+{
+    if (document.cars.isEmpty())
+        return write("{}", 2);
+    return write("{\n", 2) && JsonStretches(document.cars).run(write) && write("}", 1);
 }
 
 // ---- cells of the sorted exports ----
@@ -596,7 +835,12 @@ Outcome write_streamed(const QString &path, Fill fill)
 
 QString json_text(const HandlingDocument &document)
 {
-    return QString::fromLatin1(made([&](ByteSink &out) { put_json(out, document); }));
+    QByteArray text;
+    put_json(document, [&](const char *data, qsizetype size) {
+        text.append(data, size);
+        return true;
+    });
+    return QString::fromLatin1(text);
 }
 
 QString txt_report_text(const HandlingDocument &document, const QDateTime &local_now)
@@ -698,8 +942,18 @@ QString html_page_text(const HandlingDocument &document)
 
 Outcome export_json(const HandlingDocument &document, const QString &path)
 {
-    // ASCII is its own UTF-8.
-    return write_streamed(path, [&](ByteSink &out) { put_json(out, document); });
+    // ASCII is its own UTF-8. Each stretch goes to the file as it is made, as a whole.
+    file_write::Writer writer(path);
+    if (Outcome opened = writer.open(); !opened)
+        return opened;
+    Outcome failure = Outcome::ok();
+    const bool written = put_json(document, [&](const char *data, qsizetype size) {
+        failure = writer.write_text(data, size);
+        return failure.succeeded();
+    });
+    if (!written)
+        return failure;
+    return writer.commit();
 }
 
 Outcome export_txt(const HandlingDocument &document, const QString &path)

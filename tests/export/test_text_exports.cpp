@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -65,6 +67,109 @@ int run_writer_helper(const QString &format, const QString &path)
     return outcome ? 0 : 1;
 }
 
+// The JSON text as plainly as it can be written: one piece at a time, every unit of every
+// string looked at on its own. The export makes the same text from fixed pieces, in
+// stretches on several threads; this is what it must equal.
+QString plain_json_string(QStringView text)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c == u'"')
+            out += QStringLiteral("\\\"");
+        else if (c == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (c == u'\b')
+            out += QStringLiteral("\\b");
+        else if (c == u'\f')
+            out += QStringLiteral("\\f");
+        else if (c == u'\n')
+            out += QStringLiteral("\\n");
+        else if (c == u'\r')
+            out += QStringLiteral("\\r");
+        else if (c == u'\t')
+            out += QStringLiteral("\\t");
+        else if (c < 0x20 || c >= 0x7F)
+            out += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+        else
+            out += ch;
+    }
+    return out + u'"';
+}
+
+QString plain_json(const HandlingDocument &document)
+{
+    if (document.cars.isEmpty())
+        return QStringLiteral("{}");
+    const QString in1(4, u' '), in2(8, u' '), in3(12, u' ');
+    QStringList records;
+    for (const VehicleRecord &record : document.cars) {
+        QString text = in1 + plain_json_string(record.id) + QStringLiteral(": {\n");
+        text +=
+            in2 + QStringLiteral("\"id\": ") + plain_json_string(record.id) + QStringLiteral(",\n");
+        text += in2 + QStringLiteral("\"_parts\": ");
+        QStringList parts;
+        for (const QString &part : record.parts())
+            parts << in3 + plain_json_string(part);
+        text += parts.isEmpty() ? QStringLiteral("[]")
+                                : QStringLiteral("[\n") + parts.join(QStringLiteral(",\n")) +
+                                      u'\n' + in2 + u']';
+        text += QStringLiteral(",\n") + in2 + QStringLiteral("\"_anchor\": ") +
+                QString::number(record.anchor);
+        for (const auto &[key, value] : record.fields())
+            text += QStringLiteral(",\n") + in2 + plain_json_string(key) + QStringLiteral(": ") +
+                    plain_json_string(value);
+        records << text + u'\n' + in1 + u'}';
+    }
+    return QStringLiteral("{\n") + records.join(QStringLiteral(",\n")) + QStringLiteral("\n}");
+}
+
+// count vehicles read from a file, as the reader makes them; then every seventh record
+// edited (a member set, one removed, one outside the known keys) and every eleventh given
+// identifier, tokens and values with characters that need escaping. At most one record
+// has no tokens at all.
+HandlingDocument many_vehicles(const QString &dir, int count, bool odd_texts)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i) {
+        QString id = QStringLiteral("car%1").arg(i);
+        if (odd_texts && i % 11 == 3)
+            id += QStringLiteral("\u00e9\"\\\u0001\u007f");
+        QStringList tokens = support::full_vehicle(id, QString::number(1000 + i));
+        if (odd_texts && i % 11 == 5)
+            tokens[16] = QStringLiteral("8.\u00ff\u0002\"");
+        if (odd_texts && i % 11 == 7) {
+            // One kind of character to escape in each.
+            tokens[17] = QStringLiteral("0\\5");
+            tokens[18] = QStringLiteral("\"0");
+            tokens[19] = QStringLiteral("3\u00e95");
+            tokens[20] = QStringLiteral("1\u00021");
+        }
+        text += tokens.join(u' ').toLatin1() + "\n";
+    }
+    const QString path = dir + QStringLiteral("/many.cfg");
+    write_bytes(path, text);
+    HandlingDocument document = HandlingParser::parse_file(path);
+    qsizetype i = 0;
+    for (const VehicleRecord &read : document.cars) {
+        if (i % 7 == 2) {
+            VehicleRecord record = read;
+            record.set(field_keys::mass,
+                       odd_texts ? QStringLiteral("15\t00\n") : QStringLiteral("1500"));
+            record.remove(field_keys::brakeBias);
+            record.set(QStringLiteral("custom\"key"), QStringLiteral("x"));
+            document.cars.insert(record);
+        }
+        ++i;
+    }
+    if (count > 0) {
+        VehicleRecord bare;
+        bare.id = QStringLiteral("BARE");
+        document.cars.insert(bare);
+    }
+    return document;
+}
+
 } // namespace
 
 class TestTextExports : public QObject {
@@ -80,6 +185,8 @@ private slots:
     void json_escapes_data();
     void json_escapes();
     void json_record_without_fields();
+    void json_matches_plain_writer_data();
+    void json_matches_plain_writer();
     void missing_keys_take_their_fallbacks();
     void report_pads_by_characters();
     void report_matches_plain_layout_data();
@@ -273,6 +380,44 @@ void TestTextExports::json_record_without_fields()
     QCOMPARE(text_exports::json_text(document),
              QStringLiteral("{\n    \"X\": {\n        \"id\": \"X\",\n        \"_parts\": [],\n"
                             "        \"_anchor\": 0\n    }\n}"));
+}
+
+void TestTextExports::json_matches_plain_writer_data()
+{
+    QTest::addColumn<int>("vehicles");
+    QTest::addColumn<bool>("odd_texts");
+
+    QTest::newRow("none") << 0 << false;
+    QTest::newRow("one") << 1 << true;
+    QTest::newRow("a few hundred, plain") << 300 << false;
+    QTest::newRow("a few hundred, escapes") << 300 << true;
+    // Enough records to be made in many stretches on several threads.
+    QTest::newRow("thousands, escapes") << 5000 << true;
+}
+
+// The text and the file, as the plain writer makes them, and as JSON that reads back with
+// one member per vehicle under its identifier.
+void TestTextExports::json_matches_plain_writer()
+{
+    QFETCH(int, vehicles);
+    QFETCH(bool, odd_texts);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const HandlingDocument document = many_vehicles(dir.path(), vehicles, odd_texts);
+
+    const QString expected = plain_json(document);
+    QCOMPARE(text_exports::json_text(document), expected);
+    const QString path = dir.filePath(QStringLiteral("many.json"));
+    QVERIFY(text_exports::export_json(document, path).succeeded());
+    const QByteArray written = read_bytes(path);
+    QVERIFY(written == platform_lines(expected.toLatin1()));
+
+    QJsonParseError error;
+    const QJsonObject object = QJsonDocument::fromJson(written, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(object.size(), document.cars.size());
+    for (const VehicleRecord &record : document.cars)
+        QCOMPARE(object.value(record.id).toObject().value(u"id").toString(), record.id);
 }
 
 // A record lacking the shown keys: "0" and "?" in the report, empty text in the page.
@@ -504,8 +649,11 @@ void TestTextExports::permission_denied_leaves_file()
 void TestTextExports::write_failure_is_reported_data()
 {
     QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("vehicles"); // 0: the fleet
     for (const char *format : {"TXT", "HTML", "JSON", "CFG"})
-        QTest::newRow(format) << QString::fromLatin1(format);
+        QTest::newRow(format) << QString::fromLatin1(format) << 0;
+    // Failing while other threads still make the text that follows.
+    QTest::newRow("JSON, thousands of vehicles") << QStringLiteral("JSON") << 5000;
 }
 
 // A write that fails part way (here a file-size limit, as on a full disk) is a failure
@@ -516,17 +664,21 @@ void TestTextExports::write_failure_is_reported()
     QSKIP("The file-size limit is a POSIX facility.");
 #else
     QFETCH(QString, format);
+    QFETCH(int, vehicles);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    QTemporaryDir source_dir;
+    QVERIFY(source_dir.isValid());
     const QString path = dir.filePath(QStringLiteral("handling.") + format.toLower());
     const QByteArray old_content = "previous export";
     QVERIFY(write_bytes(path, old_content));
-    const HandlingDocument document = edited_fleet();
+    const HandlingDocument document =
+        vehicles == 0 ? edited_fleet() : many_vehicles(source_dir.path(), vehicles, false);
 
     Outcome outcome = Outcome::ok();
     {
-        const FileSizeLimit limit(256);
+        const FileSizeLimit limit(vehicles == 0 ? 256 : 1024 * 1024);
         QVERIFY(limit.active());
         outcome = writer_for(format)(document, path);
     }
