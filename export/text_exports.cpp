@@ -2,6 +2,7 @@
 
 #include "handling/byte_sink.h"
 #include "handling/file_write.h"
+#include "handling/prefetch.h"
 
 #include <QDir>
 #include <QStringBuilder>
@@ -28,63 +29,10 @@ namespace {
 // them as UTF-16 with one QString append per piece and converting afterwards took several
 // times as long as writing the file.
 
-// The bytes of one stretch of the JSON text, with ByteSink's appends, over a buffer that
-// is kept from one stretch to the next, so that a stretch writes into pages already
-// mapped rather than faulting in fresh ones every 4 KB.
-class JsonBytes {
-public:
-    void clear() { at_ = bytes_.get(); }
-    const char *data() const { return bytes_.get(); }
-    qsizetype size() const { return at_ - bytes_.get(); }
-
-    void reserve(qsizetype size)
-    {
-        if (end_ - at_ < size)
-            grow(size);
-    }
-    void put(char c)
-    {
-        reserve(1);
-        *at_++ = c;
-    }
-    void put(const char *text, qsizetype size)
-    {
-        reserve(size);
-        std::memcpy(at_, text, std::size_t(size));
-        at_ += size;
-    }
-    template <std::size_t N>
-    void put(const char (&text)[N])
-    {
-        put(text, qsizetype(N - 1));
-    }
-    // Only after reserve() has made room.
-    void put_unchecked(char c) { *at_++ = c; }
-    char *claim(qsizetype size)
-    {
-        reserve(size);
-        return at_;
-    }
-    void commit(char *end) { at_ = end; }
-
-private:
-    void grow(qsizetype size)
-    {
-        const qsizetype used = this->size();
-        const qsizetype capacity =
-            std::max<qsizetype>(used + size, 2 * (end_ - bytes_.get()) + 65536);
-        auto bytes = std::make_unique_for_overwrite<char[]>(std::size_t(capacity));
-        if (used > 0)
-            std::memcpy(bytes.get(), bytes_.get(), std::size_t(used));
-        bytes_ = std::move(bytes);
-        at_ = bytes_.get() + used;
-        end_ = bytes_.get() + capacity;
-    }
-
-    std::unique_ptr<char[]> bytes_;
-    char *at_ = nullptr;
-    char *end_ = nullptr;
-};
+// The bytes of one stretch of the JSON text: a ByteSink emptied from one stretch to the
+// next, so that a stretch writes into pages already mapped rather than faulting in fresh
+// ones every 4 KB.
+using JsonBytes = ByteSink;
 
 // Whether every unit of the text stands for itself in a JSON string: printable ASCII
 // other than the quote and the backslash. Without an early exit, so that the compiler
@@ -547,15 +495,6 @@ const ShownKeys &shown_keys()
 }
 
 // ---- TXT ----
-
-inline void prefetch_address(const void *address)
-{
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(address);
-#else
-    (void)address;
-#endif
-}
 
 // Width in characters (code points) of UTF-8 text: every byte that does not continue a
 // character, so that a character outside the BMP counts once.

@@ -95,6 +95,11 @@ public:
         }
     }
 
+    // Empties the sink and keeps its buffer, for the next piece of a text made one piece
+    // at a time (without a drain): the piece is written into pages already mapped.
+    void clear() { at_ = bytes_.isEmpty() ? nullptr : bytes_.data(); }
+    const char *data() const { return bytes_.constData(); }
+
     QByteArray take()
     {
         bytes_.resize(size());

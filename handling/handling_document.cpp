@@ -1,6 +1,7 @@
 #include "handling_document.h"
 
 #include "parallel.h"
+#include "prefetch.h"
 
 #include <algorithm>
 #include <array>
@@ -9,15 +10,6 @@
 #include <vector>
 
 namespace {
-
-inline void prefetch_address(const void *address)
-{
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(address);
-#else
-    (void)address;
-#endif
-}
 
 // Every cache line of the first bytes of a block (of at most limit bytes).
 void prefetch_block(const void *start, qsizetype bytes, qsizetype limit = 640)
