@@ -1,8 +1,10 @@
 #include "cli_support.h"
 
 #include "commands.h"
+#include "heap_pages.h"
 #include "json_output.h"
 
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -176,8 +178,16 @@ int run_diff(const Options &options)
     // read here. Its errors are said only after OLD's, as if read one after the other.
     std::optional<ReadResult> new_read;
     std::thread new_reader;
-    if (new_path != QLatin1String("-"))
-        new_reader = std::thread([&] { new_read = HandlingParser::read(new_path); });
+    if (new_path != QLatin1String("-")) {
+        // The main thread's heap is prepared first: its settings keep the second thread's
+        // room.
+        if (old_path != QLatin1String("-"))
+            prepare_heap_for(QFileInfo(old_path).size());
+        new_reader = std::thread([&] {
+            prepare_thread_heap_for(QFileInfo(new_path).size());
+            new_read = HandlingParser::read(new_path);
+        });
+    }
     const InputFile *const old_file = read_input(old_path);
     if (new_reader.joinable())
         new_reader.join();
