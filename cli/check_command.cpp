@@ -144,6 +144,8 @@ public:
         report_stop();
         report_duplicates();
         for (qsizetype index = 0; index < document_.cars.size(); ++index) {
+            // Each record's tokens lie in blocks of their own: asked for a few ahead.
+            document_.cars.prefetch(index + 4);
             const VehicleRecord &record = document_.cars.at(index);
             const int line = record_line_[size_t(index)];
             report_optional_block(record, line);
