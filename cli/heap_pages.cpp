@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +21,11 @@
 namespace cli {
 
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+
+namespace {
+// Set once on the main thread, read by a thread it starts later.
+std::atomic<bool> main_heap_prepared{false};
+} // namespace
 
 // A document takes about four to five times its file's size in many small blocks, and
 // with 4 KB pages the system's work of handing out those pages one fault at a time was
@@ -33,11 +39,10 @@ void prepare_heap_for(qint64 file_size)
     const QCoreApplication *const app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread())
         return;
-    static bool prepared = false; // the main thread's alone
     constexpr qint64 kSmallest = qint64(1) << 20;
-    if (prepared || file_size < kSmallest)
+    if (main_heap_prepared || file_size < kSmallest)
         return;
-    prepared = true;
+    main_heap_prepared = true;
 
     const qint64 room = std::min<qint64>(file_size * 10, INT_MAX);
     mallopt(M_TRIM_THRESHOLD, INT_MAX);
@@ -65,8 +70,9 @@ void prepare_heap_for(qint64 file_size)
 // is a little more, as every page of it is made at once.
 void prepare_thread_heap_for(qint64 file_size)
 {
+    // Without the main thread's settings the heaps made here would be given back at once.
     constexpr qint64 kSmallest = qint64(1) << 20;
-    if (file_size < kSmallest)
+    if (!main_heap_prepared || file_size < kSmallest)
         return;
     constexpr std::uintptr_t kHeapSize = std::uintptr_t(64) << 20;
     constexpr std::size_t kBlock = 64 * 1024;
