@@ -66,8 +66,8 @@ void prepare_heap_for(qint64 file_size)
 // marked for huge pages as soon as it appears, before its pages are used, and the blocks
 // that grew it given back: with the main thread's settings (no trimming, a large top pad)
 // the heaps stay. A document read on such a thread takes about three and a half times its
-// file's size there (the file's bytes and its text are mappings of their own); the room
-// is a little more, as every page of it is made at once.
+// file's size there (the file's bytes and its text are mappings of their own), less when
+// identifiers repeat; every page of the room is made at once, so it is a little less.
 void prepare_thread_heap_for(qint64 file_size)
 {
     // Without the main thread's settings the heaps made here would be given back at once.
@@ -76,7 +76,7 @@ void prepare_thread_heap_for(qint64 file_size)
         return;
     constexpr std::uintptr_t kHeapSize = std::uintptr_t(64) << 20;
     constexpr std::size_t kBlock = 64 * 1024;
-    const std::size_t room = std::size_t(std::min<qint64>(file_size * 4, INT_MAX));
+    const std::size_t room = std::size_t(std::min<qint64>(file_size * 3, INT_MAX));
     std::vector<void *> blocks;
     blocks.reserve(room / kBlock + 1);
     std::uintptr_t last_heap = 0;
