@@ -8,40 +8,34 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 namespace cli {
 namespace {
 
 using line_layout::LineKind;
 
-struct Line {
-    LineKind kind = LineKind::Blank;
-    int tokens = 0;
-    int anchor = -1;
-    QString first_token;
-    QString id; // first token upper-cased, for lines with tokens
-};
-
 constexpr int EXCERPT_LENGTH = 40;
 
-// The reader's account of each line, with the first token of each line that has one.
-QList<Line> classify(const QStringList &raw_lines, const QList<line_layout::LineInfo> &read_as)
+// The first token of a line that has one.
+QStringView first_token_of(const QString &raw)
 {
-    QList<Line> lines;
-    lines.reserve(raw_lines.size());
-    for (qsizetype i = 0; i < raw_lines.size(); ++i) {
-        Line line;
-        line.kind = read_as[i].kind;
-        line.tokens = read_as[i].tokens;
-        line.anchor = read_as[i].anchor;
-        if (line.tokens > 0) {
-            line.first_token =
-                handling_text::first_token(handling_text::strip(raw_lines[i])).toString();
-            line.id = line.first_token.toUpper();
-        }
-        lines.append(std::move(line));
-    }
-    return lines;
+    return handling_text::first_token(handling_text::strip(raw));
+}
+
+// The identifier a first token gives: the token upper-cased.
+QString id_of(QStringView token)
+{
+    return handling_text::upper_case(token);
+}
+
+// Whether upper-casing leaves the token as it is: ASCII without a small letter, as nearly
+// every identifier is.
+bool upper_already(QStringView token)
+{
+    return std::all_of(token.begin(), token.end(),
+                       [](QChar c) { return c.unicode() < 0x80 && !(c >= u'a' && c <= u'z'); });
 }
 
 QString excerpt(const QString &raw)
@@ -84,6 +78,50 @@ JsonValue text_array(const QStringList &texts)
     return array;
 }
 
+// A field the check reads in every record, with its index among the record's known keys:
+// looking each key up by its name, for every value of a file, took more time than
+// judging the values.
+struct KnownField {
+    QString key;
+    editor_fields::Kind kind;
+    int known;
+    bool in_editor;
+};
+
+std::optional<QStringView> value_of(const VehicleRecord &record, const KnownField &field)
+{
+    return field.known >= 0 ? record.known_value(field.known) : record.value(field.key);
+}
+
+KnownField known_field(const QString &key, editor_fields::Kind kind)
+{
+    return {key, kind, VehicleRecord::known_key_index(key), editor_fields::is_editor_field(key)};
+}
+
+// The editor's fields in its order.
+const QList<KnownField> &value_fields()
+{
+    static const QList<KnownField> fields = [] {
+        QList<KnownField> list;
+        for (const editor_fields::Field &field : editor_fields::fields())
+            list.append(known_field(field.key, field.kind));
+        return list;
+    }();
+    return fields;
+}
+
+// The members of the optional block in line order.
+const QList<KnownField> &optional_fields()
+{
+    static const QList<KnownField> fields = [] {
+        QList<KnownField> list;
+        for (const QString &key : field_keys::optional_block())
+            list.append(known_field(key, editor_fields::Kind::Text));
+        return list;
+    }();
+    return fields;
+}
+
 struct Finding {
     int line = 0; // 1-based, 0 for the whole file
     QString text;
@@ -95,9 +133,8 @@ public:
     // list_form_only: keep each value that changes only its form as a finding of its own
     // (for --strict and --json); otherwise they are only counted.
     Checker(const QString &path, const InputFile &input, bool strict, bool list_form_only)
-        : path_(path), document_(input.document), strict_(strict),
-          list_form_only_(list_form_only || strict),
-          lines_(classify(document_.raw_lines, input.report.lines))
+        : path_(path), document_(input.document), lines_(input.report.lines), strict_(strict),
+          list_form_only_(list_form_only || strict)
     {}
 
     void run()
@@ -106,8 +143,11 @@ public:
         report_other_lines();
         report_stop();
         report_duplicates();
-        for (const VehicleRecord &record : document_.cars) {
-            const int line = record_line_.value(record.id, 0);
+        for (qsizetype index = 0; index < document_.cars.size(); ++index) {
+            // Each record's tokens lie in blocks of their own: asked for a few ahead.
+            document_.cars.prefetch(index + 4);
+            const VehicleRecord &record = document_.cars.at(index);
+            const int line = record_line_[size_t(index)];
             report_optional_block(record, line);
             report_values(record, line);
         }
@@ -173,11 +213,7 @@ public:
 private:
     int status() const { return findings_.isEmpty() ? EXIT_OK : EXIT_FINDINGS; }
 
-    int count(LineKind kind) const
-    {
-        return int(std::count_if(lines_.begin(), lines_.end(),
-                                 [kind](const Line &l) { return l.kind == kind; }));
-    }
+    int count(LineKind kind) const { return int(kind_counts_[size_t(kind)]); }
 
     static QString counted(qsizetype n, const char *what)
     {
@@ -201,33 +237,65 @@ private:
 
     void add(Finding finding) { findings_.append(std::move(finding)); }
 
+    // Counts the lines of each kind and finds the record of each vehicle line.
     void collect_vehicle_lines()
     {
+        const qsizetype records = document_.cars.size();
+        record_line_.assign(size_t(records), 0);
+        line_count_.assign(size_t(records), 0);
+        qsizetype next = 0;
         for (qsizetype i = 0; i < lines_.size(); ++i) {
-            if (lines_[i].kind == LineKind::Vehicle) {
-                const int number = int(i) + 1;
-                // Appended in place: an identifier met thousands of times must not copy
-                // its list of lines at every meeting.
-                QList<int> &numbers = lines_of_[lines_[i].id];
-                if (numbers.isEmpty())
-                    id_order_.append(lines_[i].id);
-                numbers.append(number);
-                record_line_.insert(lines_[i].id, number);
-            }
+            const LineKind kind = lines_[i].kind;
+            ++kind_counts_[size_t(kind)];
+            if (kind != LineKind::Vehicle)
+                continue;
+            const qsizetype record = record_of_line(i, next);
+            if (record < 0)
+                continue;
+            record_line_[size_t(record)] = int(i) + 1;
+            if (++line_count_[size_t(record)] == 2)
+                any_duplicate_ = true;
         }
+    }
+
+    // The index of the record a vehicle line's identifier names, or -1. The records lie in
+    // the order of their first lines, so the one after the last first line met (next) is
+    // nearly always the one: it is tried before a search, and the identifier is made as
+    // a text of its own only when upper-casing changes the token.
+    qsizetype record_of_line(qsizetype i, qsizetype &next) const
+    {
+        const VehicleMap &cars = document_.cars;
+        const QStringView token = first_token_of(document_.raw_lines[i]);
+        const VehicleRecord *found = nullptr;
+        if (upper_already(token)) {
+            // The document's lines are kept to the end of the process.
+            const QString id = QString::fromRawData(token.data(), token.size());
+            found = next < cars.size() && cars.at(next).id == id ? &cars.at(next) : cars.find(id);
+        } else {
+            found = cars.find(id_of(token));
+        }
+        if (!found)
+            return -1;
+        const qsizetype index = found - &cars.at(0);
+        if (index == next)
+            ++next;
+        return index;
     }
 
     // Save writes a vehicle's line in place of every line that starts with its identifier,
     // vehicle line or not.
-    QString replaced_by(const Line &line) const
+    QString replaced_by(qsizetype i) const
     {
-        return document_.cars.contains(line.id) ? line.id : QString();
+        if (lines_[i].tokens == 0)
+            return QString();
+        const QString id = id_of(first_token_of(document_.raw_lines[i]));
+        return document_.cars.contains(id) ? id : QString();
     }
 
     void report_other_lines()
     {
         for (qsizetype i = 0; i < lines_.size(); ++i) {
-            const Line &line = lines_[i];
+            const line_layout::LineInfo &line = lines_[i];
             if (line.kind != LineKind::FewTokens && line.kind != LineKind::NoPair)
                 continue;
             const QString &raw = document_.raw_lines[i];
@@ -254,7 +322,7 @@ private:
             json.add(QStringLiteral("tokens"), line.tokens);
             json.add(QStringLiteral("text"), handling_text::strip(raw).toString());
             text += QStringLiteral(": ") + quoted(excerpt(raw));
-            const QString replacement = replaced_by(line);
+            const QString replacement = replaced_by(i);
             json.add(QStringLiteral("replaced_on_save_by"),
                      replacement.isEmpty() ? JsonValue() : JsonValue(replacement));
             if (!replacement.isEmpty())
@@ -266,8 +334,9 @@ private:
 
     void report_stop()
     {
-        const auto stop = std::find_if(lines_.begin(), lines_.end(),
-                                       [](const Line &l) { return l.kind == LineKind::Stop; });
+        const auto stop =
+            std::find_if(lines_.begin(), lines_.end(),
+                         [](const line_layout::LineInfo &l) { return l.kind == LineKind::Stop; });
         if (stop == lines_.end())
             return;
         const int index = int(stop - lines_.begin());
@@ -278,20 +347,22 @@ private:
         for (qsizetype i = index; i < lines_.size(); ++i) {
             if (i > index && lines_[i].kind == LineKind::Unread)
                 unread.append(int(i) + 1);
-            if ((i == index || lines_[i].kind == LineKind::Unread) &&
-                !replaced_by(lines_[i]).isEmpty()) {
+            if (i != index && lines_[i].kind != LineKind::Unread)
+                continue;
+            const QString id = replaced_by(i);
+            if (!id.isEmpty()) {
                 replaced.append(JsonValue::object()
                                     .add(QStringLiteral("line"), int(i) + 1)
-                                    .add(QStringLiteral("id"), lines_[i].id));
-                replaced_text.append(QStringLiteral("the line of %1 in place of line %2")
-                                         .arg(lines_[i].id)
-                                         .arg(i + 1));
+                                    .add(QStringLiteral("id"), id));
+                replaced_text.append(
+                    QStringLiteral("the line of %1 in place of line %2").arg(id).arg(i + 1));
             }
         }
         JsonValue json = JsonValue::object();
         json.add(QStringLiteral("kind"), QStringLiteral("stop"));
         json.add(QStringLiteral("line"), stop_line_);
-        json.add(QStringLiteral("id"), stop->id);
+        const QStringView first_token = first_token_of(document_.raw_lines[index]);
+        json.add(QStringLiteral("id"), id_of(first_token));
         json.add(QStringLiteral("anchor"), stop->anchor);
         json.add(QStringLiteral("tokens"), stop->tokens);
         json.add(QStringLiteral("unread_vehicle_lines"), int_array(unread));
@@ -301,7 +372,7 @@ private:
                 "%1: a vehicle line without a steering lock value (its drive type is token %2, "
                 "so the steering lock would be token %3, but the line has %4 tokens): the "
                 "reader makes no vehicle from this line or any later one")
-                .arg(stop->first_token)
+                .arg(first_token)
                 .arg(stop->anchor)
                 .arg(line_layout::position_of(field_keys::steeringLock, stop->anchor))
                 .arg(stop->tokens);
@@ -323,10 +394,24 @@ private:
 
     void report_duplicates()
     {
-        for (const QString &id : id_order_) {
-            const QList<int> &numbers = lines_of_[id];
+        if (!any_duplicate_)
+            return;
+        const VehicleMap &cars = document_.cars;
+        std::vector<QList<int>> lines_of(size_t(cars.size())); // of each record met twice
+        qsizetype next = 0;
+        for (qsizetype i = 0; i < lines_.size(); ++i) {
+            if (lines_[i].kind != LineKind::Vehicle)
+                continue;
+            const qsizetype record = record_of_line(i, next);
+            if (record >= 0 && line_count_[size_t(record)] >= 2)
+                lines_of[size_t(record)].append(int(i) + 1);
+        }
+        // The records' order is the order in which their identifiers first appear.
+        for (qsizetype index = 0; index < cars.size(); ++index) {
+            const QList<int> &numbers = lines_of[size_t(index)];
             if (numbers.size() < 2)
                 continue;
+            const QString &id = cars.at(index).id;
             JsonValue json = JsonValue::object();
             json.add(QStringLiteral("kind"), QStringLiteral("duplicate"));
             json.add(QStringLiteral("line"), numbers.back());
@@ -345,18 +430,20 @@ private:
     // no edit of them, so the short line keeps its values and stays saveable.
     void report_optional_block(const VehicleRecord &record, int line)
     {
+        const QList<KnownField> &fields = optional_fields();
+        if (std::all_of(fields.begin(), fields.end(),
+                        [&](const KnownField &field) { return value_of(record, field); }))
+            return;
         const QList<QString> &block = field_keys::optional_block();
         QStringList missing;
         QStringList disabled;
-        for (const QString &key : block) {
-            if (!record.has(key)) {
-                missing.append(key);
-                if (editor_fields::is_editor_field(key))
-                    disabled.append(key);
+        for (const KnownField &field : fields) {
+            if (!value_of(record, field)) {
+                missing.append(field.key);
+                if (field.in_editor)
+                    disabled.append(field.key);
             }
         }
-        if (missing.isEmpty())
-            return;
 
         const qsizetype present = block.size() - missing.size();
         const QString last = present == 0 ? field_keys::steeringLock : block[present - 1];
@@ -384,24 +471,24 @@ private:
 
     void report_values(const VehicleRecord &record, int line)
     {
-        for (const editor_fields::Field &field : editor_fields::fields()) {
-            const std::optional<QStringView> found = record.value(field.key);
+        for (const KnownField &field : value_fields()) {
+            const std::optional<QStringView> found = value_of(record, field);
             if (!found)
                 continue; // reported with the optional block
             // Most values pass unchanged: they are looked at in place, in the document's
-            // line (kept to the end of the process), and copied only for a finding.
-            const editor_fields::Rewrite rewrite = editor_fields::rewrite(
-                field.kind, QString::fromRawData(found->data(), found->size()));
-            if (rewrite.change == editor_fields::Change::None)
+            // line, and copied, with the editor's text made, only for a finding.
+            const editor_fields::Change change = field_rules::change_on_edit(field.kind, *found);
+            if (change == editor_fields::Change::None)
                 continue;
             // A file may hold one of these in every other value: a plain count, unless
             // they are to be listed, keeps the check as quick as the reading.
-            if (rewrite.change == editor_fields::Change::FormOnly) {
+            if (change == editor_fields::Change::FormOnly) {
                 ++form_only_count_;
                 if (!list_form_only_)
                     continue;
             }
             const QString stored = found->toString();
+            const editor_fields::Rewrite rewrite = editor_fields::rewrite(field.kind, stored);
             JsonValue json = JsonValue::object();
             json.add(QStringLiteral("kind"), QStringLiteral("value"));
             json.add(QStringLiteral("line"), line);
@@ -428,13 +515,14 @@ private:
 
     QString path_;
     const HandlingDocument &document_;
+    const QList<line_layout::LineInfo> &lines_; // what the reader read each line as
     bool strict_;
     bool list_form_only_;
     qsizetype form_only_count_ = 0;
-    QList<Line> lines_;
-    QHash<QString, QList<int>> lines_of_; // identifier -> its vehicle lines (1-based)
-    QHash<QString, int> record_line_;     // identifier -> the line its record comes from
-    QStringList id_order_;
+    std::array<qsizetype, size_t(LineKind::Unread) + 1> kind_counts_{};
+    std::vector<int> record_line_; // per record: the line it comes from (1-based)
+    std::vector<int> line_count_;  // per record: its vehicle lines
+    bool any_duplicate_ = false;
     int stop_line_ = 0;
     QList<Finding> findings_;
     QList<Finding> form_only_;

@@ -1,11 +1,14 @@
 #include "cli_support.h"
 
 #include "commands.h"
+#include "heap_pages.h"
 #include "json_output.h"
 
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -94,6 +97,28 @@ QList<Difference> compare(const VehicleRecord &old_record, const VehicleRecord &
     return out;
 }
 
+// Whether two records are equal (operator==), decided first by one comparison of their
+// lines' texts: records as the reader made them are equal when their anchors are and the
+// texts from the first token's start to the last token's end are the same (the same text
+// holds the same tokens, and their members follow from the anchor and the tokens).
+// Comparing token by token and member by member, for every vehicle of two large files,
+// was most of the time of finding them equal.
+bool same_record(const VehicleRecord &a, const VehicleRecord &b)
+{
+    if (a.as_read() && b.as_read() && a.anchor == b.anchor && a.part_count() == b.part_count() &&
+        a.part_count() > 0) {
+        const qsizetype last = a.part_count() - 1;
+        const QStringView a_last = a.part(last);
+        const QStringView b_last = b.part(last);
+        const QStringView a_text(a.part(0).data(), a_last.data() + a_last.size());
+        const QStringView b_text(b.part(0).data(), b_last.data() + b_last.size());
+        if (a_text.size() == b_text.size() &&
+            std::memcmp(a_text.data(), b_text.data(), size_t(a_text.size()) * sizeof(QChar)) == 0)
+            return a.id == b.id;
+    }
+    return a == b;
+}
+
 QString side_text(const std::optional<QString> &text)
 {
     return text ? *text : QStringLiteral("(absent)");
@@ -153,8 +178,16 @@ int run_diff(const Options &options)
     // read here. Its errors are said only after OLD's, as if read one after the other.
     std::optional<ReadResult> new_read;
     std::thread new_reader;
-    if (new_path != QLatin1String("-"))
-        new_reader = std::thread([&] { new_read = HandlingParser::read(new_path); });
+    if (new_path != QLatin1String("-")) {
+        // The main thread's heap is prepared first: its settings keep the second thread's
+        // room.
+        if (old_path != QLatin1String("-"))
+            prepare_heap_for(QFileInfo(old_path).size());
+        new_reader = std::thread([&] {
+            prepare_thread_heap_for(QFileInfo(new_path).size());
+            new_read = HandlingParser::read(new_path);
+        });
+    }
     const InputFile *const old_file = read_input(old_path);
     if (new_reader.joinable())
         new_reader.join();
@@ -174,42 +207,61 @@ int run_diff(const Options &options)
     // every token and member has no difference to look for.
     constexpr qint32 kSame = -1;
     constexpr qint32 kRemoved = -2;
-    std::vector<qint32> outcome; // per OLD record: kSame, kRemoved or its place in found
-    outcome.reserve(size_t(old_cars.size()));
+    std::vector<qint32> outcome(size_t(old_cars.size()), kSame); // kRemoved or place in found
+    std::vector<qsizetype> listed;                               // OLD's records removed or changed
     QList<QList<Difference>> found;
-    const QList<qsizetype> old_order =
-        old_cars.sorted_indices([&](const VehicleRecord &old_record) {
-            const VehicleRecord *new_record = new_cars.find(old_record.id);
-            if (!new_record) {
-                outcome.push_back(kRemoved);
-                return;
-            }
-            if (old_record == *new_record) {
-                outcome.push_back(kSame);
-                return;
-            }
-            QList<Difference> differences = compare(old_record, *new_record);
-            if (differences.isEmpty()) {
-                outcome.push_back(kSame);
-                return;
-            }
-            outcome.push_back(qint32(found.size()));
-            found.append(std::move(differences));
-        });
+    qsizetype matched = 0; // OLD's records that NEW holds too
+    for (qsizetype index = 0; index < old_cars.size(); ++index) {
+        old_cars.prefetch(index + 4);
+        new_cars.prefetch(index + 4);
+        const VehicleRecord &old_record = old_cars.at(index);
+        // Two versions of a file mostly hold their vehicles in the same order: the record
+        // at the same place is tried before a search.
+        const VehicleRecord *new_record =
+            index < new_cars.size() && new_cars.at(index).id == old_record.id
+                ? &new_cars.at(index)
+                : new_cars.find(old_record.id);
+        if (!new_record) {
+            outcome[size_t(index)] = kRemoved;
+            listed.push_back(index);
+            continue;
+        }
+        ++matched;
+        if (same_record(old_record, *new_record))
+            continue;
+        QList<Difference> differences = compare(old_record, *new_record);
+        if (differences.isEmpty())
+            continue;
+        outcome[size_t(index)] = qint32(found.size());
+        found.append(std::move(differences));
+        listed.push_back(index);
+    }
+    // Only the records listed are put in identifier order (code units, as the map's sort
+    // does; identifiers are unique), unless they are many, where the map's sort of all is
+    // the quicker.
+    if (qsizetype(listed.size()) > old_cars.size() / 8) {
+        listed.clear();
+        for (const qsizetype index : old_cars.sorted_indices({})) {
+            if (outcome[size_t(index)] != kSame)
+                listed.push_back(index);
+        }
+    } else {
+        std::sort(listed.begin(), listed.end(),
+                  [&](qsizetype a, qsizetype b) { return old_cars.at(a).id < old_cars.at(b).id; });
+    }
     QStringList removed;
     QList<std::pair<QString, QList<Difference>>> changed;
-    for (const qsizetype index : old_order) {
+    for (const qsizetype index : listed) {
         const qint32 result = outcome[size_t(index)];
         if (result == kRemoved)
             removed.append(old_cars.at(index).id);
-        else if (result != kSame)
+        else
             changed.append({old_cars.at(index).id, std::move(found[result])});
     }
-    // NEW's identifiers are sorted only when some are not in OLD.
+    // NEW's identifiers are sorted only when some are not in OLD: each record of OLD met
+    // at most one of NEW, so NEW holds others exactly when it holds more than were met.
     QStringList added;
-    const bool any_added =
-        std::any_of(new_cars.begin(), new_cars.end(),
-                    [&](const VehicleRecord &r) { return !old_cars.contains(r.id); });
+    const bool any_added = matched < new_cars.size();
     if (any_added) {
         for (const QString &id : new_cars.sorted_ids()) {
             if (!old_cars.contains(id))

@@ -7,10 +7,13 @@
 
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 #endif
@@ -18,6 +21,11 @@
 namespace cli {
 
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+
+namespace {
+// Set once on the main thread, read by a thread it starts later.
+std::atomic<bool> main_heap_prepared{false};
+} // namespace
 
 // A document takes about four to five times its file's size in many small blocks, and
 // with 4 KB pages the system's work of handing out those pages one fault at a time was
@@ -31,11 +39,10 @@ void prepare_heap_for(qint64 file_size)
     const QCoreApplication *const app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread())
         return;
-    static bool prepared = false; // the main thread's alone
     constexpr qint64 kSmallest = qint64(1) << 20;
-    if (prepared || file_size < kSmallest)
+    if (main_heap_prepared || file_size < kSmallest)
         return;
-    prepared = true;
+    main_heap_prepared = true;
 
     const qint64 room = std::min<qint64>(file_size * 10, INT_MAX);
     mallopt(M_TRIM_THRESHOLD, INT_MAX);
@@ -54,9 +61,44 @@ void prepare_heap_for(qint64 file_size)
         file_platform::prefer_large_pages(start, end - start);
 }
 
+// A thread's arena is a chain of heaps of 64 MB each, every one mapped apart at a multiple
+// of its size. The arena is grown here by the room the document will take, each heap
+// marked for huge pages as soon as it appears, before its pages are used, and the blocks
+// that grew it given back: with the main thread's settings (no trimming, a large top pad)
+// the heaps stay. A document read on such a thread takes about three and a half times its
+// file's size there (the file's bytes and its text are mappings of their own), less when
+// identifiers repeat; every page of the room is made at once, so it is a little less.
+void prepare_thread_heap_for(qint64 file_size)
+{
+    // Without the main thread's settings the heaps made here would be given back at once.
+    constexpr qint64 kSmallest = qint64(1) << 20;
+    if (!main_heap_prepared || file_size < kSmallest)
+        return;
+    constexpr std::uintptr_t kHeapSize = std::uintptr_t(64) << 20;
+    constexpr std::size_t kBlock = 64 * 1024;
+    const std::size_t room = std::size_t(std::min<qint64>(file_size * 3, INT_MAX));
+    std::vector<void *> blocks;
+    blocks.reserve(room / kBlock + 1);
+    std::uintptr_t last_heap = 0;
+    for (std::size_t made = 0; made < room; made += kBlock) {
+        void *const block = std::malloc(kBlock);
+        if (!block)
+            break;
+        blocks.push_back(block);
+        const std::uintptr_t heap = reinterpret_cast<std::uintptr_t>(block) & ~(kHeapSize - 1);
+        if (heap != last_heap) {
+            last_heap = heap;
+            (void)::madvise(reinterpret_cast<void *>(heap), kHeapSize, MADV_HUGEPAGE);
+        }
+    }
+    for (void *block : blocks)
+        std::free(block);
+}
+
 #else
 
 void prepare_heap_for(qint64) {}
+void prepare_thread_heap_for(qint64) {}
 
 #endif
 

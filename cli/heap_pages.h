@@ -10,4 +10,10 @@ namespace cli {
 // first call counts.
 void prepare_heap_for(qint64 file_size);
 
+// The same for a thread other than the main one, which takes its memory from an arena of
+// its own: called on that thread before it reads a file of this many bytes. It does
+// nothing unless prepare_heap_for made room on the main thread first (its settings keep
+// the room made here).
+void prepare_thread_heap_for(qint64 file_size);
+
 } // namespace cli

@@ -94,11 +94,18 @@ Rewrite decide(const QString &stored, QString text, Change value_change)
 // conversion: its value survives the two-decimal rounding and the range unchanged, so
 // the editor's text is the same digits without trailing fraction zeros. Nearly every
 // value of a file is in this form, and converting each one was most of the time of a
-// check. Nothing when the text is in any other form.
-std::optional<Rewrite> rewrite_plain_number(FieldKind kind, const QString &stored)
+// check.
+struct PlainNumber {
+    qsizetype keep = 0;   // the end of the editor's text: its first keep characters
+    bool nonzero = false; // false: the editor's text is "0"
+};
+// Nothing when the text is in any other form.
+std::optional<PlainNumber> plain_number(FieldKind kind, QStringView stored)
 {
-    const QChar *c = stored.constData();
+    const QChar *c = stored.data();
     const qsizetype n = stored.size();
+    if (n == 0)
+        return std::nullopt;
     qsizetype i = c[0] == u'-' ? 1 : 0;
     const qsizetype int_begin = i;
     while (i < n && c[i] >= u'0' && c[i] <= u'9')
@@ -106,8 +113,9 @@ std::optional<Rewrite> rewrite_plain_number(FieldKind kind, const QString &store
     const qsizetype int_digits = i - int_begin;
     if (int_digits == 0 || int_digits > 7 || (int_digits > 1 && c[int_begin] == u'0'))
         return std::nullopt;
-    qsizetype keep = i; // the end of the editor's text
-    bool nonzero = int_digits > 1 || c[int_begin] != u'0';
+    PlainNumber plain;
+    plain.keep = i;
+    plain.nonzero = int_digits > 1 || c[int_begin] != u'0';
     if (i < n) {
         // Seven digits and a fraction may lie above the range's end.
         if (c[i] != u'.' || kind == FieldKind::Integer || int_digits == 7)
@@ -115,20 +123,28 @@ std::optional<Rewrite> rewrite_plain_number(FieldKind kind, const QString &store
         const qsizetype fraction = ++i;
         while (i < n && c[i] >= u'0' && c[i] <= u'9') {
             if (c[i] != u'0') {
-                keep = i + 1;
-                nonzero = true;
+                plain.keep = i + 1;
+                plain.nonzero = true;
             }
             ++i;
         }
         if (i != n || i - fraction < 1 || i - fraction > 2)
             return std::nullopt;
     }
+    return plain;
+}
+
+std::optional<Rewrite> rewrite_plain_number(FieldKind kind, const QString &stored)
+{
+    const std::optional<PlainNumber> plain = plain_number(kind, stored);
+    if (!plain)
+        return std::nullopt;
     // Zero of either sign is "0", and "-0" in an integer field reads as 0 too.
-    if (!nonzero)
+    if (!plain->nonzero)
         return decide(stored, QStringLiteral("0"), Change::FormOnly);
-    if (keep == n)
+    if (plain->keep == stored.size())
         return Rewrite{Change::None, stored};
-    return decide(stored, stored.first(keep), Change::FormOnly);
+    return decide(stored, stored.first(plain->keep), Change::FormOnly);
 }
 
 } // namespace
@@ -168,6 +184,19 @@ Rewrite rewrite(FieldKind kind, const QString &stored)
             return std::move(*plain);
     }
     return rewrite_by_conversion(kind, stored);
+}
+
+Change change_on_edit(FieldKind kind, QStringView stored)
+{
+    if (kind == FieldKind::Text)
+        return stored.contains(u',') ? Change::Comma : Change::None;
+    if (const std::optional<PlainNumber> plain = plain_number(kind, stored)) {
+        // A plain number holds no comma, and its editor's text is a part of it or "0".
+        if (!plain->nonzero)
+            return stored == u"0" ? Change::None : Change::FormOnly;
+        return plain->keep == stored.size() ? Change::None : Change::FormOnly;
+    }
+    return rewrite_by_conversion(kind, stored.toString()).change;
 }
 
 Rewrite rewrite_by_conversion(FieldKind kind, const QString &stored)

@@ -64,6 +64,9 @@ Rewrite rewrite(FieldKind kind, const QString &stored);
 // The same worked out by converting the text to a number and back, as the editor does;
 // rewrite takes a shortcut for texts in the editor's own plain form. Tests compare them.
 Rewrite rewrite_by_conversion(FieldKind kind, const QString &stored);
+// Only the change of rewrite, without making the editor's text: a check asks it of every
+// value of a file, and nearly all of them are in the plain form and need no text.
+Change change_on_edit(FieldKind kind, QStringView stored);
 
 // Text typed into a decimal field. "." and "," are both the decimal point, whatever the
 // locale, and no character is read as a group separator: "0,75" is 0.75 everywhere.

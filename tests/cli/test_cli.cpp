@@ -161,6 +161,7 @@ private slots:
 
     void diff_of_file_with_itself();
     void diff_against_edited_copy();
+    void diff_ignores_order_and_blanks();
     void diff_json();
 
     void set_then_get();
@@ -688,6 +689,40 @@ void TestCli::diff_against_edited_copy()
                                        "MESA token 5: 0 -> 0.1",
                                        "MESA token 31: 280020 -> 280021",
                                    }));
+}
+
+// A vehicle whose tokens stay the same is no difference, whatever the blanks between them
+// or its place in the file; a changed one is found however alike the rest of its line
+// is, and the changes are listed by identifier, not in the file's order.
+void TestCli::diff_ignores_order_and_blanks()
+{
+    QByteArrayList vehicles;
+    for (const QByteArray &line : read_bytes(fixture(QStringLiteral("clean.cfg"))).split('\n')) {
+        if (line.startsWith("BANSHEE") || line.startsWith("INFERNUS") || line.startsWith("MESA"))
+            vehicles.prepend(line.simplified());
+    }
+    QCOMPARE(vehicles.size(), 3);
+    QVERIFY(vehicles[0].startsWith("MESA") && vehicles[2].startsWith("BANSHEE"));
+    vehicles[0].replace("MESA 1300.0 ", "MESA 1300.5 ");
+    vehicles[1].replace(' ', '\t');
+    vehicles[2].replace(" 0.75 ", "   0.76\t");
+    const QString edited = dir_.filePath(QStringLiteral("reordered.cfg"));
+    QVERIFY(write_bytes(edited, vehicles.join('\n') + '\n'));
+    const Result result =
+        run_tool({QStringLiteral("diff"), fixture(QStringLiteral("clean.cfg")), edited});
+    QCOMPARE(result.status, 1);
+    QCOMPARE(lines_of(result.out),
+             QStringList({"BANSHEE tractionMult: 0.75 -> 0.76", "MESA mass: 1300.0 -> 1300.5"}));
+
+    // The same vehicles with other blanks alone: nothing differs.
+    vehicles[0].replace("MESA 1300.5 ", "MESA 1300.0 ");
+    vehicles[2].replace("   0.76\t", " 0.75 ");
+    vehicles[2].replace(' ', "  ");
+    QVERIFY(write_bytes(edited, vehicles.join('\n')));
+    const Result same =
+        run_tool({QStringLiteral("diff"), fixture(QStringLiteral("clean.cfg")), edited});
+    QCOMPARE(same.status, 0);
+    QVERIFY(same.out.isEmpty());
 }
 
 void TestCli::diff_json()

@@ -18,6 +18,12 @@ private:
             qPrintable(QStringLiteral("\"%1\": change %2 \"%3\", by conversion change %4 \"%5\"")
                            .arg(text, QString::number(int(fast.change)), fast.text,
                                 QString::number(int(plain.change)), plain.text)));
+        // The change alone, without the text, is the same too.
+        const field_rules::Change change = field_rules::change_on_edit(kind, text);
+        QVERIFY2(change == plain.change,
+                 qPrintable(QStringLiteral("\"%1\": change_on_edit %2, by conversion %3")
+                                .arg(text, QString::number(int(change)),
+                                     QString::number(int(plain.change)))));
     }
 
 private slots:
@@ -33,7 +39,8 @@ private slots:
             "10000000", "999999.99", "1234567",   "2147483647", "2147483648", "-2147483649",
             "1e3",      "1,5",       "1.5.5",     "abc",        "-",          "-.",
             " 5",       "5 ",        "00.5",      "0x10",       "76",         "76.0",
-            "76.5",     "1250.0",    "0.05",      "12.30",
+            "76.5",     "1250.0",    "0.05",      "12.30",      "",           "F",
+            "R,",       "-0.50",     "1,50",
         };
         for (const char *text : texts)
             QTest::newRow(text) << QString::fromLatin1(text);
