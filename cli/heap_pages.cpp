@@ -7,7 +7,6 @@
 
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 #include <malloc.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,7 +87,7 @@ void prepare_thread_heap_for(qint64 file_size)
         const std::uintptr_t heap = reinterpret_cast<std::uintptr_t>(block) & ~(kHeapSize - 1);
         if (heap != last_heap) {
             last_heap = heap;
-            (void)::madvise(reinterpret_cast<void *>(heap), kHeapSize, MADV_HUGEPAGE);
+            file_platform::prefer_large_pages(reinterpret_cast<void *>(heap), qsizetype(kHeapSize));
         }
     }
     for (void *block : blocks)
