@@ -2,6 +2,7 @@
 
 #include "handling/byte_sink.h"
 #include "handling/file_write.h"
+#include "handling/parallel.h"
 #include "handling/prefetch.h"
 
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <charconv>
 #include <condition_variable>
 #include <cstring>
-#include <latch>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -583,7 +583,7 @@ char *put_txt_last(char *to, QStringView text)
 // many: enough to keep several times the memory requests of one core in flight, few
 // enough to leave the machine's other work its cores.
 constexpr qsizetype txt_threads_from = 4096;
-constexpr int txt_threads = 4;
+constexpr int txt_threads = int(parallel::threads);
 
 // The lines of the report, made in the records' own order (reading the records in
 // sorted order reached all over the heap) and written out in sorted order. Each line is
@@ -703,19 +703,9 @@ void put_txt_report(ByteSink &out, const HandlingDocument &document, const QDate
         sorted = cars.sorted_indices(
             [&](const VehicleRecord &record) { parts.front().add(record, keys); });
     } else {
-        // On Qt's pool, whose threads stay alive between uses; a part no thread of the
-        // pool is free for is made here, so that a full pool never waits for itself.
-        std::latch made{std::ptrdiff_t(threads)};
-        for (TxtLines &part : parts) {
-            const auto make = [&part, &cars, &keys, &made] {
-                part.add_all(cars, keys);
-                made.count_down();
-            };
-            if (!QThreadPool::globalInstance()->tryStart(make))
-                make();
-        }
-        sorted = cars.sorted_indices({});
-        made.wait();
+        parallel::run_on_pool(
+            parts.size(), [&](std::size_t t) { parts[t].add_all(cars, keys); },
+            [&] { sorted = cars.sorted_indices({}); });
     }
     for (TxtLines &part : parts)
         part.finish();

@@ -12,10 +12,11 @@ inline constexpr std::size_t threads = 4;
 
 // Runs work(0) .. work(count - 1) on the threads of Qt's pool, which stay alive between
 // uses (a thread made for each run cost more than the work of a few thousand records),
-// and waits for them all. A part no thread of the pool is free for runs here, so that a
-// full pool (or a caller on one of its threads) never waits for itself.
-template <typename Work>
-void run_on_pool(std::size_t count, const Work &work)
+// then meanwhile() here, and waits for the parts. A part no thread of the pool is free
+// for runs here first, so that a full pool (or a caller on one of its threads) never
+// waits for itself.
+template <typename Work, typename Meanwhile>
+void run_on_pool(std::size_t count, const Work &work, const Meanwhile &meanwhile)
 {
     std::latch done{std::ptrdiff_t(count)};
     for (std::size_t t = 0; t < count; ++t) {
@@ -26,7 +27,14 @@ void run_on_pool(std::size_t count, const Work &work)
         if (!QThreadPool::globalInstance()->tryStart(part))
             part();
     }
+    meanwhile();
     done.wait();
+}
+
+template <typename Work>
+void run_on_pool(std::size_t count, const Work &work)
+{
+    run_on_pool(count, work, [] {});
 }
 
 } // namespace parallel
