@@ -24,20 +24,6 @@ QStringView first_token_of(const QString &raw)
     return handling_text::first_token(handling_text::strip(raw));
 }
 
-// The identifier a first token gives: the token upper-cased.
-QString id_of(QStringView token)
-{
-    return handling_text::upper_case(token);
-}
-
-// Whether upper-casing leaves the token as it is: ASCII without a small letter, as nearly
-// every identifier is.
-bool upper_already(QStringView token)
-{
-    return std::all_of(token.begin(), token.end(),
-                       [](QChar c) { return c.unicode() < 0x80 && !(c >= u'a' && c <= u'z'); });
-}
-
 QString excerpt(const QString &raw)
 {
     const QString text = handling_text::strip(raw).toString();
@@ -260,20 +246,14 @@ private:
 
     // The index of the record a vehicle line's identifier names, or -1. The records lie in
     // the order of their first lines, so the one after the last first line met (next) is
-    // nearly always the one: it is tried before a search, and the identifier is made as
-    // a text of its own only when upper-casing changes the token.
+    // nearly always the one: it is tried before a search. The identifier is made in a
+    // buffer used again from line to line.
     qsizetype record_of_line(qsizetype i, qsizetype &next) const
     {
         const VehicleMap &cars = document_.cars;
-        const QStringView token = first_token_of(document_.raw_lines[i]);
-        const VehicleRecord *found = nullptr;
-        if (upper_already(token)) {
-            // The document's lines are kept to the end of the process.
-            const QString id = QString::fromRawData(token.data(), token.size());
-            found = next < cars.size() && cars.at(next).id == id ? &cars.at(next) : cars.find(id);
-        } else {
-            found = cars.find(id_of(token));
-        }
+        handling_text::upper_case_into(first_token_of(document_.raw_lines[i]), id_);
+        const VehicleRecord *found =
+            next < cars.size() && cars.at(next).id == id_ ? &cars.at(next) : cars.find(id_);
         if (!found)
             return -1;
         const qsizetype index = found - &cars.at(0);
@@ -288,7 +268,7 @@ private:
     {
         if (lines_[i].tokens == 0)
             return QString();
-        const QString id = id_of(first_token_of(document_.raw_lines[i]));
+        const QString id = handling_text::upper_case(first_token_of(document_.raw_lines[i]));
         return document_.cars.contains(id) ? id : QString();
     }
 
@@ -362,7 +342,7 @@ private:
         json.add(QStringLiteral("kind"), QStringLiteral("stop"));
         json.add(QStringLiteral("line"), stop_line_);
         const QStringView first_token = first_token_of(document_.raw_lines[index]);
-        json.add(QStringLiteral("id"), id_of(first_token));
+        json.add(QStringLiteral("id"), handling_text::upper_case(first_token));
         json.add(QStringLiteral("anchor"), stop->anchor);
         json.add(QStringLiteral("tokens"), stop->tokens);
         json.add(QStringLiteral("unread_vehicle_lines"), int_array(unread));
@@ -523,6 +503,7 @@ private:
     std::vector<int> record_line_; // per record: the line it comes from (1-based)
     std::vector<int> line_count_;  // per record: its vehicle lines
     bool any_duplicate_ = false;
+    mutable QString id_; // record_of_line's buffer
     int stop_line_ = 0;
     QList<Finding> findings_;
     QList<Finding> form_only_;
