@@ -8,7 +8,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -95,28 +94,6 @@ QList<Difference> compare(const VehicleRecord &old_record, const VehicleRecord &
                       token(new_record, line_layout::anchored_position(new_record.anchor, offset)));
     }
     return out;
-}
-
-// Whether two records are equal (operator==), decided first by one comparison of their
-// lines' texts: records as the reader made them are equal when their anchors are and the
-// texts from the first token's start to the last token's end are the same (the same text
-// holds the same tokens, and their members follow from the anchor and the tokens).
-// Comparing token by token and member by member, for every vehicle of two large files,
-// was most of the time of finding them equal.
-bool same_record(const VehicleRecord &a, const VehicleRecord &b)
-{
-    if (a.as_read() && b.as_read() && a.anchor == b.anchor && a.part_count() == b.part_count() &&
-        a.part_count() > 0) {
-        const qsizetype last = a.part_count() - 1;
-        const QStringView a_last = a.part(last);
-        const QStringView b_last = b.part(last);
-        const QStringView a_text(a.part(0).data(), a_last.data() + a_last.size());
-        const QStringView b_text(b.part(0).data(), b_last.data() + b_last.size());
-        if (a_text.size() == b_text.size() &&
-            std::memcmp(a_text.data(), b_text.data(), size_t(a_text.size()) * sizeof(QChar)) == 0)
-            return a.id == b.id;
-    }
-    return a == b;
 }
 
 QString side_text(const std::optional<QString> &text)
@@ -227,7 +204,7 @@ int run_diff(const Options &options)
             continue;
         }
         ++matched;
-        if (same_record(old_record, *new_record))
+        if (old_record == *new_record)
             continue;
         QList<Difference> differences = compare(old_record, *new_record);
         if (differences.isEmpty())

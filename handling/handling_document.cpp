@@ -309,6 +309,18 @@ bool operator==(const VehicleRecord &a, const VehicleRecord &b)
     if (a.id != b.id || a.anchor != b.anchor || a.part_count() != b.part_count() ||
         a.field_count() != b.field_count())
         return false;
+    // Records as the reader made them hold the members the layout gives for their anchor
+    // and tokens, so the same text from the first token's start to the last token's end
+    // is the same record: one comparison instead of one a token and a member, for every
+    // vehicle of two large files. Other texts may still hold the same tokens apart by
+    // other blanks.
+    if (a.as_read() && b.as_read() && a.part_count() > 0) {
+        const QStringView a_last = a.part(a.part_count() - 1);
+        const QStringView b_last = b.part(b.part_count() - 1);
+        if (QStringView(a.part(0).data(), a_last.data() + a_last.size()) ==
+            QStringView(b.part(0).data(), b_last.data() + b_last.size()))
+            return true;
+    }
     for (qsizetype i = 0; i < a.part_count(); ++i) {
         if (a.part(i) != b.part(i))
             return false;
