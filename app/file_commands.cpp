@@ -2,6 +2,7 @@
 
 #include "app/prompts.h"
 #include "handling/handling_parser.h"
+#include "handling/merge.h"
 #include "handling/save_sequence.h"
 #include "ui/translations.h"
 
@@ -115,6 +116,18 @@ void HandlingEditor::take_document(std::shared_ptr<HandlingDocument> document, c
         vehicle_list->setCurrentItem(item);
     else
         clear_selection();
+
+    // A merge's conflict left in the file holds both sides' lines of a vehicle, and the
+    // reader keeps the last: a Save would settle the conflict without the user seeing it.
+    const QList<qsizetype> markers = handling_merge::conflict_marker_lines(data->raw_lines);
+    if (!markers.isEmpty()) {
+        prompts::message(this, prompts::Kind::Warning, QStringLiteral("Unresolved merge conflict"),
+                         QStringLiteral("Line %1 holds a merge conflict marker (%2 in all). Each "
+                                        "vehicle between the markers shows the values of its "
+                                        "last line; resolve the conflict before you save.")
+                             .arg(markers.front() + 1)
+                             .arg(markers.size()));
+    }
 }
 
 void HandlingEditor::closeEvent(QCloseEvent *event)

@@ -4,6 +4,7 @@
 #include "json_output.h"
 
 #include "handling/handling_text.h"
+#include "handling/merge.h"
 
 #include <QHash>
 
@@ -140,6 +141,16 @@ public:
         if (document_.cars.isEmpty()) {
             add({0, QStringLiteral("no vehicle records: the editor finds no vehicle in this file"),
                  JsonValue::object().add(QStringLiteral("kind"), QStringLiteral("no_records"))});
+        }
+        // A merge left its conflict here: the reader keeps the last side's line of a
+        // vehicle, so the game and the editor would settle it unseen.
+        for (const qsizetype line : handling_merge::conflict_marker_lines(document_.raw_lines)) {
+            add({int(line) + 1,
+                 QStringLiteral("an unresolved merge conflict marker: keep one side's lines "
+                                "and remove the markers"),
+                 JsonValue::object()
+                     .add(QStringLiteral("kind"), QStringLiteral("conflict_marker"))
+                     .add(QStringLiteral("line"), int(line) + 1)});
         }
         std::stable_sort(findings_.begin(), findings_.end(),
                          [](const Finding &a, const Finding &b) { return a.line < b.line; });

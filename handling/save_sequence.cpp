@@ -508,4 +508,27 @@ SaveResult save_with_backup(const QString &path, const HandlingDocument &documen
     return result;
 }
 
+SaveResult save_bytes(const QString &path, QByteArray lf_bytes, bool backup)
+{
+    SaveResult result;
+    if (backup && file_platform::facts(path).kind == file_platform::Kind::Regular) {
+        const QString backup_file = file_backup::backup_path(path);
+        if (const Outcome copied = file_backup::copy_with_metadata(path, backup_file); !copied) {
+            result.stage = SaveResult::Stage::Backup;
+            result.error = copied.error();
+            return result;
+        }
+        result.backup = backup_file;
+    }
+    file_write::InPlace in_place;
+    in_place.when_linked = in_place.when_no_new_file = !result.backup.isEmpty();
+    const Outcome written = file_write::replace_contents(
+        path, file_write::with_platform_newlines(std::move(lf_bytes)), in_place);
+    if (!written) {
+        result.stage = SaveResult::Stage::Write;
+        result.error = written.error();
+    }
+    return result;
+}
+
 } // namespace save_sequence

@@ -53,4 +53,9 @@ struct SaveResult {
 // no backup).
 SaveResult save_with_backup(const QString &path, const HandlingDocument &document);
 
+// The same backup and write for bytes made already (Latin-1, LF line breaks), as a merge
+// makes them with its conflict markers; without backup the file is only ever replaced
+// (never written in place), so a failure leaves it as it was.
+SaveResult save_bytes(const QString &path, QByteArray lf_bytes, bool backup);
+
 } // namespace save_sequence

@@ -1201,6 +1201,30 @@ private slots:
         QCOMPARE(shown_messages(),
                  QStringList{QStringLiteral("warning|File read in part|") + expected});
     }
+
+    // A file a merge left with conflict markers is read (the last line of the vehicle
+    // wins), and the user is told before a Save settles it unseen.
+    void merge_conflict_markers_are_reported()
+    {
+        const QString path = work->filePath(QStringLiteral("handling.cfg"));
+        const QStringList ours = vehicle(QStringLiteral("MESA"), QStringLiteral("1500.0"));
+        const QStringList theirs = vehicle(QStringLiteral("MESA"), QStringLiteral("1600.0"));
+        write_file(path,
+                   QStringList{QStringLiteral("; cars"), QStringLiteral("<<<<<<< ours"),
+                               ours.join(u'\t'), QStringLiteral("======="), theirs.join(u'\t'),
+                               QStringLiteral(">>>>>>> theirs"), STARTUP_CARS[1].join(u'\t')}
+                       .join(u'\n')
+                       .toLatin1());
+        auto w = make_window();
+        load(*w, path);
+        QCOMPARE(record_value(*w, QStringLiteral("MESA"), QStringLiteral("mass")),
+                 QStringLiteral("1600.0"));
+        QCOMPARE(shown_messages(),
+                 QStringList{QStringLiteral(
+                     "warning|Unresolved merge conflict|Line 2 holds a merge conflict marker (1 "
+                     "in all). Each vehicle between the markers shows the values of its last "
+                     "line; resolve the conflict before you save.")});
+    }
 };
 
 int main(int argc, char **argv)
