@@ -7,12 +7,14 @@
 // and after an edit made from the input, also on the writer's own notes; every record
 // read is as read, from its own line, and joins its tokens as that line does, until an
 // edit ends it; the writer, which copies the lines of records as read, makes what the
-// plain writer makes. The sanitizers watch the rest.
+// plain writer makes; three files cut from the input merge without a crash, and without
+// conflicts into a file that reads back. The sanitizers watch the rest.
 
 #include "export/text_exports.h"
 #include "handling/handling_parser.h"
 #include "handling/handling_text.h"
 #include "handling/line_layout.h"
+#include "handling/merge.h"
 #include "handling/save_sequence.h"
 #include "support/plain_reader.h"
 #include "support/plain_writer.h"
@@ -229,6 +231,49 @@ void edit_from_input(HandlingDocument &document, const QByteArray &bytes)
     }
 }
 
+// Three files cut from the input (at its first two bytes 0x1e), merged both ways round and
+// with either side preferred: the merge must not crash, and a result without conflicts
+// must write and read back as its vehicles.
+void check_merge(const QByteArray &bytes)
+{
+    const qsizetype first = bytes.indexOf('\x1e');
+    const qsizetype second = first < 0 ? -1 : bytes.indexOf('\x1e', first + 1);
+    const QByteArray base = first < 0 ? bytes : bytes.first(first);
+    const QByteArray ours =
+        first < 0 ? bytes
+                  : bytes.sliced(first + 1, (second < 0 ? bytes.size() : second) - first - 1);
+    const QByteArray theirs = second < 0 ? base : bytes.sliced(second + 1);
+    const HandlingDocument b = HandlingParser::read_bytes(base).document;
+    const HandlingDocument o = HandlingParser::read_bytes(ours).document;
+    const HandlingDocument t = HandlingParser::read_bytes(theirs).document;
+    for (const bool swapped : {false, true}) {
+        for (const handling_merge::Side prefer :
+             {handling_merge::Side::Ours, handling_merge::Side::Theirs}) {
+            handling_merge::Options options;
+            options.prefer = prefer;
+            options.allow_removals = bytes.size() % 2 == 0;
+            const handling_merge::Result merged = swapped ? handling_merge::merge(b, t, o, options)
+                                                          : handling_merge::merge(b, o, t, options);
+            QByteArray marked;
+            (void)handling_merge::marked_bytes(merged.document, merged.regions,
+                                               QStringLiteral("ours"), QStringLiteral("theirs"),
+                                               &marked);
+            if (!merged.conflicts.isEmpty())
+                continue;
+            QByteArray text;
+            if (const Outcome made = HandlingParser::file_bytes(merged.document, &text); !made)
+                broken("a merge without conflicts does not read back:", made.error());
+            const HandlingDocument again = HandlingParser::read_bytes(text).document;
+            for (const VehicleRecord &record : merged.document.cars) {
+                bool has_line = false;
+                for (const QString &line : merged.document.raw_lines)
+                    has_line = has_line || named_record(merged.document, line) == &record;
+                if (has_line && !again.cars.contains(record.id))
+                    broken("a merged vehicle is lost on reading the result back:", record.id);
+            }
+        }
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -255,5 +300,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)text_exports::txt_report_text(first.document,
                                         QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
     (void)text_exports::html_page_text(first.document);
+
+    check_merge(bytes);
     return 0;
 }
