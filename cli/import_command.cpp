@@ -3,7 +3,6 @@
 #include "modpack_support.h"
 
 #include "handling/csv_table.h"
-#include "handling/field_defs.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -68,17 +67,18 @@ int run_import(const Options &options)
     if (!input)
         return EXIT_TROUBLE;
     QList<csv_table::Change> changes;
-    const auto refusal = [](const QString &key, const QString &text) {
-        return field_rules::refusal(key, text, field_rules::Refusals::Editor);
-    };
-    if (!csv_table::apply(input->document, table, refusal, &changes, &error))
+    if (!csv_table::apply(input->document, table, &changes, &error))
         return fail(QStringLiteral("%1, %2; nothing was written.").arg(shown(csv_path), error));
 
     QString report;
     for (const csv_table::Change &change : changes)
-        report += QStringLiteral("%1 %2: %3 -> %4\n")
-                      .arg(change.id, change.key, change.before, change.after);
+        report += printable(QStringLiteral("%1 %2: %3 -> %4")
+                                .arg(change.id, change.key, change.before, change.after)) +
+                  QLatin1Char('\n');
     warn_if_stopped(path, *input);
+    // Nothing changed: the file in place keeps its bytes, and no backup is taken.
+    if (changes.isEmpty() && writes_in_place(path, options.output))
+        return EXIT_OK;
     return write_document(path, options.output, input->document, report, EXIT_OK);
 }
 
