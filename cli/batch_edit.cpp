@@ -243,9 +243,10 @@ int run_batch_set(const QStringList &arguments)
             const std::optional<QStringView> before = original.value(key);
             const std::optional<QStringView> after = record.value(key);
             if (before && after && *before != *after) {
-                report += printable(QStringLiteral("%1 %2: %3 -> %4").arg(record.id, key, *before,
-                                                                          *after)) +
-                          QLatin1Char('\n');
+                report +=
+                    printable(
+                        QStringLiteral("%1 %2: %3 -> %4").arg(record.id, key, *before, *after)) +
+                    QLatin1Char('\n');
                 changed = true;
             }
         }

@@ -319,11 +319,12 @@ bool apply(HandlingDocument &document, const Table &table, QList<Change> *change
             if (cell == *stored)
                 continue;
             const QString value = cell.toString();
-            const field_rules::Edited edited = field_rules::edit(
-                key, stored->toString(), field_rules::Operation::Assign, value);
+            const field_rules::Edited edited =
+                field_rules::edit(key, stored->toString(), field_rules::Operation::Assign, value);
             if (!edited.refused.isEmpty()) {
-                *error = where() + QStringLiteral(": the value \"%1\" is refused: %2")
-                                       .arg(value, edited.refused);
+                *error =
+                    where() +
+                    QStringLiteral(": the value \"%1\" is refused: %2").arg(value, edited.refused);
                 return false;
             }
             // A spreadsheet writes numbers in its own form ("850.0" comes back as "850"):

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-
 // The vehicles as a spreadsheet table (RFC 4180 CSV, UTF-8) and back.
 namespace csv_table {
 

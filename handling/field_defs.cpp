@@ -107,7 +107,9 @@ std::optional<Decimal> read_decimal(QStringView text)
 {
     if (!number_text::parse(text))
         return std::nullopt;
-    const auto is_space = [](QChar c) { return handling_text::is_blank(c.unicode()) || c.isSpace(); };
+    const auto is_space = [](QChar c) {
+        return handling_text::is_blank(c.unicode()) || c.isSpace();
+    };
     qsizetype i = 0, end = text.size();
     while (i < end && is_space(text[i]))
         ++i;
@@ -302,7 +304,8 @@ QString plain_text(const Decimal &d)
         const std::size_t places = std::size_t(-d.exponent);
         if (digits.size() <= places)
             digits.insert(0, places + 1 - digits.size(), '0');
-        text = digits.substr(0, digits.size() - places) + '.' + digits.substr(digits.size() - places);
+        text =
+            digits.substr(0, digits.size() - places) + '.' + digits.substr(digits.size() - places);
     }
     if (d.negative)
         text.insert(0, 1, '-');
@@ -320,8 +323,7 @@ Rewrite exact_rewrite(FieldKind kind, const Decimal &d)
             return {Change::OutOfRange, QStringLiteral("0")}; // shows 0, as unreadable
         if (whole->value > LIMIT || whole->value < -LIMIT)
             return {Change::OutOfRange, scaled_text(whole->value < 0 ? -LIMIT : LIMIT, 0)};
-        return {whole->inexact ? Change::Fraction : Change::FormOnly,
-                scaled_text(whole->value, 0)};
+        return {whole->inexact ? Change::Fraction : Change::FormOnly, scaled_text(whole->value, 0)};
     }
     constexpr long long SCALE = 100; // 10^DECIMALS
     const std::optional<Scaled> cents = scaled(d, DECIMALS, true);
@@ -599,9 +601,10 @@ Edited edit(QStringView key, const QString &current, Operation operation, const 
     const Decimal result = operation == Operation::Multiply ? multiply(*now, *by) : add(*now, *by);
     const Rewrite stored = exact_rewrite(*kind, result);
     if (stored.change == Change::OutOfRange) {
-        return {QString(),
-                QStringLiteral("the result %1 lies beyond the editor's range of -9999999 to 9999999")
-                    .arg(plain_text(result))};
+        return {
+            QString(),
+            QStringLiteral("the result %1 lies beyond the editor's range of -9999999 to 9999999")
+                .arg(plain_text(result))};
     }
     // An edit that leaves the number as it was keeps its text ("1250.0" times 1).
     if (equal(result, *now) || equal(*read_decimal(stored.text), *now))
