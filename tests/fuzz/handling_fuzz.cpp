@@ -7,9 +7,11 @@
 // and after an edit made from the input, also on the writer's own notes; every record
 // read is as read, from its own line, and joins its tokens as that line does, until an
 // edit ends it; the writer, which copies the lines of records as read, makes what the
-// plain writer makes. The sanitizers watch the rest.
+// plain writer makes; a CSV table cut from the input imports without harm and its values
+// read back. The sanitizers watch the rest.
 
 #include "export/text_exports.h"
+#include "handling/csv_table.h"
 #include "handling/handling_parser.h"
 #include "handling/handling_text.h"
 #include "handling/line_layout.h"
@@ -229,6 +231,35 @@ void edit_from_input(HandlingDocument &document, const QByteArray &bytes)
     }
 }
 
+// CSV text cut from the input (after its first line) imported onto the document: never a
+// crash, and a document that took it still writes and reads back as itself.
+void import_csv_from_input(const HandlingDocument &document, const QByteArray &bytes)
+{
+    const qsizetype cut = bytes.indexOf('\n');
+    if (cut < 0)
+        return;
+    csv_table::Table table;
+    QString error;
+    if (!csv_table::parse(bytes.sliced(cut + 1), &table, &error))
+        return;
+    HandlingDocument imported = document;
+    QList<csv_table::Change> changes;
+    if (!csv_table::apply(imported, table, &changes, &error)) {
+        if (!(imported == document))
+            broken("a refused CSV import changed the document:", error);
+        return;
+    }
+    QString text;
+    if (!HandlingParser::build_text(imported, &text))
+        return; // a record whose line ends before an imported member (see the writer)
+    const ReadResult again = HandlingParser::read_bytes(text.toLatin1());
+    for (const csv_table::Change &change : changes) {
+        const VehicleRecord *record = again.document.cars.find(change.id);
+        if (!record || record->value_or(change.key, QString()) != change.after)
+            broken("an imported value does not read back:", change.id + u' ' + change.key);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -250,6 +281,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check_as_read(first.document, edited, bytes);
     compare_read_back_checks(edited);
     compare_plain_writer(edited);
+    import_csv_from_input(first.document, bytes);
 
     // Only the sanitizers judge these two.
     (void)text_exports::txt_report_text(first.document,
