@@ -6,7 +6,6 @@
 #include "handling/field_defs.h"
 #include "handling/handling_text.h"
 #include "handling/line_layout.h"
-#include "handling/number_text.h"
 #include "handling/vehicle_categories.h"
 
 #include <QHash>
@@ -14,13 +13,12 @@
 namespace cli {
 namespace {
 
-enum class Operation { Assign, Multiply, Add };
+using Operation = field_rules::Operation;
 
 struct Edit {
     QString key;
     Operation operation;
     QString operand; // the value, or the factor or delta as given
-    double number = 0;
 };
 
 struct Selection {
@@ -73,38 +71,14 @@ std::optional<Edit> parse_edit(const QString &argument, QString *error)
         *error = QStringLiteral("%1 is a text field: it takes FIELD=VALUE only.").arg(edit.key);
         return std::nullopt;
     }
-    const std::optional<double> number = number_text::parse(edit.operand);
-    if (!number) {
+    if (!field_rules::reads_as_number(edit.operand)) {
         *error = QStringLiteral("The %1 \"%2\" for %3 is not a number.")
                      .arg(operation == Operation::Multiply ? QStringLiteral("factor")
                                                            : QStringLiteral("delta"),
                           edit.operand, edit.key);
         return std::nullopt;
     }
-    edit.number = *number;
     return edit;
-}
-
-// The new text of one edit on a record's current text, or the reason it is refused.
-std::optional<QString> apply_edit(const Edit &edit, QStringView current, QString *why)
-{
-    QString value = edit.operand;
-    if (edit.operation != Operation::Assign) {
-        const std::optional<double> number = number_text::parse(current);
-        if (!number) {
-            *why = QStringLiteral("the value \"%1\" is not a number").arg(current);
-            return std::nullopt;
-        }
-        value = number_text::shortest(
-            edit.operation == Operation::Multiply ? *number * edit.number : *number + edit.number);
-    }
-    *why = field_rules::refusal(edit.key, value, field_rules::Refusals::Editor);
-    if (!why->isEmpty())
-        return std::nullopt;
-    std::optional<QString> form = editor_form(edit.key, value);
-    if (!form)
-        *why = QStringLiteral("the editor cannot hold the value %1").arg(value);
-    return form;
 }
 
 } // namespace
@@ -130,14 +104,16 @@ QString batch_set_help()
         "\n"
         "Makes the same edits on every vehicle chosen, with one backup and one write.\n"
         "EDIT is FIELD=VALUE, FIELD*=FACTOR or FIELD+=DELTA, applied in the order given;\n"
-        "each result is checked and stored as the editor stores it (two decimals, whole\n"
-        "numbers in integer fields). Every change is listed; if any value is refused,\n"
-        "nothing is written.\n"
+        "a value is refused as above. Factors and deltas work in exact decimal arithmetic\n"
+        "(a decimal comma reads as a point), and each result is stored by the editor's\n"
+        "rule: two decimals, exact halves away from zero, whole numbers cut toward zero\n"
+        "in integer fields. An edit that leaves a number as it was changes nothing. Every\n"
+        "change is listed; if any value is refused, or nothing changed, nothing is written.\n"
         "\n"
         "Options:\n"
         "  --all             every vehicle\n"
         "  --category KEY    the vehicles of a category of the editor's Filters menu:\n"
-        "                    sports, offroad, lowrider, bikes, boats or air\n"
+        "                    sports, offroad, lowrider, bikes, boats or air (any case)\n"
         "  --match TEXT      the vehicles whose name holds TEXT, in any letter case\n"
         "--category and --match together choose the vehicles that meet both, as the\n"
         "editor's list shows them. --output OUTPUT (-o) writes there instead of over\n"
@@ -167,9 +143,11 @@ int run_batch_set(const QStringList &arguments)
         } else if (argument == QLatin1String("--all")) {
             selection.all = true;
         } else if (argument == QLatin1String("--category")) {
-            const std::optional<QString> key = next(QStringLiteral("a category key"));
+            std::optional<QString> key = next(QStringLiteral("a category key"));
             if (!key)
                 return EXIT_TROUBLE;
+            const QString given = *key;
+            *key = key->toLower(); // as the menu names them, in any letter case
             if (*key == QLatin1String("all")) {
                 selection.all = true;
                 continue;
@@ -178,7 +156,7 @@ int run_batch_set(const QStringList &arguments)
                 QStringList keys = filter_keys();
                 keys.removeFirst();
                 return fail(QStringLiteral("\"%1\" is not a category: use %2.")
-                                .arg(*key, keys.join(QStringLiteral(", "))));
+                                .arg(given, keys.join(QStringLiteral(", "))));
             }
             selection.category = *key;
         } else if (argument == QLatin1String("--match")) {
@@ -240,11 +218,11 @@ int run_batch_set(const QStringList &arguments)
                                            "was written.")
                                 .arg(shown(path), record.id, edit.key));
             }
-            QString why;
-            const std::optional<QString> value = apply_edit(edit, *current, &why);
-            if (!value) {
+            const field_rules::Edited value =
+                field_rules::edit(edit.key, current->toString(), edit.operation, edit.operand);
+            if (!value.refused.isEmpty()) {
                 return fail(QStringLiteral("%1 %2: %3; nothing was written.")
-                                .arg(record.id, edit.key, why));
+                                .arg(record.id, edit.key, value.refused));
             }
             // Two fields on one token (drive type at token 10 or 11) take the value together.
             const qsizetype position = line_layout::position_of(edit.key, record.anchor);
@@ -259,7 +237,7 @@ int run_batch_set(const QStringList &arguments)
             position_key.insert(position, edit.key);
             for (const QString &key : line_layout::keys_in_line_order()) {
                 if (record.has(key) && line_layout::position_of(key, record.anchor) == position)
-                    record.set(key, *value);
+                    record.set(key, value.text);
             }
         }
         bool changed = false;
@@ -267,7 +245,10 @@ int run_batch_set(const QStringList &arguments)
             const std::optional<QStringView> before = original.value(key);
             const std::optional<QStringView> after = record.value(key);
             if (before && after && *before != *after) {
-                report += QStringLiteral("%1 %2: %3 -> %4\n").arg(record.id, key, *before, *after);
+                report +=
+                    printable(
+                        QStringLiteral("%1 %2: %3 -> %4").arg(record.id, key, *before, *after)) +
+                    QLatin1Char('\n');
                 changed = true;
             }
         }
@@ -277,9 +258,12 @@ int run_batch_set(const QStringList &arguments)
     if (chosen_count == 0)
         return fail(
             QStringLiteral("No vehicle of %1 is chosen, so nothing was written.").arg(shown(path)));
+    warn_if_stopped(path, *input);
+    // Nothing changed: the file in place keeps its bytes, and no backup is taken.
+    if (edited.isEmpty() && writes_in_place(path, output))
+        return EXIT_OK;
     for (VehicleRecord &record : edited)
         document.cars.insert(std::move(record));
-    warn_if_stopped(path, *input);
     return write_document(path, output, document, report, EXIT_OK);
 }
 

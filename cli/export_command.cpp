@@ -82,6 +82,8 @@ QString export_help()
         "  pdf    the PDF listing (needs no display)\n"
         "  csv    a spreadsheet table: a header of id and the 27 field names, one row\n"
         "         per vehicle in file order, texts as the file holds them (UTF-8);\n"
+        "         a text a spreadsheet would run as a formula (=, +, -, @, TAB or CR,\n"
+        "         and no number) gets a leading ', which import removes;\n"
         "         \"handling-tool import csv\" applies an edited table\n"
         "INPUT \"-\" reads the handling file from standard input. OUTPUT \"-\" writes cfg,\n"
         "json, txt, html or csv to standard output. OUTPUT may not be INPUT itself: use\n"

@@ -110,11 +110,14 @@ QString set_help()
                "copied to its backup (handling.cfg -> handling.cfg.bak, handling.txt ->\n"
                "handling.cfg.bak). OUTPUT \"-\" writes the file to standard output.\n"
                "\n"
-               "A value is refused, and nothing is written, when it is not a number for a\n"
-               "numeric field, holds a character that Latin-1 cannot hold or a blank, is empty,\n"
-               "would move the vehicle line's drive type, or names a field that the vehicle's\n"
-               "line is too short for. Where two fields share a token (drive type at token 10\n"
-               "or 11), both are set.\n"
+               "A value is refused, and nothing is written, when the editor would not keep it\n"
+               "as given (not a number, beyond -9999999 to 9999999, a fraction in an integer\n"
+               "field, more than two decimals, a drive or engine type other than its letters),\n"
+               "holds a character that Latin-1 cannot hold or a blank, is empty, would move\n"
+               "the vehicle line's drive type, or names a field that the vehicle's line is too\n"
+               "short for. A decimal comma reads as a point; a value is stored as the editor\n"
+               "stores it, and the same number in another form changes nothing. Where two\n"
+               "fields share a token (drive type at token 10 or 11), both are set.\n"
                "\n"
                "Options:\n"
                "  --output OUTPUT, -o OUTPUT   write there instead of over INPUT\n"
@@ -206,7 +209,7 @@ int run_single_set(const Options &options)
         if (!key)
             return fail(unknown_field(QStringLiteral("set"), argument.left(equals)));
         const QString value = argument.mid(equals + 1);
-        const QString why = field_rules::refusal(*key, value, field_rules::Refusals::Token);
+        const QString why = field_rules::refusal(*key, value, field_rules::Refusals::Editor);
         if (!why.isEmpty())
             return fail(
                 QStringLiteral("The value \"%1\" for %2 is refused: %3.").arg(value, *key, why));
@@ -236,11 +239,16 @@ int run_single_set(const Options &options)
                             .arg(earlier->key, assignment.key, record->id));
         }
         by_position.insert(position, assignment);
+        // Stored as the editor stores it; the same number in another form changes nothing.
+        const QString stored =
+            field_rules::edit(assignment.key, record->value(assignment.key)->toString(),
+                              field_rules::Operation::Assign, assignment.value)
+                .text;
         // A field that shares its token with another (drive type at token 10 or 11) is set
         // together with it: the writer would otherwise write the other one's old text there.
         for (const QString &key : line_layout::keys_in_line_order()) {
             if (record->has(key) && line_layout::position_of(key, record->anchor) == position)
-                record->set(key, assignment.value);
+                record->set(key, stored);
         }
     }
     if (!keeps_its_anchor(*record)) {
@@ -262,6 +270,9 @@ int run_single_set(const Options &options)
     }
 
     warn_if_stopped(path, *input);
+    // Nothing changed: the file in place keeps its bytes, and no backup is taken.
+    if (report.isEmpty() && writes_in_place(path, options.output))
+        return EXIT_OK;
     return write_document(path, options.output, document, report, EXIT_OK);
 }
 

@@ -3,7 +3,6 @@
 #include "modpack_support.h"
 
 #include "handling/csv_table.h"
-#include "handling/field_defs.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,13 +15,17 @@ QString import_help()
         "Usage: handling-tool import csv HANDLING CSV [-o OUT]\n"
         "\n"
         "Applies a spreadsheet table to the vehicles it names. The table is CSV\n"
-        "(RFC 4180, UTF-8) with a header row of id and field names, as \"handling-tool\n"
-        "export csv\" writes it; columns may be left out or reordered. A cell whose text\n"
-        "equals the vehicle's, or that is the same number in another form (\"850\" for\n"
-        "\"850.0\"), changes nothing; any other cell is checked as set checks a value and\n"
-        "stored as written. A row naming a vehicle the file lacks, an unknown column or a\n"
-        "refused value is an error naming its row and column, and nothing is written.\n"
-        "Every change is listed.\n"
+        "(RFC 4180, UTF-8) with a header row of id and field names in any letter case,\n"
+        "as \"handling-tool export csv\" writes it; columns may be left out or reordered.\n"
+        "The separator is \",\" or, when the header line holds more of them, \";\" (as a\n"
+        "spreadsheet set to a language with a decimal comma saves it). Blanks around a\n"
+        "cell are ignored, a decimal comma reads as a point, and a leading \"'\" that\n"
+        "export put before a formula-like text is removed. A cell whose text equals the\n"
+        "vehicle's, or that is the same number in another form (\"850\" for \"850.0\"),\n"
+        "changes nothing; any other cell is checked and stored as set does. A row naming\n"
+        "a vehicle the file lacks, an unknown column or a refused value is an error\n"
+        "naming its row and column, and nothing is written. Every change is listed; when\n"
+        "nothing changed, HANDLING is not written.\n"
         "\n"
         "Without -o, HANDLING is written in place after its backup, as set does.\n"
         "\n"
@@ -68,17 +71,18 @@ int run_import(const Options &options)
     if (!input)
         return EXIT_TROUBLE;
     QList<csv_table::Change> changes;
-    const auto refusal = [](const QString &key, const QString &text) {
-        return field_rules::refusal(key, text, field_rules::Refusals::Editor);
-    };
-    if (!csv_table::apply(input->document, table, refusal, &changes, &error))
+    if (!csv_table::apply(input->document, table, &changes, &error))
         return fail(QStringLiteral("%1, %2; nothing was written.").arg(shown(csv_path), error));
 
     QString report;
     for (const csv_table::Change &change : changes)
-        report += QStringLiteral("%1 %2: %3 -> %4\n")
-                      .arg(change.id, change.key, change.before, change.after);
+        report += printable(QStringLiteral("%1 %2: %3 -> %4")
+                                .arg(change.id, change.key, change.before, change.after)) +
+                  QLatin1Char('\n');
     warn_if_stopped(path, *input);
+    // Nothing changed: the file in place keeps its bytes, and no backup is taken.
+    if (changes.isEmpty() && writes_in_place(path, options.output))
+        return EXIT_OK;
     return write_document(path, options.output, input->document, report, EXIT_OK);
 }
 

@@ -23,6 +23,11 @@ std::optional<QString> editor_form(const QString &key, const QString &text)
     return rewritten.text;
 }
 
+bool writes_in_place(const QString &path, const std::optional<QString> &output)
+{
+    return !output || (*output != QLatin1String("-") && same_file(path, *output));
+}
+
 int write_document(const QString &path, const std::optional<QString> &output,
                    const HandlingDocument &document, const QString &report, int ok_status)
 {

@@ -14,6 +14,10 @@ namespace cli {
 // number, out of range).
 std::optional<QString> editor_form(const QString &key, const QString &text);
 
+// Whether writing goes over path itself: no OUTPUT, or an OUTPUT that names path. A
+// command that changed nothing leaves such a file alone, without a backup.
+bool writes_in_place(const QString &path, const std::optional<QString> &output);
+
 // Writes the document: to OUTPUT when given ("-" is standard output, without the report),
 // else over path with the editor's save sequence (checked to read back, backup, write).
 // Prints report once everything is written. Returns the exit

@@ -3,18 +3,43 @@
 #include "field_defs.h"
 #include "handling_text.h"
 #include "line_layout.h"
-#include "number_text.h"
 
 #include <QHash>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <utility>
 
 namespace csv_table {
 namespace {
 
+// A cell that a spreadsheet would take for a formula: one beginning with "=", "+", "-",
+// "@", TAB or CR that is no number. The cell is written with a leading "'", which
+// spreadsheets read as "text follows" and import removes again.
+bool starts_formula(QStringView cell)
+{
+    if (cell.isEmpty())
+        return false;
+    const QChar c = cell.front();
+    if (c == u'\t' || c == u'\r')
+        return true;
+    return (c == u'=' || c == u'+' || c == u'-' || c == u'@') &&
+           !field_rules::reads_as_number(cell);
+}
+
+bool is_guarded(QStringView cell)
+{
+    // A text that begins with "'" before what the guard protects is guarded in turn, so
+    // that removing one "'" on import always gives the text back.
+    return cell.size() >= 2 && cell.front() == u'\'' &&
+           (cell[1] == u'\'' || cell[1] == u'=' || cell[1] == u'+' || cell[1] == u'-' ||
+            cell[1] == u'@' || cell[1] == u'\t' || cell[1] == u'\r');
+}
+
 void append_cell(QString &out, QStringView cell)
 {
+    if (starts_formula(cell) || is_guarded(cell))
+        out += QLatin1Char('\'');
     bool quote = false;
     for (const QChar c : cell) {
         if (c == u',' || c == u'"' || c == u'\r' || c == u'\n') {
@@ -35,26 +60,36 @@ void append_cell(QString &out, QStringView cell)
     out += QLatin1Char('"');
 }
 
-bool is_text_field(const QString &key)
+// The separator of a table: ";" when its header line holds more of them than commas
+// outside quotes (a spreadsheet set to a language with a decimal comma writes it).
+QChar separator_of(QStringView text)
 {
-    for (const FieldDef &field : editor_field_list()) {
-        if (field.key == key)
-            return field.kind == FieldKind::Text;
+    qsizetype commas = 0, semicolons = 0;
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && (c == u'\n' || c == u'\r'))
+            break;
+        else if (!quoted && c == u',')
+            ++commas;
+        else if (!quoted && c == u';')
+            ++semicolons;
     }
-    return false; // suspHighSpd, which no window shows, is a number
+    return semicolons > commas ? QLatin1Char(';') : QLatin1Char(',');
 }
 
-// A spreadsheet writes numbers in its own form ("850.0" comes back as "850"): that is
-// no edit.
-bool unchanged(const QString &key, QStringView cell, QStringView stored)
+bool is_cell_blank(QChar c)
 {
-    if (cell == stored)
-        return true;
-    if (is_text_field(key))
-        return false;
-    const std::optional<double> a = number_text::parse(cell);
-    const std::optional<double> b = number_text::parse(stored);
-    return a && b && *a == *b;
+    return c == u' ' || c == u'\t';
+}
+
+// A cell as imported: surrounding blanks trimmed, then the guard "'" of a text that
+// would read as a formula removed.
+QStringView imported(QStringView cell)
+{
+    cell = handling_text::strip(cell);
+    return is_guarded(cell) ? cell.sliced(1) : cell;
 }
 
 } // namespace
@@ -107,13 +142,20 @@ bool parse(const QByteArray &bytes, Table *table, QString *error)
 
     const QString &text = table->text;
     const qsizetype n = text.size();
+    const QChar separator = separator_of(text);
+    table->separator = separator;
     QList<QStringView> row;
     int line = 1;
     qsizetype i = 0;
     while (i < n) {
-        // One cell, then the comma or row end after it.
+        // One cell, then the separator or row end after it. Blanks before a quoted cell
+        // and after it are no part of it.
         QStringView cell;
-        if (text[i] == u'"') {
+        qsizetype first = i;
+        while (first < n && is_cell_blank(text[first]))
+            ++first;
+        if (first < n && text[first] == u'"') {
+            i = first;
             const int quote_line = line;
             const qsizetype start = ++i;
             bool doubled = false;
@@ -142,20 +184,22 @@ bool parse(const QByteArray &bytes, Table *table, QString *error)
                     cell.toString().replace(QStringLiteral("\"\""), QStringLiteral("\"")));
                 cell = table->unquoted.back();
             }
-            if (i < n && text[i] != u',' && text[i] != u'\r' && text[i] != u'\n') {
+            while (i < n && is_cell_blank(text[i]))
+                ++i;
+            if (i < n && text[i] != separator && text[i] != u'\r' && text[i] != u'\n') {
                 *error = QStringLiteral("line %1: text follows a quoted cell").arg(line);
                 return false;
             }
         } else {
             const qsizetype start = i;
-            while (i < n && text[i] != u',' && text[i] != u'\r' && text[i] != u'\n')
+            while (i < n && text[i] != separator && text[i] != u'\r' && text[i] != u'\n')
                 ++i;
             cell = QStringView(text).sliced(start, i - start);
         }
-        row.append(cell);
+        row.append(imported(cell));
         if (i >= n)
             break;
-        if (text[i] == u',') {
+        if (text[i] == separator) {
             ++i;
             if (i == n)
                 row.append(QStringView()); // a last row ending in a comma
@@ -171,8 +215,7 @@ bool parse(const QByteArray &bytes, Table *table, QString *error)
     return true;
 }
 
-bool apply(HandlingDocument &document, const Table &table, const Check &check,
-           QList<Change> *changes, QString *error)
+bool apply(HandlingDocument &document, const Table &table, QList<Change> *changes, QString *error)
 {
     const QList<QList<QStringView>> &rows = table.rows;
     if (rows.isEmpty()) {
@@ -188,7 +231,7 @@ bool apply(HandlingDocument &document, const Table &table, const Check &check,
         const auto where = [&] {
             return QStringLiteral("row 1, column %1 (%2)").arg(c + 1).arg(name);
         };
-        if (name == QLatin1String("id")) {
+        if (name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0) {
             if (id_column >= 0) {
                 *error = where() + QStringLiteral(": a second id column");
                 return false;
@@ -196,12 +239,17 @@ bool apply(HandlingDocument &document, const Table &table, const Check &check,
             id_column = c;
             continue;
         }
-        const qsizetype index = line_layout::keys_in_line_order().indexOf(name);
-        if (index < 0) {
+        const QList<QString> &names = line_layout::keys_in_line_order();
+        const qsizetype index = std::find_if(names.cbegin(), names.cend(),
+                                             [&](const QString &key) {
+                                                 return key.compare(name, Qt::CaseInsensitive) == 0;
+                                             }) -
+                                names.cbegin();
+        if (index == names.size()) {
             *error = where() + QStringLiteral(": not a field name");
             return false;
         }
-        if (keys.contains(name)) {
+        if (keys.contains(line_layout::keys_in_line_order()[index])) {
             *error = where() + QStringLiteral(": the column stands twice");
             return false;
         }
@@ -268,15 +316,21 @@ bool apply(HandlingDocument &document, const Table &table, const Check &check,
                              .arg(id, key);
                 return false;
             }
-            if (unchanged(key, cell, *stored))
+            if (cell == *stored)
                 continue;
             const QString value = cell.toString();
-            const QString refused = check(key, value);
-            if (!refused.isEmpty()) {
-                *error = where() +
-                         QStringLiteral(": the value \"%1\" is refused: %2").arg(value, refused);
+            const field_rules::Edited edited =
+                field_rules::edit(key, stored->toString(), field_rules::Operation::Assign, value);
+            if (!edited.refused.isEmpty()) {
+                *error =
+                    where() +
+                    QStringLiteral(": the value \"%1\" is refused: %2").arg(value, edited.refused);
                 return false;
             }
+            // A spreadsheet writes numbers in its own form ("850.0" comes back as "850"):
+            // the same number is no edit.
+            if (edited.text == *stored)
+                continue;
             // Two members on one token (drive type at token 10 or 11) are set together.
             const qsizetype position = line_layout::position_of(key, original->anchor);
             if (const auto other = position_column.constFind(position);
@@ -298,8 +352,8 @@ bool apply(HandlingDocument &document, const Table &table, const Check &check,
                 const std::optional<QStringView> before = original->value(shared);
                 if (!before)
                     continue;
-                made.append({id, shared, before->toString(), value});
-                record->set(shared, value);
+                made.append({id, shared, before->toString(), edited.text});
+                record->set(shared, edited.text);
             }
         }
         if (record)

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
+#include <vector>
 
 const QList<FieldGroup> &FIELD_DEFS()
 {
@@ -72,12 +74,263 @@ QString with_points(const QString &text)
     return copy;
 }
 
-// A decimal spin box rounds through Qt's fixed-point text, which takes exact halves
-// away from zero, then bounds the result to its range; the rule must give what the
-// field shows, so it rounds the same way.
-double spin_box_round(double value)
+// An exact decimal number: (negative ? -1 : 1) * digits * 10^exponent, with digits
+// (ASCII) free of leading and trailing zeros; zero has no digits. A field's rule is
+// applied to this exact value, so that no binary approximation decides a rounding or a
+// cut (147500 times 1.13 is 166675, not a hair below it).
+struct Decimal {
+    bool negative = false;
+    std::string digits;
+    long long exponent = 0;
+};
+
+// Exponents beyond this are held at it: such a number is far beyond the range or far
+// below the second decimal either way, and only its side of zero still counts.
+constexpr long long EXPONENT_CAP = 100'000'000;
+
+void normalize(Decimal &d)
 {
-    return std::clamp(QString::number(value, 'f', DECIMALS).toDouble(), -DLIMIT, DLIMIT);
+    const std::size_t lead = d.digits.find_first_not_of('0');
+    if (lead == std::string::npos) {
+        d = Decimal();
+        return;
+    }
+    d.digits.erase(0, lead);
+    const std::size_t last = d.digits.find_last_not_of('0');
+    d.exponent += qint64(d.digits.size() - 1 - last);
+    d.digits.resize(last + 1);
+}
+
+// The number a text writes, in the grammar number_text::parse reads (which decides what
+// reads at all); nothing when it does not read as a finite number.
+std::optional<Decimal> read_decimal(QStringView text)
+{
+    if (!number_text::parse(text))
+        return std::nullopt;
+    const auto is_space = [](QChar c) {
+        return handling_text::is_blank(c.unicode()) || c.isSpace();
+    };
+    qsizetype i = 0, end = text.size();
+    while (i < end && is_space(text[i]))
+        ++i;
+    while (end > i && is_space(text[end - 1]))
+        --end;
+    Decimal d;
+    if (i < end && (text[i] == u'+' || text[i] == u'-'))
+        d.negative = text[i++] == u'-';
+    long long fraction_digits = 0;
+    bool in_fraction = false;
+    for (; i < end && text[i] != u'e' && text[i] != u'E'; ++i) {
+        if (text[i] == u'.') {
+            in_fraction = true;
+            continue;
+        }
+        d.digits.push_back(char(text[i].unicode()));
+        if (in_fraction)
+            ++fraction_digits;
+    }
+    long long exponent = 0;
+    if (i < end) {
+        ++i; // the e
+        bool exponent_negative = false;
+        if (text[i] == u'+' || text[i] == u'-')
+            exponent_negative = text[i++] == u'-';
+        for (; i < end; ++i)
+            exponent = std::min(EXPONENT_CAP, exponent * 10 + (text[i].unicode() - u'0'));
+        if (exponent_negative)
+            exponent = -exponent;
+    }
+    d.exponent = std::max(-EXPONENT_CAP, exponent - fraction_digits);
+    normalize(d);
+    return d;
+}
+
+bool equal(const Decimal &a, const Decimal &b)
+{
+    return a.negative == b.negative && a.digits == b.digits && a.exponent == b.exponent;
+}
+
+Decimal multiply(const Decimal &a, const Decimal &b)
+{
+    if (a.digits.empty() || b.digits.empty())
+        return Decimal();
+    std::vector<int> sum(a.digits.size() + b.digits.size(), 0);
+    for (std::size_t i = a.digits.size(); i-- > 0;) {
+        int carry = 0;
+        for (std::size_t j = b.digits.size(); j-- > 0;) {
+            const int at = sum[i + j + 1] + (a.digits[i] - '0') * (b.digits[j] - '0') + carry;
+            sum[i + j + 1] = at % 10;
+            carry = at / 10;
+        }
+        sum[i] += carry;
+    }
+    Decimal product;
+    product.negative = a.negative != b.negative;
+    for (const int digit : sum)
+        product.digits.push_back(char('0' + digit));
+    product.exponent = std::max(-EXPONENT_CAP, std::min(EXPONENT_CAP, a.exponent + b.exponent));
+    normalize(product);
+    return product;
+}
+
+// A number so small beside the other operand that it lies below every digit of it and
+// below the third decimal changes no rounding of the sum but by its sign: it is replaced
+// by a unit just below both, which keeps the alignment of a sum short.
+Decimal negligible_beside(const Decimal &small, const Decimal &large)
+{
+    const long long floor = std::min(large.exponent, -3LL);
+    if (small.exponent + qint64(small.digits.size()) >= floor - 1)
+        return small;
+    Decimal unit;
+    unit.negative = small.negative;
+    unit.digits = "1";
+    unit.exponent = floor - 2;
+    return unit;
+}
+
+Decimal add(Decimal a, Decimal b)
+{
+    if (a.digits.empty())
+        return b;
+    if (b.digits.empty())
+        return a;
+    a = negligible_beside(a, b);
+    b = negligible_beside(b, a);
+    const long long low = std::min(a.exponent, b.exponent);
+    const auto widened = [low](const Decimal &d) {
+        return d.digits + std::string(std::size_t(d.exponent - low), '0');
+    };
+    std::string x = widened(a), y = widened(b);
+    const std::size_t width = std::max(x.size(), y.size()) + 1;
+    x.insert(0, width - x.size(), '0');
+    y.insert(0, width - y.size(), '0');
+    Decimal result;
+    result.exponent = low;
+    if (a.negative == b.negative) {
+        result.negative = a.negative;
+        result.digits.assign(width, '0');
+        int carry = 0;
+        for (std::size_t i = width; i-- > 0;) {
+            const int at = (x[i] - '0') + (y[i] - '0') + carry;
+            result.digits[i] = char('0' + at % 10);
+            carry = at / 10;
+        }
+    } else {
+        // The larger magnitude less the smaller, with the larger one's sign.
+        if (x < y) {
+            std::swap(x, y);
+            result.negative = b.negative;
+        } else {
+            result.negative = a.negative;
+        }
+        result.digits.assign(width, '0');
+        int borrow = 0;
+        for (std::size_t i = width; i-- > 0;) {
+            int at = (x[i] - '0') - (y[i] - '0') - borrow;
+            borrow = at < 0 ? 1 : 0;
+            result.digits[i] = char('0' + at + 10 * borrow);
+        }
+    }
+    normalize(result);
+    return result;
+}
+
+// The number times 10^places as a whole number, cut toward zero or rounded with exact
+// halves away from zero; nothing when it needs more than 18 digits.
+struct Scaled {
+    long long value = 0;
+    bool inexact = false; // digits were dropped
+};
+std::optional<Scaled> scaled(const Decimal &d, int places, bool round_half_away)
+{
+    Scaled result;
+    if (d.digits.empty())
+        return result;
+    const long long shift = d.exponent + places;
+    const long long size = qint64(d.digits.size());
+    const long long kept = size + shift; // digits before the cut
+    if (kept > 18)
+        return std::nullopt;
+    long long magnitude = 0;
+    for (long long i = 0; i < std::min(size, kept); ++i)
+        magnitude = magnitude * 10 + (d.digits[std::size_t(i)] - '0');
+    for (long long i = size; i < kept; ++i)
+        magnitude *= 10;
+    if (shift < 0) {
+        // The last digit is never zero, and it is among those dropped.
+        result.inexact = true;
+        const char first_dropped = kept >= 0 ? d.digits[std::size_t(kept)] : '0';
+        if (round_half_away && first_dropped >= '5')
+            ++magnitude;
+    }
+    result.value = d.negative ? -magnitude : magnitude;
+    return result;
+}
+
+// A whole number of hundredths (or of units) as the editor's text: no trailing fraction
+// zeros, no point for a whole value, "0" for zero.
+QString scaled_text(long long value, int places)
+{
+    if (value == 0)
+        return QStringLiteral("0");
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    if (digits.size() <= std::size_t(places))
+        digits.insert(0, std::size_t(places) + 1 - digits.size(), '0');
+    std::string text = digits.substr(0, digits.size() - std::size_t(places));
+    std::string fraction = digits.substr(digits.size() - std::size_t(places));
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+    if (!fraction.empty())
+        text += '.' + fraction;
+    if (value < 0)
+        text.insert(0, 1, '-');
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+// An exact number in plain notation, for messages; a very long one in the shortest text
+// of its nearest double.
+QString plain_text(const Decimal &d)
+{
+    if (d.digits.empty())
+        return QStringLiteral("0");
+    if (d.exponent > 24 || d.exponent < -24 || d.digits.size() > 40)
+        return number_text::shortest((d.negative ? -1.0 : 1.0) *
+                                     std::stod(d.digits + 'e' + std::to_string(d.exponent)));
+    std::string digits = d.digits;
+    std::string text;
+    if (d.exponent >= 0) {
+        text = digits + std::string(std::size_t(d.exponent), '0');
+    } else {
+        const std::size_t places = std::size_t(-d.exponent);
+        if (digits.size() <= places)
+            digits.insert(0, places + 1 - digits.size(), '0');
+        text =
+            digits.substr(0, digits.size() - places) + '.' + digits.substr(digits.size() - places);
+    }
+    if (d.negative)
+        text.insert(0, 1, '-');
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+// The field's rule on an exact number: what the field shows and an edit stores, and how
+// that differs from the number.
+Rewrite exact_rewrite(FieldKind kind, const Decimal &d)
+{
+    if (kind == FieldKind::Integer) {
+        const std::optional<Scaled> whole = scaled(d, 0, false);
+        if (!whole || whole->value < std::numeric_limits<qint32>::min() ||
+            whole->value > std::numeric_limits<qint32>::max())
+            return {Change::OutOfRange, QStringLiteral("0")}; // shows 0, as unreadable
+        if (whole->value > LIMIT || whole->value < -LIMIT)
+            return {Change::OutOfRange, scaled_text(whole->value < 0 ? -LIMIT : LIMIT, 0)};
+        return {whole->inexact ? Change::Fraction : Change::FormOnly, scaled_text(whole->value, 0)};
+    }
+    constexpr long long SCALE = 100; // 10^DECIMALS
+    const std::optional<Scaled> cents = scaled(d, DECIMALS, true);
+    if (!cents || cents->value > LIMIT * SCALE || cents->value < -LIMIT * SCALE)
+        return {Change::OutOfRange, scaled_text(d.negative ? -LIMIT : LIMIT, 0)};
+    return {cents->inexact ? Change::MoreDecimals : Change::FormOnly,
+            scaled_text(cents->value, DECIMALS)};
 }
 
 Rewrite decide(const QString &stored, QString text, Change value_change)
@@ -151,20 +404,18 @@ std::optional<Rewrite> rewrite_plain_number(FieldKind kind, const QString &store
 
 double decimal_value(const QString &text)
 {
-    const std::optional<double> number = number_text::parse(with_points(text));
-    return number ? spin_box_round(*number) : 0.0;
+    const std::optional<Decimal> number = read_decimal(with_points(text));
+    if (!number)
+        return 0.0;
+    return number_text::read_or_zero(exact_rewrite(FieldKind::Decimal, *number).text);
 }
 
 int integer_value(const QString &text)
 {
-    const std::optional<double> number = number_text::parse(with_points(text));
+    const std::optional<Decimal> number = read_decimal(with_points(text));
     if (!number)
         return 0;
-    const double whole = std::trunc(*number);
-    if (whole < double(std::numeric_limits<qint32>::min()) ||
-        whole > double(std::numeric_limits<qint32>::max()))
-        return 0;
-    return int(std::clamp(whole, -DLIMIT, DLIMIT));
+    return exact_rewrite(FieldKind::Integer, *number).text.toInt();
 }
 
 QString decimal_text(double value)
@@ -204,29 +455,11 @@ Rewrite rewrite_by_conversion(FieldKind kind, const QString &stored)
     QString text = with_points(stored);
     if (kind == FieldKind::Text)
         return decide(stored, std::move(text), Change::Comma);
-
-    const std::optional<double> number = number_text::parse(text);
+    const std::optional<Decimal> number = read_decimal(text);
     if (!number)
         return {Change::NotANumber, QStringLiteral("0")};
-
-    if (kind == FieldKind::Integer) {
-        const double whole = std::trunc(*number);
-        if (whole < double(std::numeric_limits<qint32>::min()) ||
-            whole > double(std::numeric_limits<qint32>::max()))
-            return {Change::OutOfRange, QStringLiteral("0")};
-        const int shown = integer_value(stored);
-        const Change change = double(shown) != whole ? Change::OutOfRange
-                              : whole != *number     ? Change::Fraction
-                                                     : Change::FormOnly;
-        return decide(stored, integer_text(shown), change);
-    }
-
-    const double rounded = QString::number(*number, 'f', DECIMALS).toDouble();
-    const double shown = spin_box_round(*number);
-    const Change change = shown != rounded     ? Change::OutOfRange
-                          : rounded != *number ? Change::MoreDecimals
-                                               : Change::FormOnly;
-    return decide(stored, decimal_text(shown), change);
+    Rewrite shown = exact_rewrite(kind, *number);
+    return decide(stored, std::move(shown.text), shown.change);
 }
 
 TypedDecimal read_typed_decimal(QStringView text)
@@ -310,13 +543,73 @@ QString refusal(QStringView key, const QString &text, Refusals rules)
                                     "vehicle line's anchor");
     }
     const FieldKind *kind = kind_of(key);
-    if (kind && *kind != FieldKind::Text) {
-        if (!number_text::parse(text))
-            return QStringLiteral("it is not a number");
-        if (editor && rewrite(*kind, text).change == Change::OutOfRange)
-            return QStringLiteral("it lies beyond the editor's range of -9999999 to 9999999");
+    if (!kind || *kind == FieldKind::Text)
+        return QString();
+    if (!editor)
+        return number_text::parse(text) ? QString() : QStringLiteral("it is not a number");
+    const std::optional<Decimal> number = read_decimal(with_points(text));
+    if (!number)
+        return QStringLiteral("it is not a number");
+    switch (exact_rewrite(*kind, *number).change) {
+    case Change::OutOfRange:
+        return QStringLiteral("it lies beyond the editor's range of -9999999 to 9999999");
+    case Change::Fraction:
+        return QStringLiteral("%1 is an integer field, which holds whole numbers only").arg(key);
+    case Change::MoreDecimals:
+        return QStringLiteral("%1 holds two decimals, and the value has more").arg(key);
+    default:
+        return QString();
     }
-    return QString();
+}
+
+bool same_number(QStringView a, QStringView b)
+{
+    const std::optional<Decimal> x = read_decimal(with_points(a.toString()));
+    const std::optional<Decimal> y = read_decimal(with_points(b.toString()));
+    return x && y && equal(*x, *y);
+}
+
+bool reads_as_number(QStringView text)
+{
+    return number_text::parse(with_points(text.toString())).has_value();
+}
+
+Edited edit(QStringView key, const QString &current, Operation operation, const QString &operand)
+{
+    const FieldKind *kind = kind_of(key);
+    if (operation == Operation::Assign) {
+        if (QString why = refusal(key, operand, Refusals::Editor); !why.isEmpty())
+            return {QString(), why};
+        if (!kind || *kind == FieldKind::Text)
+            return {operand, QString()};
+        if (same_number(current, operand))
+            return {current, QString()};
+        return {exact_rewrite(*kind, *read_decimal(with_points(operand))).text, QString()};
+    }
+    if (!kind || *kind == FieldKind::Text)
+        return {QString(), QStringLiteral("%1 is a text field, which takes a value only").arg(key)};
+    const std::optional<Decimal> by = read_decimal(with_points(operand));
+    if (!by) {
+        return {QString(), QStringLiteral("the %1 \"%2\" is not a number")
+                               .arg(operation == Operation::Multiply ? QStringLiteral("factor")
+                                                                     : QStringLiteral("delta"),
+                                    operand)};
+    }
+    const std::optional<Decimal> now = read_decimal(with_points(current));
+    if (!now)
+        return {QString(), QStringLiteral("the value \"%1\" is not a number").arg(current)};
+    const Decimal result = operation == Operation::Multiply ? multiply(*now, *by) : add(*now, *by);
+    const Rewrite stored = exact_rewrite(*kind, result);
+    if (stored.change == Change::OutOfRange) {
+        return {
+            QString(),
+            QStringLiteral("the result %1 lies beyond the editor's range of -9999999 to 9999999")
+                .arg(plain_text(result))};
+    }
+    // An edit that leaves the number as it was keeps its text ("1250.0" times 1).
+    if (equal(result, *now) || equal(*read_decimal(stored.text), *now))
+        return {current, QString()};
+    return {stored.text, QString()};
 }
 
 } // namespace field_rules

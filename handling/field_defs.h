@@ -61,8 +61,8 @@ struct Rewrite {
     QString text; // the text the editor stores
 };
 Rewrite rewrite(FieldKind kind, const QString &stored);
-// The same worked out by converting the text to a number and back, as the editor does;
-// rewrite takes a shortcut for texts in the editor's own plain form. Tests compare them.
+// The same worked out from the exact decimal number the text writes; rewrite takes a
+// shortcut for texts in the editor's own plain form. Tests compare them.
 Rewrite rewrite_by_conversion(FieldKind kind, const QString &stored);
 // Only the change of rewrite, without making the editor's text: a check asks it of every
 // value of a file, and nearly all of them are in the plain form and need no text.
@@ -98,7 +98,27 @@ enum class Refusals {
     Editor,
 };
 // Why a text cannot be stored under a field key, as a phrase that ends a sentence, or an
-// empty text when it can.
+// empty text when it can. Under the editor's rules a number must also be one the field
+// holds as it is: no fraction in an integer field, at most two decimals. A decimal comma
+// reads as a point.
 QString refusal(QStringView key, const QString &text, Refusals rules);
+
+// One edit of a record's field, as the command-line tool makes it: a value assigned, or
+// the current number multiplied by a factor or raised by a delta. The arithmetic is exact
+// decimal arithmetic on the numbers the texts write (a comma reads as a point), and its
+// result is stored by the field's rule: two decimals, exact halves away from zero, as a
+// decimal field rounds; whole numbers cut toward zero in an integer field.
+enum class Operation { Assign, Multiply, Add };
+struct Edited {
+    // The text the field holds afterwards: the editor's text of the new value, or the
+    // current text itself when the edit leaves its number as it was.
+    QString text;
+    QString refused; // why the edit cannot be made, a phrase that ends a sentence
+};
+Edited edit(QStringView key, const QString &current, Operation operation, const QString &operand);
+// Whether two texts read as the same number (a comma as a point), exactly.
+bool same_number(QStringView a, QStringView b);
+// Whether a text reads as a number the way a numeric field reads it (a comma as a point).
+bool reads_as_number(QStringView text);
 
 } // namespace field_rules

@@ -1005,8 +1005,8 @@ void TestCli::errors_data()
 
     QTest::newRow("set: not a number")
         << QStringList({"set", "%clean", "MESA", "mass=heavy"}) << QString("not a number");
-    QTest::newRow("set: decimal comma")
-        << QStringList({"set", "%clean", "MESA", "mass=1,5"}) << QString("not a number");
+    QTest::newRow("set: fraction in an integer field")
+        << QStringList({"set", "%clean", "MESA", "numGears=5.5"}) << QString("whole numbers");
     QTest::newRow("set: beyond Latin-1")
         << QStringList({"set", "%clean", "MESA", "engineType=\u0416"}) << QString("Latin-1");
     QTest::newRow("set: blank inside")
@@ -1024,7 +1024,7 @@ void TestCli::errors_data()
     QTest::newRow("set: drive type that is no drive type")
         << QStringList({"set", "%clean", "MESA", "driveType=X"}) << QString("drive type");
     QTest::newRow("set: engine type that breaks the pair")
-        << QStringList({"set", "%clean", "MESA", "engineType=F"}) << QString("drive type");
+        << QStringList({"set", "%clean", "MESA", "engineType=F"}) << QString("engine type");
     QTest::newRow("set: missing file")
         << QStringList({"set", "%missing", "MESA", "mass=1"}) << QString("missing.cfg");
     QTest::newRow("set: folder") << QStringList({"set", "%dir", "MESA", "mass=1"})

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,16 +117,18 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments"); // after the file
         QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QStringList>("file_edits"); // replacements in the base file first
 
         QTest::newRow("category, with a vehicle in two categories")
             << QStringList{"--category", "bikes", "mass*=1.1"}
-            << QStringList{"QUAD mass: 400 -> 440", "SANCHEZ mass: 500 -> 550"};
+            << QStringList{"QUAD mass: 400 -> 440", "SANCHEZ mass: 500 -> 550"} << QStringList();
         QTest::newRow("match in any letter case, anywhere in the name")
             << QStringList{"--match", "aN", "maxVelocity+=10"}
-            << QStringList{"BANSHEE maxVelocity: 200 -> 210", "SANCHEZ maxVelocity: 190 -> 200"};
+            << QStringList{"BANSHEE maxVelocity: 200 -> 210", "SANCHEZ maxVelocity: 190 -> 200"}
+            << QStringList();
         QTest::newRow("category and match together")
             << QStringList{"--category", "offroad", "--match", "m", "abs=1"}
-            << QStringList{"MESA abs: 0 -> 1"};
+            << QStringList{"MESA abs: 0 -> 1"} << QStringList();
         QTest::newRow("all, in the editor's form, edits in order")
             << QStringList{"--all", "numGears*=1.5", "mass*=1.0001", "dragMult+=0.01"}
             << QStringList{"BANSHEE mass: 1400 -> 1400.14",  "BANSHEE dragMult: 2 -> 2.01",
@@ -135,24 +138,47 @@ private slots:
                            "QUAD numGears: 5 -> 7",          "SANCHEZ mass: 500 -> 500.05",
                            "SANCHEZ dragMult: 5 -> 5.01",    "SANCHEZ numGears: 5 -> 7",
                            "MESA mass: 1300 -> 1300.13",     "MESA dragMult: 2.5 -> 2.51",
-                           "MESA numGears: 5 -> 7"};
+                           "MESA numGears: 5 -> 7"}
+            << QStringList();
         QTest::newRow("a value already held is no change")
             << QStringList{"--match", "SANCHEZ", "mass=500.00", "driveType=4"}
-            << QStringList{"SANCHEZ driveType: R -> 4"};
+            << QStringList{"SANCHEZ driveType: R -> 4"} << QStringList();
+        QTest::newRow("category key in another letter case")
+            << QStringList{"--category", "Bikes", "abs=1"}
+            << QStringList{"QUAD abs: 0 -> 1", "SANCHEZ abs: 0 -> 1"} << QStringList();
+        // Exact decimal arithmetic: in doubles, 147500 * 1.13 lies a hair below 166675.
+        QTest::newRow("a product that is a whole number")
+            << QStringList{"--match", "BANSHEE", "monetaryValue*=1.13"}
+            << QStringList{"BANSHEE monetaryValue: 147500 -> 166675"}
+            << QStringList{"42000 2209=>147500 2209"};
+        QTest::newRow("an exact half of a product")
+            << QStringList{"--match", "BANSHEE", "dragMult*=1.5"}
+            << QStringList{"BANSHEE dragMult: 0.67 -> 1.01"}
+            << QStringList{"BANSHEE 1400 3000 2=>BANSHEE 1400 3000 0.67"};
+        QTest::newRow("a decimal comma in the file, in the factor and the delta")
+            << QStringList{"--match", "BANSHEE", "tractionLoss*=2", "tractionBias+=0,25"}
+            << QStringList{"BANSHEE tractionLoss: 0,85 -> 1.7", "BANSHEE tractionBias: 0,5 -> 0.75"}
+            << QStringList{"0.75 0.85 0.5 5 200=>0.75 0,85 0,5 5 200"};
+        QTest::newRow("an identifier with a terminal sequence, listed escaped")
+            << QStringList{"--match", "BAN", "mass=1450"}
+            << QStringList{"BAN\\x1b[2JSHEE mass: 1400 -> 1450"}
+            << QStringList{"BANSHEE 1400=>BAN\x1b[2JSHEE 1400"};
     }
 
     void batch()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QStringList, listed);
+        QFETCH(QStringList, file_edits);
         QTemporaryDir dir;
         const QString path = dir.filePath("handling.cfg");
-        QVERIFY(write_bytes(path, base_text()));
+        const QByteArray text = edited(base_text(), file_edits);
+        QVERIFY(write_bytes(path, text));
 
         const Result result = run_tool(QStringList{"set", path} + arguments);
         QVERIFY2(result.status == 0, result.err.constData());
         QCOMPARE(lines_of(result.out), listed);
-        QCOMPARE(read_bytes(dir.filePath("handling.cfg.bak")), base_text());
+        QCOMPARE(read_bytes(dir.filePath("handling.cfg.bak")), text);
         // What is listed is what changed, and nothing else did (diff lists by name).
         const Result diff = run_tool({"diff", dir.filePath("handling.cfg.bak"), path});
         QStringList differences = lines_of(diff.out), sorted_listed = listed;
@@ -195,6 +221,155 @@ private slots:
         QVERIFY2(result.err.contains(mention.toUtf8()), result.err.constData());
         QCOMPARE(read_bytes(path), text);
         QCOMPARE(entries(dir.path()), QStringList{"handling.cfg"});
+    }
+
+    // What single set, batch set and import refuse, they refuse alike, for the same
+    // reason; and the file keeps its bytes.
+    void one_rule_for_every_edit_data()
+    {
+        QTest::addColumn<QString>("assignment");
+        QTest::addColumn<QString>("mention");
+        QTest::newRow("fraction in an integer field") << "numGears=5.5"
+                                                      << "whole numbers";
+        QTest::newRow("beyond the range") << "mass=99999999999"
+                                          << "range";
+        QTest::newRow("more than two decimals") << "mass=1400.555"
+                                                << "two decimals";
+        QTest::newRow("not a number") << "mass=heavy"
+                                      << "not a number";
+        QTest::newRow("drive type") << "driveType=X"
+                                    << "the drive type is";
+        QTest::newRow("engine type") << "engineType=F"
+                                     << "the engine type is";
+    }
+
+    void one_rule_for_every_edit()
+    {
+        QFETCH(QString, assignment);
+        QFETCH(QString, mention);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("handling.cfg"), csv = dir.filePath("table.csv");
+        QVERIFY(write_bytes(path, base_text()));
+        const QStringList pair = assignment.split(QLatin1Char('='));
+        QVERIFY(write_bytes(csv, ("id;" + pair[0] + "\r\nBANSHEE;" + pair[1] + "\r\n").toUtf8()));
+        QStringList reasons;
+        for (const QStringList &arguments : {QStringList{"set", path, "BANSHEE", assignment},
+                                             QStringList{"set", path, "--all", assignment},
+                                             QStringList{"import", "csv", path, csv}}) {
+            const Result result = run_tool(arguments);
+            QCOMPARE(result.status, 2);
+            const QString err = QString::fromUtf8(result.err);
+            const qsizetype at = err.indexOf(QStringLiteral("is refused: "));
+            QVERIFY2(at >= 0 && err.contains(mention), qPrintable(err));
+            QString reason = err.mid(at + 12).trimmed();
+            reason = reason.left(reason.indexOf(QRegularExpression(QStringLiteral("[.;]( |$)"))));
+            reasons.append(reason);
+        }
+        QCOMPARE(reasons.at(1), reasons.at(0));
+        QCOMPARE(reasons.at(2), reasons.at(0));
+        QCOMPARE(read_bytes(path), base_text());
+        QCOMPARE(entries(dir.path()), QStringList({"handling.cfg", "table.csv"}));
+    }
+
+    // An edit that leaves every number as it was lists nothing and leaves the file alone:
+    // no rewrite, no backup.
+    void edits_that_change_nothing_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // %f is the file, %t the table
+        QTest::addColumn<QByteArray>("table");
+        const QByteArray none;
+        QTest::newRow("times 1") << QStringList{"set", "%f", "--all", "mass*=1"} << none;
+        QTest::newRow("a change below the second decimal")
+            << QStringList{"set", "%f", "--all", "mass*=1.000001"} << none;
+        QTest::newRow("the same number assigned")
+            << QStringList{"set", "%f", "BANSHEE", "mass=1250"} << none;
+        QTest::newRow("batch, the same number with a comma")
+            << QStringList{"set", "%f", "--match", "BANSHEE", "mass=1250,00"} << none;
+        QTest::newRow("import, the same number with a comma")
+            << QStringList{"import", "csv", "%f", "%t"}
+            << QByteArray("ID;MASS\r\nbanshee;1250,00\r\n");
+    }
+
+    void edits_that_change_nothing()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, table);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("handling.cfg"), csv = dir.filePath("table.csv");
+        const QByteArray text = edited(base_text(), {"BANSHEE 1400=>BANSHEE 1250.0"});
+        QVERIFY(write_bytes(path, text));
+        QVERIFY(write_bytes(csv, table));
+        arguments.replaceInStrings(QStringLiteral("%f"), path);
+        arguments.replaceInStrings(QStringLiteral("%t"), csv);
+        const Result result = run_tool(arguments);
+        QVERIFY2(result.status == 0, result.err.constData());
+        QCOMPARE(result.out, QByteArray());
+        QCOMPARE(read_bytes(path), text);
+        QCOMPARE(entries(dir.path()), QStringList({"handling.cfg", "table.csv"}));
+    }
+
+    // Tables as spreadsheets write them in other settings, and as people edit them.
+    void csv_import_forms_data()
+    {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("semicolons and decimal commas, as a German spreadsheet writes")
+            << QByteArray("id;mass;tractionLoss;dragMult\r\nBANSHEE;1450,5;\"0,9\";2\r\n")
+            << QStringList{"BANSHEE mass: 1400 -> 1450.5", "BANSHEE tractionLoss: 0.85 -> 0.9"};
+        QTest::newRow("header names in any letter case")
+            << QByteArray("ID,MASS,maxvelocity\nquad,410,120\n")
+            << QStringList{"QUAD mass: 400 -> 410"};
+        QTest::newRow("blanks around cells")
+            << QByteArray("id , mass,\tmaxVelocity\r\n BANSHEE ,1450 , \" 210 \" \r\n")
+            << QStringList{"BANSHEE mass: 1400 -> 1450", "BANSHEE maxVelocity: 200 -> 210"};
+        QTest::newRow("a comma in a semicolon table is a decimal comma")
+            << QByteArray("id;abs;steeringLock\r\nQUAD;1;35,5\r\n")
+            << QStringList{"QUAD abs: 0 -> 1", "QUAD steeringLock: 35 -> 35.5"};
+    }
+
+    void csv_import_forms()
+    {
+        QFETCH(QByteArray, table);
+        QFETCH(QStringList, listed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("handling.cfg"), csv = dir.filePath("table.csv");
+        QVERIFY(write_bytes(path, base_text()));
+        QVERIFY(write_bytes(csv, table));
+        const Result result = run_tool({"import", "csv", path, csv});
+        QVERIFY2(result.status == 0, result.err.constData());
+        QCOMPARE(lines_of(result.out), listed);
+        QCOMPARE(lines_of(run_tool({"diff", dir.filePath("handling.cfg.bak"), path}).out), listed);
+    }
+
+    // Identifiers a spreadsheet would run as formulas are written as texts, and come
+    // back as they were.
+    void csv_formula_guard()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("handling.cfg"), csv = dir.filePath("table.csv");
+        const QByteArray rest = " 1400 3000 2 0 0 -0.2 70 0.75 0.85 0.5 5 200 36 5 R P 11.1 0.52 0 "
+                                "35 1.2 0.1 0 0.35 -0.15 0.5 0 0.3 0.52 42000\n";
+        QByteArray text;
+        const QList<QByteArray> names = {"=1+1", "@SUM(A1)", "-X", "+X", "'=Q", "'A", "A=B"};
+        for (const QByteArray &name : names)
+            text += name + rest;
+        QVERIFY(write_bytes(path, text));
+        QCOMPARE(run_tool({"export", "csv", path, csv}).status, 0);
+        const QList<QByteArray> rows = read_bytes(csv).split('\n');
+        const QList<QByteArray> starts = {"'=1+1,1400,", "'@SUM(A1),", "'-X,", "'+X,",
+                                          "''=Q,",       "'A,",        "A=B,"};
+        for (qsizetype i = 0; i < starts.size(); ++i)
+            QVERIFY2(rows.value(i + 1).startsWith(starts[i]), rows.value(i + 1).constData());
+        QVERIFY(rows[1].contains(",-0.15,")); // a number is no formula
+
+        QByteArray table = read_bytes(csv);
+        table.replace("'=1+1,1400,", "'=1+1,1450,");
+        table.replace("''=Q,1400,", "''=Q,1460,");
+        QVERIFY(write_bytes(csv, table));
+        const Result imported = run_tool({"import", "csv", path, csv});
+        QVERIFY2(imported.status == 0, imported.err.constData());
+        QCOMPARE(lines_of(imported.out),
+                 QStringList({"=1+1 mass: 1400 -> 1450", "'=Q mass: 1400 -> 1460"}));
     }
 
     void csv_export()

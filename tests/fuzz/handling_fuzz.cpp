@@ -8,9 +8,11 @@
 // read is as read, from its own line, and joins its tokens as that line does, until an
 // edit ends it; the writer, which copies the lines of records as read, makes what the
 // plain writer makes; three files cut from the input merge without a crash, and without
-// conflicts into a file that reads back. The sanitizers watch the rest.
+// conflicts into a file that reads back; a CSV table cut from the input imports without
+// harm and its values read back. The sanitizers watch the rest.
 
 #include "export/text_exports.h"
+#include "handling/csv_table.h"
 #include "handling/handling_parser.h"
 #include "handling/handling_text.h"
 #include "handling/line_layout.h"
@@ -274,6 +276,36 @@ void check_merge(const QByteArray &bytes)
         }
     }
 }
+
+// CSV text cut from the input (after its first line) imported onto the document: never a
+// crash, and a document that took it still writes and reads back as itself.
+void import_csv_from_input(const HandlingDocument &document, const QByteArray &bytes)
+{
+    const qsizetype cut = bytes.indexOf('\n');
+    if (cut < 0)
+        return;
+    csv_table::Table table;
+    QString error;
+    if (!csv_table::parse(bytes.sliced(cut + 1), &table, &error))
+        return;
+    HandlingDocument imported = document;
+    QList<csv_table::Change> changes;
+    if (!csv_table::apply(imported, table, &changes, &error)) {
+        if (!(imported == document))
+            broken("a refused CSV import changed the document:", error);
+        return;
+    }
+    QString text;
+    if (!HandlingParser::build_text(imported, &text))
+        return; // a record whose line ends before an imported member (see the writer)
+    const ReadResult again = HandlingParser::read_bytes(text.toLatin1());
+    for (const csv_table::Change &change : changes) {
+        const VehicleRecord *record = again.document.cars.find(change.id);
+        if (!record || record->value_or(change.key, QString()) != change.after)
+            broken("an imported value does not read back:", change.id + u' ' + change.key);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -295,6 +327,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check_as_read(first.document, edited, bytes);
     compare_read_back_checks(edited);
     compare_plain_writer(edited);
+    import_csv_from_input(first.document, bytes);
 
     // Only the sanitizers judge these two.
     (void)text_exports::txt_report_text(first.document,

@@ -1,7 +1,11 @@
-// The shortcut of field_rules::rewrite against the conversion it stands for.
+// The value rules of the editor's fields: the shortcut of field_rules::rewrite against the
+// full rule, the rule on numbers no double holds exactly, and the edits of the
+// command-line tool against an exact model in whole numbers.
 #include "handling/field_defs.h"
 
 #include <QTest>
+
+#include <cstdlib>
 
 using Kind = FieldKind;
 
@@ -27,20 +31,77 @@ private:
     }
 
 private slots:
+    void rule_data();
+    void rule();
+    void edit_data();
+    void edit();
+    void edit_matches_exact_model();
+
     void matches_conversion_data()
     {
         QTest::addColumn<QString>("text");
         const char *texts[] = {
-            "0",        "-0",        "0.0",       "-0.0",       "0.00",       "-0.00",
-            "00",       "01",        "0.5",       ".5",         "5.",         "+5",
-            "-5",       "850",       "850.0",     "850.00",     "850.10",     "0.85",
-            "0.855",    "1.005",     "2.675",     "0.125",      "-1.25",      "-0.01",
-            "9999999",  "-9999999",  "9999999.0", "9999999.5",  "9999999.99", "-9999999.01",
-            "10000000", "999999.99", "1234567",   "2147483647", "2147483648", "-2147483649",
-            "1e3",      "1,5",       "1.5.5",     "abc",        "-",          "-.",
-            " 5",       "5 ",        "00.5",      "0x10",       "76",         "76.0",
-            "76.5",     "1250.0",    "0.05",      "12.30",      "",           "F",
-            "R,",       "-0.50",     "1,50",
+            "0",
+            "-0",
+            "0.0",
+            "-0.0",
+            "0.00",
+            "-0.00",
+            "00",
+            "01",
+            "0.5",
+            ".5",
+            "5.",
+            "+5",
+            "-5",
+            "850",
+            "850.0",
+            "850.00",
+            "850.10",
+            "0.85",
+            "0.855",
+            "1.005",
+            "2.675",
+            "0.125",
+            "-1.25",
+            "-0.01",
+            "9999999",
+            "-9999999",
+            "9999999.0",
+            "9999999.5",
+            "9999999.99",
+            "-9999999.01",
+            "10000000",
+            "999999.99",
+            "1234567",
+            "2147483647",
+            "2147483648",
+            "-2147483649",
+            "1e3",
+            "1,5",
+            "1.5.5",
+            "abc",
+            "-",
+            "-.",
+            " 5",
+            "5 ",
+            "00.5",
+            "0x10",
+            "76",
+            "76.0",
+            "76.5",
+            "1250.0",
+            "0.05",
+            "12.30",
+            "",
+            "F",
+            "R,",
+            "-0.50",
+            "1,50",
+            "2.6750",
+            "1e-400",
+            "-0.004",
+            "5.9999999999999999999",
         };
         for (const char *text : texts)
             QTest::newRow(text) << QString::fromLatin1(text);
@@ -76,6 +137,273 @@ private slots:
         }
     }
 };
+
+namespace {
+
+// The editor's text of a whole number of units of 10^-places.
+QString model_text(long long scaled, int places)
+{
+    const bool negative = scaled < 0;
+    QString digits = QString::number(std::llabs(scaled)).rightJustified(places + 1, u'0');
+    QString text = digits.left(digits.size() - places);
+    QString fraction = digits.right(places);
+    while (fraction.endsWith(u'0'))
+        fraction.chop(1);
+    if (!fraction.isEmpty())
+        text += u'.' + fraction;
+    return negative && scaled != 0 ? u'-' + text : text;
+}
+
+// Hundredths of an exact quotient, exact halves away from zero; whole units cut toward zero.
+long long round_half_away(long long numerator, long long divisor)
+{
+    const long long magnitude = (std::llabs(numerator) + divisor / 2) / divisor;
+    return numerator < 0 ? -magnitude : magnitude;
+}
+
+field_rules::Operation operation_of(const QString &name)
+{
+    return name == u"*"   ? field_rules::Operation::Multiply
+           : name == u"+" ? field_rules::Operation::Add
+                          : field_rules::Operation::Assign;
+}
+
+} // namespace
+
+void TestFieldRules::rule_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("text");
+    using C = field_rules::Change;
+    const int decimal = int(Kind::Decimal), integer = int(Kind::Integer);
+    // Exact halves go away from zero whether or not a double holds them.
+    QTest::newRow("2.675") << decimal << "2.675" << int(C::MoreDecimals) << "2.68";
+    QTest::newRow("1.005") << decimal << "1.005" << int(C::MoreDecimals) << "1.01";
+    QTest::newRow("0.125") << decimal << "0.125" << int(C::MoreDecimals) << "0.13";
+    QTest::newRow("-0.125") << decimal << "-0.125" << int(C::MoreDecimals) << "-0.13";
+    QTest::newRow("below a half") << decimal << "0.12499999999999999999" << int(C::MoreDecimals)
+                                  << "0.12";
+    QTest::newRow("-0.004 is 0") << decimal << "-0.004" << int(C::MoreDecimals) << "0";
+    QTest::newRow("comma") << decimal << "0,8" << int(C::Comma) << "0.8";
+    QTest::newRow("exponent") << decimal << "1.5e2" << int(C::FormOnly) << "150";
+    QTest::newRow("tiny") << decimal << "1e-400" << int(C::MoreDecimals) << "0";
+    QTest::newRow("range end rounds in")
+        << decimal << "9999999.004" << int(C::MoreDecimals) << "9999999";
+    QTest::newRow("range end rounds out")
+        << decimal << "9999999.005" << int(C::OutOfRange) << "9999999";
+    // Whole numbers are cut from the exact number, not from its nearest double.
+    QTest::newRow("a hair below 6")
+        << integer << "5.9999999999999999999" << int(C::Fraction) << "5";
+    QTest::newRow("-5.9") << integer << "-5.9" << int(C::Fraction) << "-5";
+    QTest::newRow("beyond 32 bits") << integer << "2147483648" << int(C::OutOfRange) << "0";
+    QTest::newRow("beyond the range") << integer << "12000000" << int(C::OutOfRange) << "9999999";
+}
+
+// What a field shows and an edit stores for a record's text, as the window, check, set
+// and import see it.
+void TestFieldRules::rule()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, stored);
+    QFETCH(int, change);
+    QFETCH(QString, text);
+    const field_rules::Rewrite rewrite = field_rules::rewrite(Kind(kind), stored);
+    QCOMPARE(rewrite.text, text);
+    QCOMPARE(int(rewrite.change), change);
+    if (Kind(kind) == Kind::Decimal)
+        QCOMPARE(field_rules::decimal_value(stored), text.toDouble());
+    else
+        QCOMPARE(field_rules::integer_value(stored), text.toInt());
+}
+
+void TestFieldRules::edit_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("operand");
+    QTest::addColumn<QString>("result"); // the text stored, or "refused: PHRASE"
+
+    QTest::newRow("147500 * 1.13") << "monetaryValue"
+                                   << "147500"
+                                   << "*"
+                                   << "1.13"
+                                   << "166675";
+    QTest::newRow("0.1 + 0.2") << "mass"
+                               << "0.1"
+                               << "+"
+                               << "0.2"
+                               << "0.3";
+    QTest::newRow("a half from a product") << "dragMult"
+                                           << "0.67"
+                                           << "*"
+                                           << "1.5"
+                                           << "1.01";
+    QTest::newRow("a negative half") << "dragMult"
+                                     << "-0.67"
+                                     << "*"
+                                     << "1.5"
+                                     << "-1.01";
+    QTest::newRow("cut toward zero") << "numGears"
+                                     << "-5"
+                                     << "*"
+                                     << "1.5"
+                                     << "-7";
+    QTest::newRow("decimal comma in the file") << "tractionLoss"
+                                               << "0,8"
+                                               << "*"
+                                               << "2"
+                                               << "1.6";
+    QTest::newRow("decimal comma in the delta") << "tractionLoss"
+                                                << "0.8"
+                                                << "+"
+                                                << "0,15"
+                                                << "0.95";
+    QTest::newRow("times 1 keeps the text") << "mass"
+                                            << "1250.0"
+                                            << "*"
+                                            << "1"
+                                            << "1250.0";
+    QTest::newRow("plus 0 keeps more decimals") << "mass"
+                                                << "2.675"
+                                                << "+"
+                                                << "0"
+                                                << "2.675";
+    QTest::newRow("a change below the second decimal") << "mass"
+                                                       << "1250.0"
+                                                       << "*"
+                                                       << "1.000001"
+                                                       << "1250.0";
+    QTest::newRow("just past a half") << "mass"
+                                      << "2.675"
+                                      << "*"
+                                      << "1.0000000001"
+                                      << "2.68";
+    QTest::newRow("a far smaller delta still counts") << "mass"
+                                                      << "-0.005"
+                                                      << "+"
+                                                      << "1e-999"
+                                                      << "0";
+    QTest::newRow("out of range") << "mass"
+                                  << "1400"
+                                  << "*"
+                                  << "8000"
+                                  << "refused: the result 11200000 lies beyond";
+    QTest::newRow("integer out of range") << "monetaryValue"
+                                          << "9999999"
+                                          << "+"
+                                          << "1"
+                                          << "refused: the result 10000000 lies beyond";
+    QTest::newRow("a value that is no number") << "mass"
+                                               << "fast"
+                                               << "*"
+                                               << "2"
+                                               << "refused: the value \"fast\" is not a number";
+    QTest::newRow("arithmetic on a text field") << "driveType"
+                                                << "R"
+                                                << "+"
+                                                << "1"
+                                                << "refused: text field";
+    QTest::newRow("assign the same number") << "mass"
+                                            << "1400.0"
+                                            << "="
+                                            << "+1400.00"
+                                            << "1400.0";
+    QTest::newRow("assign with a comma") << "mass"
+                                         << "1400"
+                                         << "="
+                                         << "1450,5"
+                                         << "1450.5";
+    QTest::newRow("assign an exponent") << "mass"
+                                        << "1400"
+                                        << "="
+                                        << "1e3"
+                                        << "1000";
+    QTest::newRow("assign a fraction to an integer field") << "numGears"
+                                                           << "5"
+                                                           << "="
+                                                           << "5.5"
+                                                           << "refused: whole numbers";
+    QTest::newRow("assign more decimals") << "mass"
+                                          << "1400"
+                                          << "="
+                                          << "1400.555"
+                                          << "refused: two decimals";
+    QTest::newRow("assign beyond the range") << "mass"
+                                             << "1400"
+                                             << "="
+                                             << "99999999999"
+                                             << "refused: range";
+    QTest::newRow("assign an engine type") << "engineType"
+                                           << "P"
+                                           << "="
+                                           << "F"
+                                           << "refused: the engine type is P, D or E";
+    QTest::newRow("assign a drive type") << "driveType"
+                                         << "R"
+                                         << "="
+                                         << "r"
+                                         << "refused: the drive type is F, R or 4";
+}
+
+void TestFieldRules::edit()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, current);
+    QFETCH(QString, operation);
+    QFETCH(QString, operand);
+    QFETCH(QString, result);
+    const field_rules::Edited edited =
+        field_rules::edit(key, current, operation_of(operation), operand);
+    if (result.startsWith(u"refused: ")) {
+        QVERIFY2(edited.refused.contains(result.mid(9)), qPrintable(edited.refused));
+    } else {
+        QVERIFY2(edited.refused.isEmpty(), qPrintable(edited.refused));
+        QCOMPARE(edited.text, result);
+    }
+}
+
+// Products and sums over generated numbers against whole-number arithmetic: values in
+// hundredths, factors in thousandths, so every exact result is a whole number of 10^-5.
+void TestFieldRules::edit_matches_exact_model()
+{
+    int compared = 0;
+    for (long long cents = -250000; cents <= 15000000; cents += 9973) {
+        const QString current = model_text(cents, 2);
+        for (long long milli = 1; milli <= 2600; milli += 7) {
+            const QString factor = model_text(milli, 3);
+            const long long product = cents * milli; // in 10^-5
+            const auto check = [&](const QString &key, const QString &expected) {
+                const field_rules::Edited edited =
+                    field_rules::edit(key, current, field_rules::Operation::Multiply, factor);
+                if (edited.text != expected || !edited.refused.isEmpty())
+                    QFAIL(qPrintable(
+                        QStringLiteral("%1 %2 * %3: \"%4\" (%5), exact \"%6\"")
+                            .arg(key, current, factor, edited.text, edited.refused, expected)));
+                ++compared;
+            };
+            const long long hundredths = round_half_away(product, 1000);
+            if (std::llabs(hundredths) <= 999999999LL)
+                check(QStringLiteral("mass"), model_text(hundredths, 2));
+            if (cents % 100 == 0) {
+                const long long whole = product / 100000; // C++ division cuts toward zero
+                if (std::llabs(whole) <= 9999999LL)
+                    check(QStringLiteral("monetaryValue"), model_text(whole, 0));
+            }
+            if (QTest::currentTestFailed())
+                return;
+        }
+        for (long long delta = -1999; delta <= 1999; delta += 37) {
+            const field_rules::Edited edited = field_rules::edit(
+                QStringLiteral("mass"), current, field_rules::Operation::Add, model_text(delta, 3));
+            const long long sum = cents * 10 + delta; // in 10^-3
+            QCOMPARE(edited.text, model_text(round_half_away(sum, 10), 2));
+        }
+    }
+    QVERIFY(compared > 100000);
+}
 
 QTEST_GUILESS_MAIN(TestFieldRules)
 #include "test_field_rules.moc"
