@@ -423,9 +423,8 @@ void TestCli::check_reports_each_finding_data()
                "editor shows suspUpper to monetaryValue without a value and takes no edit of them");
     QTest::newRow("identifier met twice")
         << 9
-        << QStringLiteral("MESA is on lines 5 and 9: the record comes from line 9, and Save writes "
-                          "that line at "
-                          "each of them");
+        << QStringLiteral("MESA is on lines 5 and 9: the record comes from line 9, and Save "
+                          "rewrites that line alone");
     QTest::newRow("line that ends the reading")
         << 10
         << QStringLiteral(
@@ -434,7 +433,7 @@ void TestCli::check_reports_each_finding_data()
                "steering lock would be token 20, but the line has 20 tokens): the reader makes no "
                "vehicle from this line or any later one; 2 later vehicle lines were not read "
                "(lines "
-               "11 and 12); Save writes the line of MESA in place of line 12");
+               "11 and 12)");
 }
 
 void TestCli::check_reports_each_finding()
