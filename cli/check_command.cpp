@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace cli {
@@ -273,14 +274,16 @@ private:
         return index;
     }
 
-    // Save writes a vehicle's line in place of every line that starts with its identifier,
-    // vehicle line or not.
-    QString replaced_by(qsizetype i) const
+    // The vehicle whose line Save writes in place of line i, as the writer decides it, or
+    // nothing when the line keeps its text.
+    QString replaced_by(qsizetype i)
     {
         if (lines_[i].tokens == 0)
             return QString();
-        const QString id = handling_text::upper_case(first_token_of(document_.raw_lines[i]));
-        return document_.cars.contains(id) ? id : QString();
+        if (!written_lines_)
+            written_lines_ = HandlingParser::record_lines(document_);
+        const qint32 record = written_lines_->record.value(i, -1);
+        return record >= 0 ? document_.cars.at(record).id : QString();
     }
 
     void report_other_lines()
@@ -409,8 +412,8 @@ private:
             json.add(QStringLiteral("id"), id);
             json.add(QStringLiteral("lines"), int_array(numbers));
             const QString text =
-                QStringLiteral("%1 is on lines %2: the record comes from line %3, and Save writes "
-                               "that line at each of them")
+                QStringLiteral("%1 is on lines %2: the record comes from line %3, and Save "
+                               "rewrites that line alone")
                     .arg(id, line_list(numbers))
                     .arg(numbers.back());
             add({numbers.back(), text, std::move(json)});
@@ -514,7 +517,8 @@ private:
     std::vector<int> record_line_; // per record: the line it comes from (1-based)
     std::vector<int> line_count_;  // per record: its vehicle lines
     bool any_duplicate_ = false;
-    mutable QString id_; // record_of_line's buffer
+    std::optional<RecordLines> written_lines_; // which line Save rewrites, once asked
+    mutable QString id_;                       // record_of_line's buffer
     int stop_line_ = 0;
     QList<Finding> findings_;
     QList<Finding> form_only_;

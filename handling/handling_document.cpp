@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -55,11 +56,12 @@ int VehicleRecord::known_key_index(QStringView key)
 }
 
 VehicleRecord VehicleRecord::read_from_tokens(const QString &line, const QList<QStringView> &tokens,
-                                              int anchor)
+                                              int anchor, qsizetype line_index)
 {
     VehicleRecord record;
     record.set_spans(line, tokens);
     record.anchor = anchor;
+    record.read_line_ = line_index <= std::numeric_limits<qint32>::max() ? qint32(line_index) : -1;
     // The required members, then the optional block up to the first position past the
     // line's end.
     const qsizetype n = tokens.size();

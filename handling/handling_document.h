@@ -28,13 +28,20 @@ public:
     QString id;     // token 0 upper-cased (full case mapping)
     int anchor = 0; // "_anchor": index of the drive-type token, 10 to 24
 
+private:
+    // Beside anchor, where the record has room for it without growing: the index among
+    // the document's lines of the line the record was read from, or -1.
+    qint32 read_line_ = -1;
+
+public:
     // For the reader: the record of a vehicle line, its tokens views into line (which the
     // record keeps, sharing its data), its anchor the one found for them and its members
     // the ones the layout gives (line_layout::MEMBERS), each reading its token. The tokens
     // must be in line order, apart from one another and the line must hold every
-    // position the layout's required members take. The caller sets id.
+    // position the layout's required members take. line_index is the line's index among
+    // the document's lines. The caller sets id.
     static VehicleRecord read_from_tokens(const QString &line, const QList<QStringView> &tokens,
-                                          int anchor);
+                                          int anchor, qsizetype line_index);
 
     // "_parts": every token of the line, exactly as read.
     qsizetype part_count() const { return wide_ ? spans_.size() / 2 : spans_.size(); }
@@ -100,6 +107,11 @@ public:
     // Whether line is the very text the record was read from (shared data, not equal text).
     // New tokens (set_parts) end it; a change of members leaves it.
     bool read_from(const QString &line) const { return read_ && text_.isSharedWith(line); }
+    // The index among its document's lines of the line the reader made the record from,
+    // or -1 once it has new tokens (set_parts) or when no reader made it. Copies keep it,
+    // so it names a line of another document too: read_from tells whether a document's
+    // line at that index is still the very one.
+    qsizetype read_line() const { return read_ ? read_line_ : -1; }
     // When the record is as read and its tokens lie in its line joined by single tabs with
     // nothing else between them, the line's text from the first token's start to the last
     // token's end (exactly what the writer makes of the record); otherwise a null view.

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -45,12 +46,13 @@ bool is_record_candidate(QStringView stripped)
     return !stripped.isEmpty() && !is_comment_char(stripped[0]);
 }
 
-// line: the raw line the tokens are views into.
-VehicleRecord make_record(const QString &line, const QList<QStringView> &tokens, int anchor)
+// line: the raw line the tokens are views into, index its place among the lines.
+VehicleRecord make_record(const QString &line, qsizetype index, const QList<QStringView> &tokens,
+                          int anchor)
 {
     // Members name their tokens through the layout: the record holds no text of its own
     // and no list of members until one is changed.
-    VehicleRecord record = VehicleRecord::read_from_tokens(line, tokens, anchor);
+    VehicleRecord record = VehicleRecord::read_from_tokens(line, tokens, anchor, index);
     record.id = upper_case(tokens[0]);
     return record;
 }
@@ -233,29 +235,140 @@ qsizetype text_size(const HandlingDocument &document)
     return size + size / 8;
 }
 
+// Whether the records read from a line of the document are taken to carry that line's
+// identifier (token 0 upper-cased) as their own, or that is checked for each.
+enum class Names { Trusted, Checked };
+
+struct LinePlan {
+    RecordLines lines;
+    bool names_checked = false;
+};
+
+// Whether record's identifier is token 0 of its tokens upper-cased, as the reader makes it.
+// scratch is reused from call to call.
+bool names_own_tokens(const VehicleRecord &record, QString &scratch)
+{
+    if (record.part_count() == 0)
+        return false;
+    const QStringView first = record.part(0);
+    if (record.id == first)
+        return true;
+    upper_case_into(first, scratch);
+    return scratch == record.id;
+}
+
+// Whether record was read from the document's line at index k, that very text.
+bool read_from_line(const VehicleRecord &record, const QStringList &lines, qsizetype k)
+{
+    return record.read_line() == k && k < lines.size() && record.read_from(lines[k]);
+}
+
+// The line each record is written on (RecordLines). A record that the reader made from a
+// line of this document, the very text at the index it notes, has that line without the
+// line being read again: nearly every line of a file, and a record's memory need not be
+// touched for it. Every other line that could be a vehicle line is judged as the reader
+// judges it (lines that names of records, a record read elsewhere: merged in, restored
+// from another file, given new tokens), and a later vehicle line of an identifier takes
+// its record from an earlier one. With Names::Trusted, a record read from a line is taken
+// to carry that line's identifier; the writer then checks it as it writes the line.
+LinePlan plan_lines(const HandlingDocument &document, Names names)
+{
+    using line_layout::LineKind;
+    const VehicleMap &cars = document.cars;
+    const QStringList &lines = document.raw_lines;
+    LinePlan plan;
+    plan.names_checked = names == Names::Checked;
+    plan.lines.record.fill(-1, lines.size());
+    plan.lines.written.fill(false, cars.size());
+    qint32 *record_of = plan.lines.record.data();
+    std::vector<qsizetype> line_of(std::size_t(cars.size()), -1);
+    QString id;
+    for (qsizetype i = 0; i < cars.size(); ++i) {
+        const VehicleRecord &record = cars.at(i);
+        const qsizetype k = record.read_line();
+        if (k < 0 || k >= lines.size() || record_of[k] >= 0 || !record.read_from(lines[k]))
+            continue;
+        if (names == Names::Checked && !names_own_tokens(record, id))
+            continue;
+        record_of[k] = qint32(i);
+        line_of[std::size_t(i)] = k;
+    }
+    QList<QStringView> tokens;
+    QHash<qint32, qsizetype> earlier; // a record's last vehicle line before its own, if any
+    qsizetype stop = lines.size();
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        if (record_of[k] >= 0)
+            continue; // the reader made a record from it: a vehicle line
+        const QStringView stripped = strip(lines[k]);
+        if (!is_record_candidate(stripped))
+            continue;
+        split_tokens_into(stripped, tokens);
+        const line_layout::LineInfo info = line_layout::classify(tokens, false);
+        if (info.kind == LineKind::Stop) {
+            stop = k;
+            break;
+        }
+        if (info.kind != LineKind::Vehicle)
+            continue;
+        upper_case_into(tokens[0], id);
+        const VehicleRecord *record = cars.find(id);
+        if (!record)
+            continue;
+        const std::size_t i = std::size_t(record - &cars.at(0));
+        if (line_of[i] > k) {
+            // Its own line comes later; this one is its line only if reading stops first.
+            earlier.insert(qint32(i), k);
+            continue;
+        }
+        if (line_of[i] >= 0)
+            record_of[line_of[i]] = -1;
+        record_of[k] = qint32(i);
+        line_of[i] = k;
+    }
+    // The reader takes nothing from the line where it stops or any later one.
+    for (qsizetype k = stop; k < lines.size(); ++k) {
+        if (record_of[k] < 0)
+            continue;
+        const auto before = earlier.constFind(record_of[k]);
+        if (before != earlier.cend())
+            record_of[*before] = record_of[k];
+        record_of[k] = -1;
+    }
+    for (qsizetype k = 0; k < stop; ++k) {
+        if (record_of[k] >= 0)
+            plan.lines.written[record_of[k]] = true;
+    }
+    return plan;
+}
+
 // Writes lines [from, to) of the document, each after a line break but the document's
-// first. notes, when given, gets what the check before a save needs of each line: one
-// flag per record of cars (in their order), whether the record got a line, and per line
-// the record it was made from and where its text ends in out.
+// first, a record's line where the plan puts one and every other line as it was less its
+// trailing blanks. notes, when given, gets what the check before a save needs of each
+// line: one flag per record of cars (in their order), whether the record got a line, and
+// per line the record it was made from and where its text ends in out. replan is set,
+// and the writing given up, when a plan with trusted names meets a record read from its
+// line that does not carry that line's identifier: the plan must be made again.
 template <typename Sink>
-Outcome write_lines(const HandlingDocument &document, qsizetype from, qsizetype to, Sink &out,
-                    WrittenText *notes = nullptr)
+Outcome write_lines(const HandlingDocument &document, const LinePlan &plan, qsizetype from,
+                    qsizetype to, Sink &out, WrittenText *notes, bool *replan)
 {
     if (notes) {
         notes->written.fill(false, document.cars.size());
         notes->lines.clear();
         notes->lines.reserve(to - from);
     }
-    QString id; // reused from line to line
-    // The records are in the order their lines first appear, so the record after the one
-    // of the last vehicle line is nearly always the one of the next: checked first, it
-    // saves a lookup by identifier per line. Only the identifier decides: a map holds one
-    // record per identifier, so a record with the line's identifier is the one a lookup
-    // finds, and where the lines begin does not change which record a line gets.
     const VehicleMap &cars = document.cars;
-    qsizetype next = 0;
-    for (qsizetype i = 0; i < 4; ++i)
-        cars.prefetch(i);
+    const qint32 *record_of = plan.lines.record.constData();
+    QString scratch; // reused from line to line
+    // The records are nearly always in the order of their lines: the processor is asked
+    // for each a few records ahead.
+    for (qsizetype k = from; k < to && k < from + 16; ++k) {
+        if (record_of[k] >= 0) {
+            for (qsizetype i = record_of[k]; i < record_of[k] + 4; ++i)
+                cars.prefetch(i);
+            break;
+        }
+    }
     for (qsizetype k = from; k < to; ++k) {
         const QString &entry = document.raw_lines[k];
         if (k > 0)
@@ -268,56 +381,60 @@ Outcome write_lines(const HandlingDocument &document, qsizetype from, qsizetype 
                 notes->written[index] = true;
             notes->lines.append({out.size(), index, as_read});
         };
-        // A record still as read from this very line, whose identifier is its first token
-        // as it stands, is the one the lookup below would find, and its line is the
-        // line's own tokens joined by tabs: copied at once when they were joined so.
-        if (next < cars.size()) {
-            const VehicleRecord &candidate = cars.at(next);
-            if (candidate.as_read() && candidate.read_from(entry) &&
-                candidate.id == candidate.part(0)) {
-                ++next;
-                cars.prefetch(next + 3);
-                if (const QStringView joined = candidate.joined_tokens(); !joined.isNull()) {
-                    out.put(joined);
-                } else {
-                    const qsizetype n = candidate.part_count();
-                    QVarLengthArray<QStringView, 48> tokens(n);
-                    for (qsizetype i = 0; i < n; ++i)
-                        tokens[i] = candidate.part(i);
-                    out.put_tab_joined(tokens.constData(), n);
-                }
-                note(&candidate, true);
-                continue;
-            }
+        const qint32 owner = record_of[k];
+        if (owner < 0) {
+            out.put(strip_trailing(entry));
+            note(nullptr, false);
+            continue;
         }
-        const QStringView stripped = strip(entry);
-        if (is_record_candidate(stripped)) {
-            upper_case_into(first_token(stripped), id);
-            const VehicleRecord *record = nullptr;
-            if (next < cars.size() && cars.at(next).id == id)
-                record = &cars.at(next);
-            else
-                record = cars.find(id);
-            if (record) {
-                next = record - &cars.at(0) + 1;
-                cars.prefetch(next + 3);
-                const Outcome made = append_record_line(*record, out);
-                if (!made)
-                    return made;
-                note(record, false);
-                continue;
-            }
+        cars.prefetch(owner + 4);
+        const VehicleRecord &record = cars.at(owner);
+        const bool same_name = record.id == record.part(0);
+        if (!same_name && !plan.names_checked && read_from_line(record, document.raw_lines, k) &&
+            !names_own_tokens(record, scratch)) {
+            *replan = true;
+            return Outcome::ok();
         }
-        out.put(strip_trailing(entry));
-        note(nullptr, false);
+        // A record still as read, whose identifier is its first token as it stands: its
+        // line is its own tokens joined by tabs, copied at once when they were joined so.
+        if (same_name && record.as_read()) {
+            if (const QStringView joined = record.joined_tokens(); !joined.isNull()) {
+                out.put(joined);
+            } else {
+                const qsizetype n = record.part_count();
+                QVarLengthArray<QStringView, 48> tokens(n);
+                for (qsizetype i = 0; i < n; ++i)
+                    tokens[i] = record.part(i);
+                out.put_tab_joined(tokens.constData(), n);
+            }
+            note(&record, true);
+            continue;
+        }
+        const Outcome made = append_record_line(record, out);
+        if (!made)
+            return made;
+        note(&record, false);
     }
     return Outcome::ok();
 }
 
+// The whole document into out, made anew with estimate (its constructor's argument)
+// whenever the lines are planned again.
 template <typename Sink>
-Outcome write_document(const HandlingDocument &document, Sink &out, WrittenText *notes = nullptr)
+Outcome write_document(const HandlingDocument &document, std::optional<Sink> &out,
+                       WrittenText *notes = nullptr)
 {
-    return write_lines(document, 0, document.raw_lines.size(), out, notes);
+    const qsizetype estimate = text_size(document);
+    const qsizetype lines = document.raw_lines.size();
+    out.emplace(estimate);
+    bool replan = false;
+    const Outcome made =
+        write_lines(document, plan_lines(document, Names::Trusted), 0, lines, *out, notes, &replan);
+    if (!made || !replan)
+        return made;
+    out.emplace(estimate);
+    return write_lines(document, plan_lines(document, Names::Checked), 0, lines, *out, notes,
+                       &replan);
 }
 
 // The first character Latin-1 cannot hold: its index in text, or -1.
@@ -572,7 +689,7 @@ ReadResult HandlingParser::read_bytes(const QByteArray &bytes, ReadDetail detail
             result.report.stopped_at_line = int(index);
             stopped = true;
         } else if (info.kind == LineKind::Vehicle) {
-            document.cars.insert(make_record(kept, tokens, info.anchor));
+            document.cars.insert(make_record(kept, index, tokens, info.anchor));
         }
     }
     // The line count reserved room for a record on every comment and blank line too.
@@ -590,12 +707,17 @@ HandlingDocument HandlingParser::parse_file(const QString &path, ReadReport *rep
     return std::move(result.document);
 }
 
+RecordLines HandlingParser::record_lines(const HandlingDocument &document)
+{
+    return plan_lines(document, Names::Checked).lines;
+}
+
 Outcome HandlingParser::build_text(const HandlingDocument &document, QString *text)
 {
-    TextSink out(text_size(document));
+    std::optional<TextSink> out;
     const Outcome built = write_document(document, out);
     if (built && text)
-        *text = out.take();
+        *text = out->take();
     return built;
 }
 
@@ -614,13 +736,13 @@ Outcome refuse_text_of(const HandlingDocument &document)
 
 Outcome write_text_whole(const HandlingDocument &document, WrittenText *text)
 {
-    Latin1Sink<ByteSink> out(text_size(document));
+    std::optional<Latin1Sink<ByteSink>> out;
     const Outcome built = write_document(document, out, text);
     if (!built)
         return built;
-    if (!out.all_latin1())
+    if (!out->all_latin1())
         return refuse_text_of(document);
-    text->latin1 = out.take();
+    text->latin1 = out->take();
     return Outcome::ok();
 }
 
@@ -647,17 +769,26 @@ Outcome write_text_in_parts(const HandlingDocument &document, WrittenText *text)
     file_platform::prefer_large_pages(latin1.data(), latin1.size());
     char *const buffer = latin1.data();
 
+    // Which line is whose is settled for the whole document first: a line's record may
+    // depend on lines of other parts (a later line of its identifier, where reading stops).
+    const LinePlan plan = plan_lines(document, Names::Trusted);
     struct Part {
         std::optional<Latin1Sink<StretchBytes>> out;
         WrittenText notes;
         Outcome made = Outcome::ok();
+        bool replan = false;
     };
     std::vector<Part> parts(count);
     parallel::run_on_pool(count, [&](std::size_t t) {
         Part &part = parts[t];
         part.out.emplace(StretchBytes(buffer + room[t], buffer + room[t + 1]));
-        part.made = write_lines(document, first[t], first[t + 1], *part.out, &part.notes);
+        part.made = write_lines(document, plan, first[t], first[t + 1], *part.out, &part.notes,
+                                &part.replan);
     });
+    for (const Part &part : parts) {
+        if (part.replan)
+            return write_text_whole(document, text);
+    }
     // As one pass would: a line the writer refuses first, then a character Latin-1
     // cannot hold.
     for (const Part &part : parts) {

@@ -41,6 +41,17 @@ struct WrittenText {
     QList<Line> lines;   // per line of the text
 };
 
+// Which line of a document each record is written on. Only a line that the reader takes
+// as a vehicle line is rewritten, and of those only the one the reader would make the
+// record under that identifier from: the last one before reading stops, as a later line
+// of an identifier replaces what an earlier one read. Every other line keeps its text: a
+// note that names a vehicle, the line where reading stopped and every line after it, an
+// earlier line of an identifier. A record that no such line names gets no line.
+struct RecordLines {
+    QList<qint32> record; // per line of raw_lines: the index in cars of its record, or -1
+    QList<bool> written;  // per record of cars (in their order): whether it has a line
+};
+
 class HandlingParser {
 public:
     // Reads the handling file at path and prints nothing: the report says whether the
@@ -58,11 +69,11 @@ public:
     // a missing file and an unreadable one apart from a file that was read.
     static HandlingDocument parse_file(const QString &path, ReadReport *report = nullptr);
 
-    // Writes the document over the file at path, in Latin-1, vehicle lines rebuilt from
-    // their records. The whole text is made, encoded and checked to read back as the same
-    // vehicles before the file is touched, and the file is replaced so that a failed
-    // write leaves its previous content (see file_write::Writer). No backup: the Save of
-    // a handling file is save_sequence::save_with_backup.
+    // Writes the document over the file at path, in Latin-1, the lines of records (see
+    // RecordLines) rebuilt from them and every other line kept. The whole text is made, encoded and
+    // checked to read back as the same vehicles before the file is touched, and the file is
+    // replaced so that a failed write leaves its previous content (see file_write::Writer). No
+    // backup: the Save of a handling file is save_sequence::save_with_backup.
     static Outcome save_file(const QString &path, const HandlingDocument &document);
 
     // The bytes save_file writes (Latin-1, LF line breaks), once they are made and read
@@ -76,4 +87,7 @@ public:
 
     // The file text that save_file writes (LF line breaks), or a failure.
     static Outcome build_text(const HandlingDocument &document, QString *text);
+
+    // The lines the writer rewrites, and from which record (see RecordLines).
+    static RecordLines record_lines(const HandlingDocument &document);
 };

@@ -110,34 +110,6 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// Which records of cars get a line: those named by a line that could be a vehicle line.
-QList<bool> records_with_lines(const HandlingDocument &document)
-{
-    QList<bool> written(document.cars.size(), false);
-    if (document.cars.isEmpty())
-        return written;
-    QString id;
-    qsizetype next = 0;
-    for (const QString &entry : document.raw_lines) {
-        const QStringView stripped = handling_text::strip(entry);
-        if (stripped.isEmpty() || handling_text::is_comment_char(stripped[0]))
-            continue;
-        qsizetype end = 0;
-        while (end < stripped.size() && !is_blank(stripped[end].unicode()))
-            ++end;
-        handling_text::upper_case_into(stripped.first(end), id);
-        // The records are in the order their lines first appear.
-        const VehicleRecord *record = nullptr;
-        if (next < document.cars.size() && document.cars.at(next).id == id)
-            record = &document.cars.at(next++);
-        else
-            record = document.cars.find(id);
-        if (record)
-            written[record - &document.cars.at(0)] = true;
-    }
-    return written;
-}
-
 // Whether back, the record read back under record's identifier (null: none was), holds
 // every value that the writer put into record's line.
 Outcome compare_read_back(const VehicleRecord &record, const VehicleRecord *back)
@@ -253,13 +225,16 @@ bool reads_as_nothing(const char *bytes, qsizetype size)
 // text is read then. written is the writer's word on which records got a line, or null.
 std::optional<Outcome> check_line_by_line(const HandlingDocument &document,
                                           const QByteArray &latin1, const QList<bool> *written,
-                                          const QList<WrittenText::Line> *notes)
+                                          const QList<WrittenText::Line> *notes,
+                                          const QList<qint32> *record_of)
 {
     const VehicleMap &cars = document.cars;
     const char *const text = latin1.constData();
     const qsizetype size = latin1.size();
     if (notes && notes->size() != document.raw_lines.size())
         notes = nullptr;
+    if (!notes && (!record_of || record_of->size() != document.raw_lines.size()))
+        return std::nullopt;
     // A carriage return ends a line for the reader too. With the writer's notes only the
     // lines not as read are looked at: a line as read is tokens and tabs.
     if (document.raw_lines.isEmpty() || (!notes && std::memchr(text, '\r', std::size_t(size))))
@@ -282,10 +257,8 @@ std::optional<Outcome> check_line_by_line(const HandlingDocument &document,
         VehicleRecord record;
     };
     std::deque<ReadAgain> read; // the records of the lines read again
-    QString id;
     QString scratch;
     bool stopped = false;
-    qsizetype next = 0;
     qsizetype at = 0;
     bool more = true; // whether the text has a line at at
     for (qsizetype k = 0; k < cars.size() && k < 4; ++k)
@@ -320,26 +293,13 @@ std::optional<Outcome> check_line_by_line(const HandlingDocument &document,
         more = lf != nullptr;
         at = more ? lf - text + 1 : size;
 
-        // The record the writer made this line from: as it says, or found as it finds it.
-        const VehicleRecord *record = nullptr;
-        if (notes) {
-            const qint32 noted = (*notes)[k].record;
-            if (noted >= cars.size())
-                return std::nullopt;
-            record = noted >= 0 ? &cars.at(noted) : nullptr;
-        } else if (const QStringView stripped = handling_text::strip(document.raw_lines[k]);
-                   !stripped.isEmpty() && !handling_text::is_comment_char(stripped[0])) {
-            qsizetype end = 0;
-            while (end < stripped.size() && !is_blank(stripped[end].unicode()))
-                ++end;
-            handling_text::upper_case_into(stripped.first(end), id);
-            if (next < cars.size() && cars.at(next).id == id) {
-                record = &cars.at(next++);
-                cars.prefetch(next + 3);
-            } else {
-                record = cars.find(id);
-            }
-        }
+        // The record the writer made this line from: as it says, or as it works it out.
+        const qint32 made_from = notes ? (*notes)[k].record : (*record_of)[k];
+        if (made_from >= cars.size())
+            return std::nullopt;
+        const VehicleRecord *record = made_from >= 0 ? &cars.at(made_from) : nullptr;
+        if (record && !notes)
+            cars.prefetch(made_from + 4);
         Seen *own = record ? &seen[std::size_t(record - &cars.at(0))] : nullptr;
         if (own)
             own->has_line = true;
@@ -404,14 +364,44 @@ std::optional<Outcome> check_line_by_line(const HandlingDocument &document,
     return Outcome::ok();
 }
 
-} // namespace
-
-Outcome check_reads_back_plainly(const HandlingDocument &document, const QByteArray &latin1,
-                                 const QList<bool> *written)
+// A record that a line names (its identifier is the line's first token, upper-cased) but
+// that gets no line to be read back from: its only vehicle line comes after the line where
+// reading stops, or no line of it is a vehicle line. Saving would lose it.
+Outcome named_records_have_lines(const HandlingDocument &document, const QList<bool> &has_line)
 {
-    const QList<bool> worked_out = written ? QList<bool>() : records_with_lines(document);
-    const QList<bool> &has_line = written ? *written : worked_out;
+    if (!has_line.contains(false))
+        return Outcome::ok();
+    const VehicleMap &cars = document.cars;
+    QSet<QString> lineless;
+    for (qsizetype i = 0; i < cars.size() && i < has_line.size(); ++i) {
+        if (!has_line[i])
+            lineless.insert(cars.at(i).id);
+    }
+    QSet<QString> named;
+    QString id;
+    for (const QString &entry : document.raw_lines) {
+        const QStringView stripped = handling_text::strip(entry);
+        if (stripped.isEmpty() || handling_text::is_comment_char(stripped[0]))
+            continue;
+        handling_text::upper_case_into(handling_text::first_token(stripped), id);
+        if (lineless.contains(id))
+            named.insert(id);
+    }
+    for (qsizetype i = 0; i < cars.size() && i < has_line.size(); ++i) {
+        if (!has_line[i] && named.contains(cars.at(i).id))
+            return Outcome::failure(
+                QStringLiteral("vehicle %1 would not read back from the saved text: no line of "
+                               "it before the one where reading stops is a vehicle line, so "
+                               "nothing was written")
+                    .arg(cars.at(i).id));
+    }
+    return Outcome::ok();
+}
 
+// The check by reading the whole text again, has_line saying which records got a line.
+Outcome check_whole_text(const HandlingDocument &document, const QByteArray &latin1,
+                         const QList<bool> &has_line)
+{
     const HandlingDocument again = HandlingParser::read_bytes(latin1).document;
     const VehicleMap &back_cars = again.cars;
     qsizetype with_lines = 0;
@@ -441,20 +431,40 @@ Outcome check_reads_back_plainly(const HandlingDocument &document, const QByteAr
     return Outcome::ok();
 }
 
+} // namespace
+
+Outcome check_reads_back_plainly(const HandlingDocument &document, const QByteArray &latin1,
+                                 const QList<bool> *written)
+{
+    const QList<bool> worked_out =
+        written ? QList<bool>() : HandlingParser::record_lines(document).written;
+    const QList<bool> &has_line = written ? *written : worked_out;
+    if (const Outcome kept = named_records_have_lines(document, has_line); !kept)
+        return kept;
+    return check_whole_text(document, latin1, has_line);
+}
+
 Outcome check_reads_back(const HandlingDocument &document, const QByteArray &latin1,
                          const QList<bool> *written)
 {
-    if (std::optional<Outcome> checked = check_line_by_line(document, latin1, written, nullptr))
+    const RecordLines lines = HandlingParser::record_lines(document);
+    const QList<bool> &has_line = written ? *written : lines.written;
+    if (const Outcome kept = named_records_have_lines(document, has_line); !kept)
+        return kept;
+    if (std::optional<Outcome> checked =
+            check_line_by_line(document, latin1, &has_line, nullptr, &lines.record))
         return *std::move(checked);
-    return check_reads_back_plainly(document, latin1, written);
+    return check_whole_text(document, latin1, has_line);
 }
 
 Outcome check_reads_back(const HandlingDocument &document, const WrittenText &text)
 {
+    if (const Outcome kept = named_records_have_lines(document, text.written); !kept)
+        return kept;
     if (std::optional<Outcome> checked =
-            check_line_by_line(document, text.latin1, &text.written, &text.lines))
+            check_line_by_line(document, text.latin1, &text.written, &text.lines, nullptr))
         return *std::move(checked);
-    return check_reads_back_plainly(document, text.latin1, &text.written);
+    return check_whole_text(document, text.latin1, text.written);
 }
 
 QString SaveResult::description() const

@@ -10,12 +10,15 @@
 namespace save_sequence {
 
 // Whether the handling-file text made from document reads back as the same vehicles with
-// the same values: every record that has a line in the text must be read from it under
-// its identifier, with the values the writer put in its line, and no other vehicle may
-// appear. latin1 is that text exactly as the writer made it (every character held by
-// Latin-1), with LF line breaks. The failure names the vehicle and the
-// value. written, when the writer gives it, says per record of cars (in their order)
-// whether it got a line; otherwise that is worked out from the document's lines.
+// the same values: every record that has a line in the text (HandlingParser::record_lines)
+// must be read from it under its identifier, with the values the writer put in its line,
+// and no other vehicle may appear before the line where reading stops; lines from there
+// on are not read, as they were not when the document was read. A record that a line
+// names but that gets no line (its vehicle line lies after that stop) would be lost, and
+// is refused too. latin1 is that text exactly as the writer made it (every character held
+// by Latin-1), with LF line breaks. The failure names the vehicle and the value. written,
+// when the writer gives it, says per record of cars (in their order) whether it got a
+// line; otherwise that is worked out from the document's lines.
 //
 // Only the lines that need it are read again: the line of a record whose values are
 // still its own tokens, unchanged and read at the same anchor, reads back as that record

@@ -1225,6 +1225,32 @@ private slots:
                      "in all). Each vehicle between the markers shows the values of its last "
                      "line; resolve the conflict before you save.")});
     }
+
+    // A note naming a vehicle, a cut-short line of a vehicle already read and the vehicle
+    // lines after it keep their text at Save: only the edited value changes.
+    void save_of_a_file_read_in_part_keeps_its_other_lines()
+    {
+        QStringList cut = vehicle(QStringLiteral("MESA"), QStringLiteral("1.0")).mid(0, 20);
+        cut[14] = QStringLiteral("9");
+        cut[15] = QStringLiteral("R");
+        cut[16] = QStringLiteral("P");
+        const QByteArray rest =
+            cut.join(u' ').toLatin1() + "\n" + STARTUP_CARS[1].join(u' ').toLatin1() + "\nMESA 1 2";
+        const QByteArray note = "MESA tuned by me 1 2 3\n";
+        const QString path = work->filePath(QStringLiteral("handling.cfg"));
+        write_file(path, note + STARTUP_CARS[0].join(u'\t').toLatin1() + "\n" + rest);
+        auto w = make_window();
+        load(*w, path);
+        QCOMPARE(shown_messages().size(), 1); // the stop, as stopped_reading_is_reported shows
+        select(*w, QStringLiteral("MESA"));
+        type_into(decimal_field(*w, QStringLiteral("mass")), QStringLiteral("1234.5"));
+
+        trigger(*w, QStringLiteral("Save"));
+        QStringList edited = STARTUP_CARS[0];
+        edited[1] = QStringLiteral("1234.5");
+        QCOMPARE(read_file(path), note + edited.join(u'\t').toLatin1() + "\n" + rest);
+        QCOMPARE(shown_messages(), QStringList{SAVED_BOX});
+    }
 };
 
 int main(int argc, char **argv)

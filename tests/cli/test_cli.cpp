@@ -167,6 +167,7 @@ private slots:
     void set_then_get();
     void set_output_elsewhere();
     void set_shared_token();
+    void set_keeps_lines_not_read_as_vehicles();
     void set_write_failures_data();
     void set_write_failures();
     void failures_as_ordinary_user();
@@ -384,10 +385,8 @@ void TestCli::check_reports_each_finding_data()
 
     QTest::newRow("fewer than 20 tokens")
         << 2 << QStringLiteral("not a vehicle line: 7 tokens, fewer than 20");
-    QTest::newRow("short line that Save replaces")
-        << 3
-        << QStringLiteral(
-               "3 tokens, fewer than 20: \"MESA 1 2\"; Save writes the line of MESA in its place");
+    QTest::newRow("short line naming a vehicle, which Save keeps")
+        << 3 << QStringLiteral("3 tokens, fewer than 20: \"MESA 1 2\"");
     QTest::newRow("no drive-type pair")
         << 4
         << QStringLiteral("not a vehicle line: no drive-type pair (F, R or 4 followed by P, D or "
@@ -424,9 +423,8 @@ void TestCli::check_reports_each_finding_data()
                "editor shows suspUpper to monetaryValue without a value and takes no edit of them");
     QTest::newRow("identifier met twice")
         << 9
-        << QStringLiteral("MESA is on lines 5 and 9: the record comes from line 9, and Save writes "
-                          "that line at "
-                          "each of them");
+        << QStringLiteral("MESA is on lines 5 and 9: the record comes from line 9, and Save "
+                          "rewrites that line alone");
     QTest::newRow("line that ends the reading")
         << 10
         << QStringLiteral(
@@ -435,7 +433,7 @@ void TestCli::check_reports_each_finding_data()
                "steering lock would be token 20, but the line has 20 tokens): the reader makes no "
                "vehicle from this line or any later one; 2 later vehicle lines were not read "
                "(lines "
-               "11 and 12); Save writes the line of MESA in place of line 12");
+               "11 and 12)");
 }
 
 void TestCli::check_reports_each_finding()
@@ -854,6 +852,29 @@ void TestCli::set_shared_token()
                   QStringLiteral("tractionMult=2")});
     verify_error_sentence(conflict, QStringLiteral("name the same token"));
     QCOMPARE(read_bytes(path), written);
+}
+
+// A note naming a vehicle, a cut-short line of a vehicle already read and the vehicle
+// lines after it keep their text: set changes the one value and nothing else.
+void TestCli::set_keeps_lines_not_read_as_vehicles()
+{
+    const QString path = dir_.filePath(QStringLiteral("kept.cfg"));
+    const QByteArray banshee = "BANSHEE\t1400\t3000\t2\t0\t0\t-0.2\t70\t0.75\t0.85\t0.5\t5\t200\t"
+                               "36\t5\tR\tP\t11.1\t0.52\t0\t35\t1.2\t0.1";
+    const QByteArray rest =
+        "BANSHEE 1400 3000 2 0 0 -0.2 70 0.75 0.85 0.5 5 200 36 5 R P 11 0.5 0\n"
+        "MESA 1300 1800 2.5 0 0 -0.2 80 0.8 0.85 0.5 5 140 20 7 4 P 8.5 0.5 0 35 "
+        "1.6 0.13\n"
+        "BANSHEE 1 2 3 4 5 6 7 8 9 10 11 12 13 14 R P 1 2 3 4 5 6";
+    QVERIFY(write_bytes(path, "BANSHEE tuned by me 1 2 3\n" + banshee + "\n" + rest));
+
+    const Result set = run_tool(
+        {QStringLiteral("set"), path, QStringLiteral("BANSHEE"), QStringLiteral("mass=1777.5")});
+    QCOMPARE(set.status, 0);
+    QCOMPARE(lines_of(set.out), QStringList({"BANSHEE mass: 1400 -> 1777.5"}));
+    QCOMPARE(read_bytes(path), "BANSHEE tuned by me 1 2 3\n" +
+                                   QByteArray(banshee).replace("\t1400\t", "\t1777.5\t") + "\n" +
+                                   rest);
 }
 
 void TestCli::set_write_failures_data()

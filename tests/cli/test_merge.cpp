@@ -255,12 +255,12 @@ private slots:
             << QStringList{"42000 2209=>42000 2210"} << QStringList{"42000 2209=>42000 2300"}
             << none << 1 << QStringList{"BANSHEE token 31: base 2209, ours 2210, theirs 2300"}
             << QStringList{"#1 BANSHEE\\t1400"};
-        QTest::newRow("a vehicle twice in ours takes theirs's change at both lines")
+        QTest::newRow("a vehicle twice in ours takes theirs's change at its last line")
             << QStringList{"% bikes=>Mesa 1300 1800 2.5 0 0 -0.2 80 0.8 0.85 0.5 5 140 20 7 4 P "
                            "8.5 0.5 0 35 1.6 0.13 0 "
                            "0.3 -0.25 0.5 0 0.3 0.2 22000 280020 0 1 1 0\\n% bikes"}
             << QStringList{"MESA 1300=>MESA 1350"} << none << 0 << none
-            << QStringList{"MESA mass 1350", "#2 MESA\\t1350\\t", "#0 Mesa"};
+            << QStringList{"MESA mass 1350", "#1 MESA\\t1350\\t", "#1 Mesa 1300 "};
         QTest::newRow("a vehicle twice in theirs is added once")
             << none
             << QStringList{hydra, "; end=>hydra 5000 50000 2 0 0 0 70 1 0.85 0.5 5 300 40 5 R P 11 "

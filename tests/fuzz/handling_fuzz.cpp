@@ -1,15 +1,17 @@
 // Arbitrary bytes through the reader, the writer and the text exports, checking what
-// must hold for any file: an unedited document written again keeps every line that names
-// no vehicle (less its trailing blanks) and every record survives a write and a second
-// read; the JSON is valid with one member per vehicle; the fast reader gives what the
-// plain one gives; the read-back check before a save, which reads only the lines that
-// need it, gives the verdict of reading the whole text again, for the document as read
-// and after an edit made from the input, also on the writer's own notes; every record
-// read is as read, from its own line, and joins its tokens as that line does, until an
-// edit ends it; the writer, which copies the lines of records as read, makes what the
-// plain writer makes; three files cut from the input merge without a crash, and without
-// conflicts into a file that reads back; a CSV table cut from the input imports without
-// harm and its values read back. The sanitizers watch the rest.
+// must hold for any file: an unedited document written again rewrites only the lines its
+// records were read from, keeps every other line (less its trailing blanks) and reads
+// back as the same vehicles, stopping at the same line; the JSON is valid with one member
+// per vehicle; the fast reader gives what the plain one gives; the read-back check before
+// a save, which reads only the lines that need it, gives the verdict of reading the whole
+// text again, for the document as read and after an edit made from the input, also on
+// the writer's own notes; every record read is as read, from its own line, and joins its
+// tokens as that line does, until an edit ends it; the writer, which copies the lines of
+// records as read and takes most lines' records from what the reader noted, makes what
+// the plain writer makes, also of the plain reader's document; three files cut from the
+// input merge without a crash, and without conflicts into a file that reads back; a CSV
+// table cut from the input imports without harm and its values read back. The sanitizers
+// watch the rest.
 
 #include "export/text_exports.h"
 #include "handling/csv_table.h"
@@ -43,16 +45,6 @@ bool same_record(const VehicleRecord &a, const VehicleRecord &b)
            a.fields() == b.fields();
 }
 
-// The record that the writer puts on an entry: the one its token 0 names, if any.
-const VehicleRecord *named_record(const HandlingDocument &document, const QString &entry)
-{
-    const QStringView stripped = handling_text::strip(entry);
-    if (stripped.isEmpty() || handling_text::is_comment_char(stripped[0]))
-        return nullptr;
-    const QList<QStringView> tokens = handling_text::split_tokens(stripped);
-    return document.cars.find(handling_text::upper_case(tokens.front()));
-}
-
 QString written(const HandlingDocument &document, const char *which)
 {
     QString text;
@@ -62,6 +54,8 @@ QString written(const HandlingDocument &document, const char *which)
     return text;
 }
 
+// Only the line each record was read from is rewritten, as its tokens joined by tabs;
+// every other line keeps its text less its trailing blanks.
 void check_write(const HandlingDocument &document, const QString &text)
 {
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -69,17 +63,28 @@ void check_write(const HandlingDocument &document, const QString &text)
     if (lines.size() != expected)
         broken("the written text has another number of lines than the file:",
                QString::number(lines.size()));
+    const RecordLines records = HandlingParser::record_lines(document);
+    qsizetype with_line = 0;
     for (qsizetype i = 0; i < document.raw_lines.size(); ++i) {
         const QString &entry = document.raw_lines[i];
-        if (const VehicleRecord *record = named_record(document, entry)) {
-            if (lines[i] != record->parts().join(QLatin1Char('\t')))
+        const qint32 index = records.record[i];
+        if (index >= 0) {
+            const VehicleRecord &record = document.cars.at(index);
+            if (!record.read_from(entry))
+                broken("a record is written on another line than its own:", record.id);
+            if (lines[i] != record.parts().join(QLatin1Char('\t')))
                 broken("a vehicle line is not its record's tokens:", lines[i]);
+            ++with_line;
         } else if (lines[i] != handling_text::strip_trailing(entry)) {
-            broken("a line that names no vehicle changed:", lines[i]);
+            broken("a line that is no record's changed:", lines[i]);
         }
     }
+    if (with_line != document.cars.size() || records.written.contains(false))
+        broken("a record read from the file gets no line");
 }
 
+// The text of a document as read reads back as that document: the same vehicles in the
+// same order, and reading stops at the same line.
 void check_second_read(const ReadResult &first, const QString &text)
 {
     for (const QChar c : text) {
@@ -89,19 +94,13 @@ void check_second_read(const ReadResult &first, const QString &text)
     const ReadResult second = HandlingParser::read_bytes(text.toLatin1());
     const VehicleMap &before = first.document.cars;
     const VehicleMap &after = second.document.cars;
-    // A line that ended record making but names a known vehicle is written as that
-    // vehicle's full line, so the second read may go on past it and find more vehicles.
-    if (first.report.stopped_at_line < 0 && after.size() != before.size())
+    if (after.size() != before.size())
         broken("the second read has another number of vehicles");
-    // A line that names a vehicle without being its line (too few tokens, no drive type)
-    // is written as that vehicle's line too, so the vehicle may come first from an
-    // earlier line: records are matched by identifier, not by place.
-    for (const VehicleRecord &record : before) {
-        const VehicleRecord *again = after.find(record.id);
-        if (!again)
-            broken("a vehicle is lost by a write and a second read:", record.id);
-        if (!same_record(record, *again))
-            broken("a vehicle changed in a write and a second read:", record.id);
+    if (second.report.stopped_at_line != first.report.stopped_at_line)
+        broken("the second read stops at another line");
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        if (!same_record(before.at(i), after.at(i)))
+            broken("a vehicle changed in a write and a second read:", before.at(i).id);
     }
 }
 
@@ -210,6 +209,14 @@ void compare_plain_writer(const HandlingDocument &document)
     const std::optional<QString> plain = plain_writer::text(document);
     if (built != plain.has_value() || (built && text != *plain))
         broken("the writer makes another text than the plain writer");
+    const QList<const VehicleRecord *> plain_lines = plain_writer::records_of_lines(document);
+    const RecordLines lines = HandlingParser::record_lines(document);
+    for (qsizetype k = 0; k < plain_lines.size(); ++k) {
+        const qint32 index = lines.record[k];
+        if ((index >= 0 ? &document.cars.at(index) : nullptr) != plain_lines[k])
+            broken("the writer puts another record on a line than the plain writer:",
+                   QString::number(k));
+    }
 }
 
 // An edit chosen by the input's first bytes: one member of one record set to a text cut
@@ -322,6 +329,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     compare_read_back_checks(first.document);
     compare_plain_writer(first.document);
+    // The plain reader's records were not read from the document's lines by the reader:
+    // the writer judges every line as the reader would, and must make the same text.
+    const HandlingDocument plain_read = plain_reader::read_bytes(bytes).document;
+    compare_plain_writer(plain_read);
+    compare_read_back_checks(plain_read);
+    if (written(plain_read, "the writer refused the plain reader's document:") != text)
+        broken("the writer makes another text of the plain reader's document");
     HandlingDocument edited = first.document;
     edit_from_input(edited, bytes);
     check_as_read(first.document, edited, bytes);

@@ -120,16 +120,42 @@ private slots:
         QTest::newRow("CR LF and CR become the platform separator")
             << QByteArray("a\r\nb\rc") << QStringList() << QByteArray("a\nb\nc") << true;
         {
+            // The record comes from the last vehicle line of its identifier, which alone
+            // is rewritten; the earlier line and the short one keep their text.
             QStringList later = vehicle_tokens("MESA", 30, 12);
             later[1] = "999";
-            QTest::newRow("every entry of one identifier gets the last record")
-                << (a + "\n; x\n" + later.join(' ').toLatin1() + "\nmesa 1 2\n") << QStringList()
-                << (later.join('\t').toLatin1() + "\n; x\n" + later.join('\t').toLatin1() + "\n" +
-                    later.join('\t').toLatin1())
+            QStringList edited = later;
+            edited[2] = "5";
+            QTest::newRow("only the last vehicle line of an identifier gets its record")
+                << (a + " \n; x\n" + later.join(' ').toLatin1() + "\nmesa 1 2\n")
+                << QStringList{"MESA turnMass=5"}
+                << (a + "\n; x\n" + edited.join('\t').toLatin1() + "\nmesa 1 2") << true;
+        }
+        QTest::newRow("a short entry with a known identifier keeps its text")
+            << (a + "\n  MESA 1 2 \n") << QStringList{"MESA mass=8"}
+            << (vehicle_line("Mesa", 36, 15, "\t").replace("\tt1\t", "\t8\t") + "\n  MESA 1 2")
+            << true;
+        QTest::newRow("a note naming a vehicle keeps its text")
+            << ("BANSHEE tuned by me 1 2 3\n" + vehicle_line("Banshee", 36, 15) +
+                "\nBanshee:  see above  \n")
+            << QStringList{"BANSHEE mass=8"}
+            << ("BANSHEE tuned by me 1 2 3\n" +
+                vehicle_line("Banshee", 36, 15, "\t").replace("\tt1\t", "\t8\t") +
+                "\nBanshee:  see above")
+            << true;
+        {
+            // No vehicle is read from the cut-short line on: it and every line after it,
+            // vehicle lines of known identifiers among them, keep their text.
+            const QByteArray after = vehicle_line("Banshee", 20, 15) + "\n" +
+                                     vehicle_line("MESA", 36, 15) + "\n" +
+                                     vehicle_line("Other", 36, 15) + "\nMESA 1 2";
+            QTest::newRow("lines from the one where reading stopped keep their text")
+                << (vehicle_line("Banshee", 36, 15) + "\n" + a + "\n" + after + "  \n")
+                << QStringList{"BANSHEE mass=8"}
+                << (vehicle_line("Banshee", 36, 15, "\t").replace("\tt1\t", "\t8\t") + "\n" +
+                    a_tabs + "\n" + after)
                 << true;
         }
-        QTest::newRow("a short entry with a known identifier gets the full line")
-            << (a + "\n  MESA 1 2\n") << QStringList() << (a_tabs + "\n" + a_tabs) << true;
         QTest::newRow("a comment naming a vehicle stays")
             << (a + "\n;Mesa 1 2\n  ; MESA\n") << QStringList()
             << (a_tabs + "\n;Mesa 1 2\n  ; MESA") << true;
@@ -198,16 +224,16 @@ private slots:
                 << tokens.join('\t').toLatin1() << true;
         }
         {
+            // The second line is a later line of the same identifier, so the first keeps
+            // its text.
             const QByteArray sharp = vehicle_line(QString::fromLatin1("stra\xDF"
                                                                       "e"),
                                                   36, 15);
-            QStringList tokens = vehicle_tokens(QString::fromLatin1("stra\xDF"
-                                                                    "e"),
-                                                36, 15);
+            QStringList tokens = vehicle_tokens("Strasse", 30, 12);
             tokens[1] = "5";
-            QTest::newRow("entries match by full upper-casing")
-                << (sharp + "\nStrasse 1 2 3") << QStringList{"STRASSE mass=5"}
-                << (tokens.join('\t').toLatin1() + "\n" + tokens.join('\t').toLatin1()) << true;
+            QTest::newRow("lines match by full upper-casing")
+                << (sharp + "\n" + vehicle_line("Strasse", 30, 12)) << QStringList{"STRASSE mass=5"}
+                << (sharp + "\n" + tokens.join('\t').toLatin1()) << true;
         }
     }
 
@@ -258,7 +284,7 @@ private slots:
         QCOMPARE(read_bytes(target),
                  platform_lines(vehicle_tokens("A", 36, 15).join('\t').toLatin1() +
                                 "\n; between\n" + b + "\n" +
-                                vehicle_tokens("C", 36, 15).join('\t').toLatin1() + "\n" + b));
+                                vehicle_tokens("C", 36, 15).join('\t').toLatin1() + "\nb 1 2"));
     }
 
     void record_without_entry_is_not_written()

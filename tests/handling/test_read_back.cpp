@@ -122,6 +122,27 @@ private slots:
                    d.cars.insert(record);
                })
             << false;
+        QTest::newRow("a record as read under another identifier, ahead of the line's own")
+            << plain << Edit([](HandlingDocument &d) {
+                   VehicleRecord renamed = *d.cars.find("MESA");
+                   renamed.id = "RENAMED";
+                   VehicleMap cars;
+                   cars.insert(renamed);
+                   for (const VehicleRecord &record : d.cars)
+                       cars.insert(record);
+                   d.cars = cars;
+               })
+            << true;
+        // As Restore Default does after the same file was loaded again.
+        QTest::newRow("a vehicle from another reading of the file")
+            << plain << Edit([plain](HandlingDocument &d) {
+                   const HandlingDocument other = HandlingParser::read_bytes(plain).document;
+                   d.cars.insert(*other.cars.find("BANSHEE"));
+                   VehicleRecord comet = *other.cars.find("COMET");
+                   comet.set(field_keys::mass, "3");
+                   d.cars.insert(comet);
+               })
+            << true;
         QTest::newRow("a record without a line") << plain << Edit([](HandlingDocument &d) {
             VehicleRecord record = *d.cars.find("MESA");
             record.id = "LINELESS";
@@ -137,11 +158,12 @@ private slots:
                    d.raw_lines.insert(1, vehicle_line("SHORT", 20, 15) + "\n");
                })
             << false;
+        // Reading would stop before every vehicle's line, and the vehicles would be lost.
         QTest::newRow("a short line of a vehicle's identifier")
             << plain << Edit([](HandlingDocument &d) {
                    d.raw_lines.insert(1, vehicle_line("ZION", 20, 15) + "\n");
                })
-            << true;
+            << false;
         QTest::newRow("a second line of an identifier") << plain << Edit([](HandlingDocument &d) {
             d.raw_lines.append("\n" + vehicle_line("Mesa", 30, 12));
         }) << true;
@@ -161,6 +183,21 @@ private slots:
                    record.id = "STUB";
                    d.cars.insert(record);
                })
+            << false;
+        QTest::newRow("a cut-short line of a vehicle read, then more vehicles")
+            << plain + "\n" + vehicle_line("MESA", 20, 15) + "\n" + vehicle_line("LATE", 36, 15) +
+                   "\n" + vehicle_line("COMET", 36, 15)
+            << Edit([](HandlingDocument &) {}) << true;
+        QTest::newRow("an edit before a cut-short line of a vehicle read")
+            << plain + "\n" + vehicle_line("BANSHEE", 20, 15) + "\n" + vehicle_line("LATE", 36, 15)
+            << set("BANSHEE", "mass", "2") << true;
+        QTest::newRow("a note naming a vehicle") << plain + "\nBANSHEE tuned by me 1 2 3\n"
+                                                 << set("BANSHEE", "mass", "2") << true;
+        // The record comes from the later line; the earlier one is read back as it is.
+        QTest::newRow("an edit of a vehicle with an earlier line")
+            << plain + "\n" + vehicle_line("mesa", 30, 12) << set("MESA", "mass", "2") << true;
+        QTest::newRow("an edit that makes the earlier line of a vehicle count")
+            << plain + "\n" + vehicle_line("mesa", 30, 12) << set("MESA", "driveType", "r")
             << false;
         QTest::newRow("a comment line and a blank line added")
             << plain << Edit([](HandlingDocument &d) {

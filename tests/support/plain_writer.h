@@ -1,35 +1,60 @@
 #pragma once
 
-// The writer in its plain form: a line that names a record becomes that record's tokens,
-// with each member written over the token at its place, joined by tabs; every other line
-// stays as it is less its trailing blanks. HandlingParser::build_text and write_text copy
-// the line of a record still as read without working it out again, and must make the
-// same text; the read-back tests and the fuzz target compare the two. It needs only the
-// handling library, so that the fuzz target can use it.
+// The writer in its plain form: the lines are judged one after another as the reader
+// judges them; of the vehicle lines before the one where reading stops, the last one of
+// each identifier with a record becomes that record's tokens, with each member written
+// over the token at its place, joined by tabs; every other line stays as it is less its
+// trailing blanks. HandlingParser::build_text and write_text settle most lines from what
+// the reader noted and copy the line of a record still as read without working it out
+// again, and must make the same text; the read-back tests and the fuzz target compare
+// the two. It needs only the handling library, so that the fuzz target can use it.
 
 #include "handling/handling_document.h"
 #include "handling/handling_text.h"
 #include "handling/line_layout.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <optional>
 
 namespace plain_writer {
 
+// Per line of the document, the record written on it, or null.
+inline QList<const VehicleRecord *> records_of_lines(const HandlingDocument &document)
+{
+    using namespace handling_text;
+    QHash<QString, qsizetype> last; // identifier -> its last vehicle line
+    for (qsizetype k = 0; k < document.raw_lines.size(); ++k) {
+        const QStringView stripped = strip(document.raw_lines[k]);
+        if (stripped.isEmpty() || is_comment_char(stripped[0]))
+            continue;
+        const QList<QStringView> tokens = split_tokens(stripped);
+        if (tokens.size() < line_layout::MIN_TOKENS)
+            continue;
+        const int anchor = find_anchor(tokens);
+        if (anchor < 0)
+            continue;
+        if (anchor + line_layout::LAST_REQUIRED_OFFSET >= tokens.size())
+            break; // reading stops here
+        last.insert(tokens[0].toString().toUpper(), k);
+    }
+    QList<const VehicleRecord *> records(document.raw_lines.size(), nullptr);
+    for (auto at = last.cbegin(); at != last.cend(); ++at)
+        records[at.value()] = document.cars.find(at.key());
+    return records;
+}
+
 // The text, or nothing where the writer refuses the document (a member the record lacks
 // or that has no place in its line).
 inline std::optional<QString> text(const HandlingDocument &document)
 {
-    using namespace handling_text;
+    const QList<const VehicleRecord *> records = records_of_lines(document);
     QStringList lines;
-    for (const QString &entry : document.raw_lines) {
-        const QStringView stripped = strip(entry);
-        const VehicleRecord *record = stripped.isEmpty() || is_comment_char(stripped[0])
-                                          ? nullptr
-                                          : document.cars.find(upper_case(first_token(stripped)));
+    for (qsizetype k = 0; k < document.raw_lines.size(); ++k) {
+        const VehicleRecord *record = records[k];
         if (!record) {
-            lines.append(strip_trailing(entry).toString());
+            lines.append(handling_text::strip_trailing(document.raw_lines[k]).toString());
             continue;
         }
         QStringList tokens = record->parts();
