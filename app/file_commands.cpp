@@ -33,6 +33,9 @@ void warn_if_stopped(QWidget *parent, const QString &text)
 
 void HandlingEditor::load_file()
 {
+    // The document about to be replaced may hold the user's only copy of an edit.
+    if (!settle_unsaved_edits(QStringLiteral("file_save_before_load")))
+        return;
     const QString path = prompts::open_file(this, QStringLiteral("Load"), QString(),
                                             QStringLiteral("Handling (*.cfg *.txt)"));
     if (path.isEmpty())
@@ -60,6 +63,8 @@ void HandlingEditor::load_file()
 
 void HandlingEditor::select_game_path()
 {
+    if (!settle_unsaved_edits(QStringLiteral("file_save_before_game_path")))
+        return;
     const QString folder = prompts::existing_folder(this, QStringLiteral("Select Velmoria Folder"));
     if (folder.isEmpty())
         return;
@@ -119,29 +124,30 @@ void HandlingEditor::take_document(std::shared_ptr<HandlingDocument> document, c
 
 void HandlingEditor::closeEvent(QCloseEvent *event)
 {
-    if (!isWindowModified() || !data) {
+    if (settle_unsaved_edits(QStringLiteral("file_save_before_close")))
         event->accept();
-        return;
-    }
-    const QString name = document_name();
-    const prompts::Choice choice =
-        prompts::save_discard_cancel(this, QStringLiteral("Unsaved changes"),
-                                     QStringLiteral("Save changes to %1 before closing?").arg(name),
-                                     current_filepath.has_value());
+    else
+        event->ignore();
+}
+
+bool HandlingEditor::settle_unsaved_edits(const QString &question_key)
+{
+    if (!isWindowModified() || !data)
+        return true;
+    const prompts::Choice choice = prompts::save_discard_cancel(
+        this, texts::strict(current_lang, QStringLiteral("file_unsaved_title")),
+        texts::strict(current_lang, question_key).arg(document_name()),
+        current_filepath.has_value());
     switch (choice) {
     case prompts::Choice::Save:
-        if (current_filepath && save_current_file())
-            event->accept();
-        else
-            event->ignore();
-        return;
+        // Goes on only when the edits are on the disk.
+        return current_filepath && save_current_file();
     case prompts::Choice::Discard:
-        event->accept();
-        return;
+        return true;
     case prompts::Choice::Cancel:
-        event->ignore();
-        return;
+        return false;
     }
+    return false;
 }
 
 bool HandlingEditor::save_current_file()

@@ -90,6 +90,12 @@ public:
     // record of the selected vehicle, or no selection when the document has none.
     void take_document(std::shared_ptr<HandlingDocument> document, const QString &path);
 
+    // ---- unsaved work and the file on disk: app/file_commands.cpp ----
+    // With unsaved edits, asks whether to save them before what question_key (a text key
+    // with the file name as %1) names. True when the caller may go on: nothing was
+    // unsaved, the Save succeeded, or the user discarded the edits.
+    bool settle_unsaved_edits(const QString &question_key);
+
     // ---- theme and language: app/theme_language.cpp ----
     void apply_theme(const QString &name);
     void change_lang(const QString &code);
