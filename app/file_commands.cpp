@@ -1,16 +1,22 @@
 #include "app/handling_editor.h"
 
 #include "app/prompts.h"
+#include "handling/file_guard.h"
+#include "handling/file_platform.h"
 #include "handling/handling_parser.h"
+#include "handling/line_layout.h"
+#include "handling/merge.h"
 #include "handling/save_sequence.h"
 #include "ui/translations.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QListWidget>
 #include <QSettings>
+#include <QTimer>
 
 namespace {
 
@@ -27,6 +33,63 @@ void warn_if_stopped(QWidget *parent, const QString &text)
 {
     if (!text.isEmpty())
         prompts::message(parent, prompts::Kind::Warning, QStringLiteral("File read in part"), text);
+}
+
+bool same_bytes(const file_guard::Fingerprint &a, const file_guard::Fingerprint &b)
+{
+    return a.exists == b.exists && a.size == b.size && a.sha256 == b.sha256;
+}
+
+QString value_text(QStringView text)
+{
+    return text.isEmpty() ? QStringLiteral("\"\"") : text.toString();
+}
+
+// What a merged document took in from the file on disk: every vehicle added or removed
+// and every value that is not what the window held, one a line ("BANSHEE mass: 1400 ->
+// 1444"), so that nothing comes in or goes out unsaid.
+QStringList taken_by_merge(const HandlingDocument &ours, const HandlingDocument &merged)
+{
+    QStringList lines;
+    for (const VehicleRecord &record : merged.cars) {
+        const VehicleRecord *before = ours.cars.find(record.id);
+        if (!before) {
+            lines << QStringLiteral("%1: added").arg(record.id);
+            continue;
+        }
+        if (*before == record)
+            continue;
+        for (const auto &[key, text] : record.fields()) {
+            const std::optional<QStringView> old = before->value(key);
+            if (!old || *old != text)
+                lines << QStringLiteral("%1 %2: %3 -> %4")
+                             .arg(record.id, key, old ? value_text(*old) : QStringLiteral("(none)"),
+                                  value_text(text));
+        }
+        for (const auto &[key, text] : before->fields()) {
+            if (!record.has(key))
+                lines
+                    << QStringLiteral("%1 %2: %3 -> (none)").arg(record.id, key, value_text(text));
+        }
+        // Tokens that no field names, by their place in the line.
+        const qsizetype count = std::max(record.part_count(), before->part_count());
+        for (qsizetype i = 0; i < count; ++i) {
+            if (line_layout::member_at(i, record.anchor) >= 0)
+                continue;
+            const QStringView now = i < record.part_count() ? record.part(i) : QStringView();
+            const QStringView was = i < before->part_count() ? before->part(i) : QStringView();
+            if (now != was)
+                lines << QStringLiteral("%1 token %2: %3 -> %4")
+                             .arg(record.id)
+                             .arg(i)
+                             .arg(value_text(was), value_text(now));
+        }
+    }
+    for (const VehicleRecord &record : ours.cars) {
+        if (!merged.cars.find(record.id))
+            lines << QStringLiteral("%1: removed").arg(record.id);
+    }
+    return lines;
 }
 
 } // namespace
@@ -57,6 +120,7 @@ void HandlingEditor::load_file()
     }
 
     take_document(std::make_shared<HandlingDocument>(std::move(document)), path);
+    remember_disk_state(report.fingerprint);
     status_label->setText(QStringLiteral("Loaded: ") + QFileInfo(path).fileName());
     warn_if_stopped(this, stop_text(*data, report));
 }
@@ -92,6 +156,7 @@ void HandlingEditor::select_game_path()
         settings->sync();
     }
     take_document(std::make_shared<HandlingDocument>(std::move(document)), handling_path);
+    remember_disk_state(report.fingerprint);
     status_label->setText(QStringLiteral("Loaded: ") + QFileInfo(handling_path).fileName());
     warn_if_stopped(this, stop_text(*data, report));
 }
@@ -157,22 +222,207 @@ bool HandlingEditor::save_current_file()
                          QStringLiteral("No file loaded."));
         return false;
     }
-    // The whole sequence (read-back check, backup, write) is the core's, shared with the
-    // command-line tool; nothing in memory changes when it fails, so the user can save again.
-    const save_sequence::SaveResult saved =
-        save_sequence::save_with_backup(*current_filepath, *data);
-    if (!saved) {
+    const QString path = *current_filepath;
+    // The whole sequence (lock, read-back check, backup, write) is the core's, shared with
+    // the command-line tool; nothing in memory changes when it fails, so the user can save
+    // again. It writes nothing over a file that is no longer what this window last read or
+    // wrote. A file that is gone holds nothing to lose: it is written anew, unless another
+    // program puts one there meanwhile.
+    save_sequence::SaveGuard guard;
+    switch (file_platform::facts(path).kind) {
+    case file_platform::Kind::Missing:
+        guard.expected = file_guard::fingerprint_of(path);
+        break;
+    case file_platform::Kind::Regular:
+        if (disk_state) {
+            // A file whose bytes are still the ones read holds no other change, whatever
+            // touched its time; the core checks again under the lock.
+            const file_guard::Fingerprint now = file_guard::fingerprint_of(path);
+            guard.expected = same_bytes(now, *disk_state) ? now : *disk_state;
+        }
+        break;
+    case file_platform::Kind::Folder:
+    case file_platform::Kind::Other:
+        // A fifo or device is written into and keeps nothing to lose; a folder fails.
+        break;
+    }
+    save_sequence::SaveResult result = save_sequence::save_with_backup(path, *data, guard);
+    if (result.stage != save_sequence::SaveResult::Stage::Changed)
+        return finish_save(result);
+
+    const auto text = [this](const char *key) {
+        return texts::strict(current_lang, QString::fromLatin1(key));
+    };
+    const prompts::ChangedChoice choice = prompts::merge_overwrite_cancel(
+        this, text("file_changed_title"), text("file_changed_text").arg(QFileInfo(path).fileName()),
+        prompts::ChangedButtons{text("file_merge"), text("file_overwrite"), text("file_cancel")});
+    switch (choice) {
+    case prompts::ChangedChoice::Merge:
+        return merge_and_save();
+    case prompts::ChangedChoice::Overwrite:
+        // The user's word: the other program's change goes, into the backup.
+        return finish_save(save_sequence::save_with_backup(path, *data));
+    case prompts::ChangedChoice::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool HandlingEditor::merge_and_save()
+{
+    const QString path = *current_filepath;
+    // Held from reading the other program's file to writing the merge, so that no third
+    // change can slip in between.
+    QString busy;
+    const std::unique_ptr<file_guard::WriteLock> lock = file_guard::lock_for_writing(path, &busy);
+    if (!lock) {
         prompts::message(this, prompts::Kind::Critical, ERROR_TITLE,
-                         QStringLiteral("Save failed:\n") + saved.description());
+                         QStringLiteral("Save failed:\n") + busy);
         return false;
     }
+    ReadResult theirs = HandlingParser::read(path);
+    QString unusable;
+    if (theirs.report.status == ReadReport::Status::Missing)
+        unusable = not_found_text(path);
+    else if (theirs.report.status == ReadReport::Status::Unreadable)
+        unusable = QStringLiteral("Could not read the file:\n") + theirs.report.error;
+    else if (theirs.report.stopped_at_line >= 0)
+        // Its vehicles after that line would look removed to the merge.
+        unusable = stop_text(theirs.document, theirs.report);
+    if (!unusable.isEmpty()) {
+        prompts::message(this, prompts::Kind::Critical, ERROR_TITLE,
+                         QStringLiteral("Save failed: the file on disk cannot be merged.\n") +
+                             unusable);
+        return false;
+    }
+
+    const HandlingDocument base = original_data ? *original_data : HandlingDocument();
+    handling_merge::Result merged = handling_merge::merge(base, *data, theirs.document);
+    if (!merged.conflicts.isEmpty()) {
+        QStringList lines;
+        for (const handling_merge::Conflict &conflict : merged.conflicts)
+            lines << handling_merge::describe(conflict);
+        prompts::message(this, prompts::Kind::Warning,
+                         texts::strict(current_lang, QStringLiteral("file_changed_title")),
+                         texts::strict(current_lang, QStringLiteral("file_merge_conflicts")) +
+                             u'\n' + lines.join(u'\n'));
+        return false;
+    }
+
+    const QStringList taken = taken_by_merge(*data, merged.document);
+    take_merged_document(std::move(merged.document));
+    // The window now holds the other program's file with the edits on top: that file is
+    // the base from here on, also when the write below fails.
+    original_data = std::make_shared<const HandlingDocument>(std::move(theirs.document));
+    disk_state = theirs.report.fingerprint;
+
+    save_sequence::SaveGuard guard;
+    guard.expected = theirs.report.fingerprint;
+    guard.take_lock = false;
+    return finish_save(save_sequence::save_with_backup(path, *data, guard),
+                       taken.isEmpty()
+                           ? QString()
+                           : texts::strict(current_lang, QStringLiteral("file_merge_taken")) +
+                                 u'\n' + taken.join(u'\n'));
+}
+
+void HandlingEditor::take_merged_document(HandlingDocument merged)
+{
+    data = std::make_shared<HandlingDocument>(std::move(merged));
+    populate_list();
+    apply_combined_filter();
+    // The editor shows the merged record of the selected vehicle, or nothing.
+    QListWidgetItem *item = nullptr;
+    if (current_vehicle && data->cars.find(*current_vehicle)) {
+        const QList<QListWidgetItem *> found =
+            vehicle_list->findItems(*current_vehicle, Qt::MatchExactly);
+        if (!found.isEmpty())
+            item = found.front();
+    }
+    if (item)
+        vehicle_list->setCurrentItem(item);
+    else
+        clear_selection();
+    // Not on the disk until the Save that follows has written it.
+    setWindowModified(true);
+}
+
+bool HandlingEditor::finish_save(const save_sequence::SaveResult &result, const QString &taken)
+{
+    if (!result) {
+        prompts::message(this, prompts::Kind::Critical, ERROR_TITLE,
+                         QStringLiteral("Save failed:\n") + result.description());
+        return false;
+    }
+    // What was written is the base of the next merge and of Restore Default, and what the
+    // watcher takes for this window's own write.
+    original_data = std::make_shared<const HandlingDocument>(*data);
+    remember_disk_state(result.written);
 
     // Saved, nothing is left unsaved, whoever asked (the menu, the shortcut, the close prompt).
     setWindowModified(false);
     status_label->setText(texts::strict(current_lang, QStringLiteral("status_saved")));
     prompts::message(this, prompts::Kind::Information, QStringLiteral("OK"),
-                     QStringLiteral("Saved successfully."));
+                     QStringLiteral("Saved successfully.") +
+                         (taken.isEmpty() ? QString() : QStringLiteral("\n\n") + taken));
     return true;
+}
+
+void HandlingEditor::remember_disk_state(const file_guard::Fingerprint &fingerprint)
+{
+    disk_state = fingerprint;
+    if (!disk_watcher_) {
+        disk_watcher_ = new QFileSystemWatcher(this);
+        disk_settle_timer_ = new QTimer(this);
+        disk_settle_timer_->setSingleShot(true);
+        disk_settle_timer_->setInterval(200);
+        connect(disk_settle_timer_, &QTimer::timeout, this,
+                &HandlingEditor::on_save_target_changed);
+        // A file replaced by renaming drops out of the watch, and one removed and made
+        // again only shows in its folder: both are watched, and the file put back.
+        const auto changed = [this] {
+            if (current_filepath && QFileInfo::exists(*current_filepath) &&
+                !disk_watcher_->files().contains(*current_filepath))
+                disk_watcher_->addPath(*current_filepath);
+            disk_settle_timer_->start();
+        };
+        connect(disk_watcher_, &QFileSystemWatcher::fileChanged, this, changed);
+        connect(disk_watcher_, &QFileSystemWatcher::directoryChanged, this, changed);
+    }
+    const QStringList watched = disk_watcher_->files() + disk_watcher_->directories();
+    if (!watched.isEmpty())
+        disk_watcher_->removePaths(watched);
+    if (!current_filepath)
+        return;
+    const QString folder = QFileInfo(*current_filepath).absolutePath();
+    if (QFileInfo(folder).isDir())
+        disk_watcher_->addPath(folder);
+    if (QFileInfo::exists(*current_filepath))
+        disk_watcher_->addPath(*current_filepath);
+}
+
+void HandlingEditor::on_save_target_changed()
+{
+    if (!current_filepath)
+        return;
+    const QString path = *current_filepath;
+    // Only a regular file is read again: a fifo would wait for a writer.
+    if (isWindowModified() || file_platform::facts(path).kind != file_platform::Kind::Regular)
+        return;
+    // This window's own Save, or a change that left the bytes as they were: nothing to do.
+    // With unsaved edits the window keeps them; its next Save asks what to do.
+    if (disk_state && same_bytes(file_guard::fingerprint_of(path), *disk_state))
+        return;
+    ReadResult read = HandlingParser::read(path);
+    if (read.report.status != ReadReport::Status::Read)
+        return;
+    // A file read only in part is not put in place of a whole one behind the user's back.
+    if (read.report.stopped_at_line >= 0 && read.document.cars.size() < data->cars.size())
+        return;
+    take_document(std::make_shared<HandlingDocument>(std::move(read.document)), path);
+    remember_disk_state(read.report.fingerprint);
+    status_label->setText(texts::strict(current_lang, QStringLiteral("status_reloaded"))
+                              .arg(QFileInfo(path).fileName()));
 }
 
 void HandlingEditor::reset_vehicle()

@@ -640,7 +640,11 @@ private slots:
         write_file(path, as_read(OTHER_CARS));
         load(*w, path); // reading moves the access time, so the times are set after it
         const QDateTime modified = QDateTime::fromSecsSinceEpoch(1600000000);
-        const QDateTime accessed = QDateTime::fromSecsSinceEpoch(1650000000);
+        // Save reads the file before the backup, to see that no other program changed it;
+        // a read moves an access time that is older than the file's last change (or than
+        // a day), so the one set here lies ahead and stays as set.
+        const QDateTime accessed =
+            QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 3600);
         {
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadWrite));
