@@ -296,8 +296,22 @@ bool HandlingEditor::merge_and_save()
         return false;
     }
 
-    const HandlingDocument base = original_data ? *original_data : HandlingDocument();
-    handling_merge::Result merged = handling_merge::merge(base, *data, theirs.document);
+    // The merge compares documents as the reader makes them, each value the text of its
+    // token; an edited record keeps its old tokens, so both sides go in as their text.
+    HandlingDocument base;
+    HandlingDocument ours;
+    for (const auto &[from, to] : {std::pair{original_data.get(), &base}, {data.get(), &ours}}) {
+        if (!from)
+            continue;
+        QByteArray bytes;
+        if (const Outcome made = HandlingParser::file_bytes(*from, &bytes); !made) {
+            prompts::message(this, prompts::Kind::Critical, ERROR_TITLE,
+                             QStringLiteral("Save failed:\n") + made.error());
+            return false;
+        }
+        *to = HandlingParser::read_bytes(bytes).document;
+    }
+    handling_merge::Result merged = handling_merge::merge(base, ours, theirs.document);
     if (!merged.conflicts.isEmpty()) {
         QStringList lines;
         for (const handling_merge::Conflict &conflict : merged.conflicts)
@@ -309,7 +323,7 @@ bool HandlingEditor::merge_and_save()
         return false;
     }
 
-    const QStringList taken = taken_by_merge(*data, merged.document);
+    const QStringList taken = taken_by_merge(ours, merged.document);
     take_merged_document(std::move(merged.document));
     // The window now holds the other program's file with the edits on top: that file is
     // the base from here on, also when the write below fails.
