@@ -382,6 +382,7 @@ private slots:
         QTest::newRow("replaced by a rename") << "rename" << false;
         QTest::newRow("removed, then written again") << "remove" << false;
         QTest::newRow("unsaved edit in the window") << "in place" << true;
+        QTest::newRow("game folder read at start-up") << "start-up" << false;
     }
 
     void reload_when_changed_on_disk()
@@ -391,11 +392,18 @@ private slots:
         QTemporaryDir resources;
         QTemporaryDir work;
         resources::set_base_dir(resources.path());
-        const QString path = work.filePath("handling.cfg");
+        const bool startup = how == u"start-up";
+        const QString path = work.filePath(startup ? "game/data/handling.cfg" : "handling.cfg");
         write_bytes(path, as_read(BASE));
+        if (startup)
+            QSettings(QStringLiteral("TARVELIN"), QStringLiteral("HandlingEditor"))
+                .setValue(QStringLiteral("game_path"), work.filePath("game"));
         HandlingEditor w;
-        prompts::script_answer(path);
-        w.load_file();
+        if (!startup) {
+            prompts::script_answer(path);
+            w.load_file();
+        }
+        QCOMPARE(w.current_filepath, std::optional<QString>(path));
         select(w, "MESA");
         w.search_edit->setText("ME");
         if (edited)
