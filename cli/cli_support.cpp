@@ -298,7 +298,7 @@ InputFile *read_input_to_rewrite(const QString &path, const std::optional<QStrin
     QString busy;
     std::unique_ptr<file_guard::WriteLock> lock = file_guard::lock_for_writing(path, &busy);
     if (!lock) {
-        fail(busy);
+        fail(cause(busy) + QLatin1Char('.'));
         return nullptr;
     }
     InputFile *const input = read_input(path);

@@ -115,14 +115,11 @@ std::unique_ptr<WriteLock> lock_for_writing(const QString &path, QString *error,
         break;
     }
     case QLockFile::PermissionError:
-        // No lock file can be made in this folder, by this program or any other with the
-        // same rights: the file may still be written in place.
-        return std::unique_ptr<WriteLock>(new WriteLock(nullptr));
     case QLockFile::UnknownError:
-        if (error)
-            *error = QStringLiteral("Cannot take the lock %1 of %2, so nothing was written")
-                         .arg(shown(lock_path(path)), shown(path));
-        return nullptr;
+        // No lock file can be made here (a folder that takes no new file, a full disk),
+        // by this program or any other: the check that the file is still what was read
+        // stands alone, and the write itself says what stops it.
+        return std::unique_ptr<WriteLock>(new WriteLock(nullptr));
     }
     if (error)
         *error = QStringLiteral("Another program is writing %1%2; nothing was written")

@@ -41,8 +41,9 @@ public:
     WriteLock &operator=(const WriteLock &) = delete;
 
     // Whether a lock file is held. A fifo or device has none (it is written into, never
-    // replaced), nor has a file in a folder that takes no new file: nobody can make a
-    // lock there, and the check that the file is still what was read stands alone.
+    // replaced), nor has a file in a folder where no lock file can be made (no new file
+    // allowed, a full disk): nobody can make a lock there, and the check that the file is
+    // still what was read stands alone.
     bool holds_file() const { return lock_ != nullptr; }
 
 private:

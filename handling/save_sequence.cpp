@@ -522,7 +522,8 @@ SaveResult save_with_backup(const QString &path, const HandlingDocument &documen
     }
 
     file_write::InPlace in_place;
-    in_place.when_linked = in_place.when_no_new_file = !result.backup.isEmpty();
+    in_place.when_linked = in_place.when_no_new_file = in_place.when_metadata_lost =
+        !result.backup.isEmpty();
     const QByteArray text = file_write::with_platform_newlines(std::move(bytes));
     const Outcome written = file_write::replace_contents(path, text, in_place);
     if (!written)
