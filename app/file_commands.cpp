@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace {
@@ -253,6 +254,11 @@ bool HandlingEditor::save_current_file()
     const auto text = [this](const char *key) {
         return texts::strict(current_lang, QString::fromLatin1(key));
     };
+    // While the question is open the window is not read again behind it: the answer is
+    // about the document it shows.
+    if (disk_settle_timer_)
+        disk_settle_timer_->stop();
+    const QSignalBlocker quiet(disk_watcher_);
     const prompts::ChangedChoice choice = prompts::merge_overwrite_cancel(
         this, text("file_changed_title"), text("file_changed_text").arg(QFileInfo(path).fileName()),
         prompts::ChangedButtons{text("file_merge"), text("file_overwrite"), text("file_cancel")});
@@ -263,6 +269,9 @@ bool HandlingEditor::save_current_file()
         // The user's word: the other program's change goes, into the backup.
         return finish_save(save_sequence::save_with_backup(path, *data));
     case prompts::ChangedChoice::Cancel:
+        // A window without unsaved edits catches up with the file now.
+        if (disk_settle_timer_)
+            disk_settle_timer_->start();
         break;
     }
     return false;
