@@ -8,6 +8,7 @@
 #include "app/handling_editor.h"
 #include "app/prompts.h"
 #include "app/resource_paths.h"
+#include "handling/file_guard.h"
 #include "support/files.h"
 #include "support/lines.h"
 
@@ -448,6 +449,37 @@ private slots:
         trigger_save(w);
         QCOMPARE(shown_messages(), QStringList{SAVED_BOX});
         QCOMPARE(read_bytes(path), as_written({{"MESA", "1888"}, {"INFERNUS", "1400.0"}}));
+    }
+
+    // Save takes the file's write lock: while another program holds it (after a wait),
+    // nothing is written and the edit stays for a later Save.
+    void save_while_another_program_writes()
+    {
+        QTemporaryDir resources;
+        QTemporaryDir work;
+        resources::set_base_dir(resources.path());
+        const QString path = work.filePath("handling.cfg");
+        write_bytes(path, as_read(BASE));
+        HandlingEditor w;
+        prompts::script_answer(path);
+        w.load_file();
+        type_mass(w, "MESA", "1999");
+        {
+            QString error;
+            const std::unique_ptr<file_guard::WriteLock> other =
+                file_guard::lock_for_writing(path, &error, 0);
+            QVERIFY2(other && other->holds_file(), qPrintable(error));
+            trigger_save(w);
+            const QStringList shown = shown_messages();
+            QCOMPARE(shown.size(), 1);
+            QVERIFY2(shown[0].startsWith("critical|Error|Save failed:\nAnother program is writing"),
+                     qPrintable(shown[0]));
+            QCOMPARE(read_bytes(path), as_read(BASE));
+            QVERIFY(w.isWindowModified());
+        }
+        trigger_save(w);
+        QCOMPARE(shown_messages(), QStringList{SAVED_BOX});
+        QCOMPARE(read_bytes(path), as_written({{"MESA", "1999"}, {"INFERNUS", "1400.0"}}));
     }
 
     // Return in the changed-file question picks Merge, which writes nothing when the
