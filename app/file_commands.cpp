@@ -1,7 +1,10 @@
 #include "app/handling_editor.h"
 
 #include "app/prompts.h"
+#include "handling/file_guard.h"
+#include "handling/file_platform.h"
 #include "handling/handling_parser.h"
+#include "handling/line_layout.h"
 #include "handling/merge.h"
 #include "handling/save_sequence.h"
 #include "ui/translations.h"
@@ -9,9 +12,12 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QListWidget>
 #include <QSettings>
+#include <QSignalBlocker>
+#include <QTimer>
 
 namespace {
 
@@ -30,10 +36,70 @@ void warn_if_stopped(QWidget *parent, const QString &text)
         prompts::message(parent, prompts::Kind::Warning, QStringLiteral("File read in part"), text);
 }
 
+bool same_bytes(const file_guard::Fingerprint &a, const file_guard::Fingerprint &b)
+{
+    return a.exists == b.exists && a.size == b.size && a.sha256 == b.sha256;
+}
+
+QString value_text(QStringView text)
+{
+    return text.isEmpty() ? QStringLiteral("\"\"") : text.toString();
+}
+
+// What a merged document took in from the file on disk: every vehicle added or removed
+// and every value that is not what the window held, one a line ("BANSHEE mass: 1400 ->
+// 1444"), so that nothing comes in or goes out unsaid.
+QStringList taken_by_merge(const HandlingDocument &ours, const HandlingDocument &merged)
+{
+    QStringList lines;
+    for (const VehicleRecord &record : merged.cars) {
+        const VehicleRecord *before = ours.cars.find(record.id);
+        if (!before) {
+            lines << QStringLiteral("%1: added").arg(record.id);
+            continue;
+        }
+        if (*before == record)
+            continue;
+        for (const auto &[key, text] : record.fields()) {
+            const std::optional<QStringView> old = before->value(key);
+            if (!old || *old != text)
+                lines << QStringLiteral("%1 %2: %3 -> %4")
+                             .arg(record.id, key, old ? value_text(*old) : QStringLiteral("(none)"),
+                                  value_text(text));
+        }
+        for (const auto &[key, text] : before->fields()) {
+            if (!record.has(key))
+                lines
+                    << QStringLiteral("%1 %2: %3 -> (none)").arg(record.id, key, value_text(text));
+        }
+        // Tokens that no field names, by their place in the line.
+        const qsizetype count = std::max(record.part_count(), before->part_count());
+        for (qsizetype i = 0; i < count; ++i) {
+            if (line_layout::member_at(i, record.anchor) >= 0)
+                continue;
+            const QStringView now = i < record.part_count() ? record.part(i) : QStringView();
+            const QStringView was = i < before->part_count() ? before->part(i) : QStringView();
+            if (now != was)
+                lines << QStringLiteral("%1 token %2: %3 -> %4")
+                             .arg(record.id)
+                             .arg(i)
+                             .arg(value_text(was), value_text(now));
+        }
+    }
+    for (const VehicleRecord &record : ours.cars) {
+        if (!merged.cars.find(record.id))
+            lines << QStringLiteral("%1: removed").arg(record.id);
+    }
+    return lines;
+}
+
 } // namespace
 
 void HandlingEditor::load_file()
 {
+    // The document about to be replaced may hold the user's only copy of an edit.
+    if (!settle_unsaved_edits(QStringLiteral("file_save_before_load")))
+        return;
     const QString path = prompts::open_file(this, QStringLiteral("Load"), QString(),
                                             QStringLiteral("Handling (*.cfg *.txt)"));
     if (path.isEmpty())
@@ -55,12 +121,15 @@ void HandlingEditor::load_file()
     }
 
     take_document(std::make_shared<HandlingDocument>(std::move(document)), path);
+    remember_disk_state(report.fingerprint);
     status_label->setText(QStringLiteral("Loaded: ") + QFileInfo(path).fileName());
     warn_if_stopped(this, stop_text(*data, report));
 }
 
 void HandlingEditor::select_game_path()
 {
+    if (!settle_unsaved_edits(QStringLiteral("file_save_before_game_path")))
+        return;
     const QString folder = prompts::existing_folder(this, QStringLiteral("Select Velmoria Folder"));
     if (folder.isEmpty())
         return;
@@ -88,6 +157,7 @@ void HandlingEditor::select_game_path()
         settings->sync();
     }
     take_document(std::make_shared<HandlingDocument>(std::move(document)), handling_path);
+    remember_disk_state(report.fingerprint);
     status_label->setText(QStringLiteral("Loaded: ") + QFileInfo(handling_path).fileName());
     warn_if_stopped(this, stop_text(*data, report));
 }
@@ -132,29 +202,30 @@ void HandlingEditor::take_document(std::shared_ptr<HandlingDocument> document, c
 
 void HandlingEditor::closeEvent(QCloseEvent *event)
 {
-    if (!isWindowModified() || !data) {
+    if (settle_unsaved_edits(QStringLiteral("file_save_before_close")))
         event->accept();
-        return;
-    }
-    const QString name = document_name();
-    const prompts::Choice choice =
-        prompts::save_discard_cancel(this, QStringLiteral("Unsaved changes"),
-                                     QStringLiteral("Save changes to %1 before closing?").arg(name),
-                                     current_filepath.has_value());
+    else
+        event->ignore();
+}
+
+bool HandlingEditor::settle_unsaved_edits(const QString &question_key)
+{
+    if (!isWindowModified() || !data)
+        return true;
+    const prompts::Choice choice = prompts::save_discard_cancel(
+        this, texts::strict(current_lang, QStringLiteral("file_unsaved_title")),
+        texts::strict(current_lang, question_key).arg(document_name()),
+        current_filepath.has_value());
     switch (choice) {
     case prompts::Choice::Save:
-        if (current_filepath && save_current_file())
-            event->accept();
-        else
-            event->ignore();
-        return;
+        // Goes on only when the edits are on the disk.
+        return current_filepath && save_current_file();
     case prompts::Choice::Discard:
-        event->accept();
-        return;
+        return true;
     case prompts::Choice::Cancel:
-        event->ignore();
-        return;
+        return false;
     }
+    return false;
 }
 
 bool HandlingEditor::save_current_file()
@@ -164,22 +235,229 @@ bool HandlingEditor::save_current_file()
                          QStringLiteral("No file loaded."));
         return false;
     }
-    // The whole sequence (read-back check, backup, write) is the core's, shared with the
-    // command-line tool; nothing in memory changes when it fails, so the user can save again.
-    const save_sequence::SaveResult saved =
-        save_sequence::save_with_backup(*current_filepath, *data);
-    if (!saved) {
+    const QString path = *current_filepath;
+    // The whole sequence (lock, read-back check, backup, write) is the core's, shared with
+    // the command-line tool; nothing in memory changes when it fails, so the user can save
+    // again. It writes nothing over a file that is no longer what this window last read or
+    // wrote. A file that is gone holds nothing to lose: it is written anew, unless another
+    // program puts one there meanwhile.
+    save_sequence::SaveGuard guard;
+    switch (file_platform::facts(path).kind) {
+    case file_platform::Kind::Missing:
+        guard.expected = file_guard::fingerprint_of(path);
+        break;
+    case file_platform::Kind::Regular:
+        if (disk_state) {
+            // A file whose bytes are still the ones read holds no other change, whatever
+            // touched its time; the core checks again under the lock.
+            const file_guard::Fingerprint now = file_guard::fingerprint_of(path);
+            guard.expected = same_bytes(now, *disk_state) ? now : *disk_state;
+        }
+        break;
+    case file_platform::Kind::Folder:
+    case file_platform::Kind::Other:
+        // A fifo or device is written into and keeps nothing to lose; a folder fails.
+        break;
+    }
+    save_sequence::SaveResult result = save_sequence::save_with_backup(path, *data, guard);
+    if (result.stage != save_sequence::SaveResult::Stage::Changed)
+        return finish_save(result);
+
+    const auto text = [this](const char *key) {
+        return texts::strict(current_lang, QString::fromLatin1(key));
+    };
+    // While the question is open the window is not read again behind it: the answer is
+    // about the document it shows.
+    if (disk_settle_timer_)
+        disk_settle_timer_->stop();
+    const QSignalBlocker quiet(disk_watcher_);
+    const prompts::ChangedChoice choice = prompts::merge_overwrite_cancel(
+        this, text("file_changed_title"), text("file_changed_text").arg(QFileInfo(path).fileName()),
+        prompts::ChangedButtons{text("file_merge"), text("file_overwrite"), text("file_cancel")});
+    switch (choice) {
+    case prompts::ChangedChoice::Merge:
+        return merge_and_save();
+    case prompts::ChangedChoice::Overwrite:
+        // The user's word: the other program's change goes, into the backup.
+        return finish_save(save_sequence::save_with_backup(path, *data));
+    case prompts::ChangedChoice::Cancel:
+        // A window without unsaved edits catches up with the file now.
+        if (disk_settle_timer_)
+            disk_settle_timer_->start();
+        break;
+    }
+    return false;
+}
+
+bool HandlingEditor::merge_and_save()
+{
+    const QString path = *current_filepath;
+    // Held from reading the other program's file to writing the merge, so that no third
+    // change can slip in between.
+    QString busy;
+    const std::unique_ptr<file_guard::WriteLock> lock = file_guard::lock_for_writing(path, &busy);
+    if (!lock) {
         prompts::message(this, prompts::Kind::Critical, ERROR_TITLE,
-                         QStringLiteral("Save failed:\n") + saved.description());
+                         QStringLiteral("Save failed:\n") + busy);
         return false;
     }
+    ReadResult theirs = HandlingParser::read(path);
+    QString unusable;
+    if (theirs.report.status == ReadReport::Status::Missing)
+        unusable = not_found_text(path);
+    else if (theirs.report.status == ReadReport::Status::Unreadable)
+        unusable = QStringLiteral("Could not read the file:\n") + theirs.report.error;
+    else if (theirs.report.stopped_at_line >= 0)
+        // Its vehicles after that line would look removed to the merge.
+        unusable = stop_text(theirs.document, theirs.report);
+    if (!unusable.isEmpty()) {
+        prompts::message(this, prompts::Kind::Critical, ERROR_TITLE,
+                         QStringLiteral("Save failed: the file on disk cannot be merged.\n") +
+                             unusable);
+        return false;
+    }
+
+    // The merge compares documents as the reader makes them, each value the text of its
+    // token; an edited record keeps its old tokens, so both sides go in as their text.
+    HandlingDocument base;
+    HandlingDocument ours;
+    for (const auto &[from, to] : {std::pair{original_data.get(), &base}, {data.get(), &ours}}) {
+        if (!from)
+            continue;
+        QByteArray bytes;
+        if (const Outcome made = HandlingParser::file_bytes(*from, &bytes); !made) {
+            prompts::message(this, prompts::Kind::Critical, ERROR_TITLE,
+                             QStringLiteral("Save failed:\n") + made.error());
+            return false;
+        }
+        *to = HandlingParser::read_bytes(bytes).document;
+    }
+    handling_merge::Result merged = handling_merge::merge(base, ours, theirs.document);
+    if (!merged.conflicts.isEmpty()) {
+        QStringList lines;
+        for (const handling_merge::Conflict &conflict : merged.conflicts)
+            lines << handling_merge::describe(conflict);
+        prompts::message(this, prompts::Kind::Warning,
+                         texts::strict(current_lang, QStringLiteral("file_changed_title")),
+                         texts::strict(current_lang, QStringLiteral("file_merge_conflicts")) +
+                             u'\n' + lines.join(u'\n'));
+        return false;
+    }
+
+    const QStringList taken = taken_by_merge(ours, merged.document);
+    take_merged_document(std::move(merged.document));
+    // The window now holds the other program's file with the edits on top: that file is
+    // the base from here on, also when the write below fails.
+    original_data = std::make_shared<const HandlingDocument>(std::move(theirs.document));
+    disk_state = theirs.report.fingerprint;
+
+    save_sequence::SaveGuard guard;
+    guard.expected = theirs.report.fingerprint;
+    guard.take_lock = false;
+    return finish_save(save_sequence::save_with_backup(path, *data, guard),
+                       taken.isEmpty()
+                           ? QString()
+                           : texts::strict(current_lang, QStringLiteral("file_merge_taken")) +
+                                 u'\n' + taken.join(u'\n'));
+}
+
+void HandlingEditor::take_merged_document(HandlingDocument merged)
+{
+    data = std::make_shared<HandlingDocument>(std::move(merged));
+    populate_list();
+    apply_combined_filter();
+    // The editor shows the merged record of the selected vehicle, or nothing.
+    QListWidgetItem *item = nullptr;
+    if (current_vehicle && data->cars.find(*current_vehicle)) {
+        const QList<QListWidgetItem *> found =
+            vehicle_list->findItems(*current_vehicle, Qt::MatchExactly);
+        if (!found.isEmpty())
+            item = found.front();
+    }
+    if (item)
+        vehicle_list->setCurrentItem(item);
+    else
+        clear_selection();
+    // Not on the disk until the Save that follows has written it.
+    setWindowModified(true);
+}
+
+bool HandlingEditor::finish_save(const save_sequence::SaveResult &result, const QString &taken)
+{
+    if (!result) {
+        prompts::message(this, prompts::Kind::Critical, ERROR_TITLE,
+                         QStringLiteral("Save failed:\n") + result.description());
+        return false;
+    }
+    // What was written is the base of the next merge and of Restore Default, and what the
+    // watcher takes for this window's own write.
+    original_data = std::make_shared<const HandlingDocument>(*data);
+    remember_disk_state(result.written);
 
     // Saved, nothing is left unsaved, whoever asked (the menu, the shortcut, the close prompt).
     setWindowModified(false);
     status_label->setText(texts::strict(current_lang, QStringLiteral("status_saved")));
     prompts::message(this, prompts::Kind::Information, QStringLiteral("OK"),
-                     QStringLiteral("Saved successfully."));
+                     QStringLiteral("Saved successfully.") +
+                         (taken.isEmpty() ? QString() : QStringLiteral("\n\n") + taken));
     return true;
+}
+
+void HandlingEditor::remember_disk_state(const file_guard::Fingerprint &fingerprint)
+{
+    disk_state = fingerprint;
+    if (!disk_watcher_) {
+        disk_watcher_ = new QFileSystemWatcher(this);
+        disk_settle_timer_ = new QTimer(this);
+        disk_settle_timer_->setSingleShot(true);
+        disk_settle_timer_->setInterval(200);
+        connect(disk_settle_timer_, &QTimer::timeout, this,
+                &HandlingEditor::on_save_target_changed);
+        // A file replaced by renaming drops out of the watch, and one removed and made
+        // again only shows in its folder: both are watched, and the file put back.
+        const auto changed = [this] {
+            if (current_filepath && QFileInfo::exists(*current_filepath) &&
+                !disk_watcher_->files().contains(*current_filepath))
+                disk_watcher_->addPath(*current_filepath);
+            disk_settle_timer_->start();
+        };
+        connect(disk_watcher_, &QFileSystemWatcher::fileChanged, this, changed);
+        connect(disk_watcher_, &QFileSystemWatcher::directoryChanged, this, changed);
+    }
+    const QStringList watched = disk_watcher_->files() + disk_watcher_->directories();
+    if (!watched.isEmpty())
+        disk_watcher_->removePaths(watched);
+    if (!current_filepath)
+        return;
+    const QString folder = QFileInfo(*current_filepath).absolutePath();
+    if (QFileInfo(folder).isDir())
+        disk_watcher_->addPath(folder);
+    if (QFileInfo::exists(*current_filepath))
+        disk_watcher_->addPath(*current_filepath);
+}
+
+void HandlingEditor::on_save_target_changed()
+{
+    if (!current_filepath)
+        return;
+    const QString path = *current_filepath;
+    // Only a regular file is read again: a fifo would wait for a writer.
+    if (isWindowModified() || file_platform::facts(path).kind != file_platform::Kind::Regular)
+        return;
+    // This window's own Save, or a change that left the bytes as they were: nothing to do.
+    // With unsaved edits the window keeps them; its next Save asks what to do.
+    if (disk_state && same_bytes(file_guard::fingerprint_of(path), *disk_state))
+        return;
+    ReadResult read = HandlingParser::read(path);
+    if (read.report.status != ReadReport::Status::Read)
+        return;
+    // A file read only in part is not put in place of a whole one behind the user's back.
+    if (read.report.stopped_at_line >= 0 && read.document.cars.size() < data->cars.size())
+        return;
+    take_document(std::make_shared<HandlingDocument>(std::move(read.document)), path);
+    remember_disk_state(read.report.fingerprint);
+    status_label->setText(texts::strict(current_lang, QStringLiteral("status_reloaded"))
+                              .arg(QFileInfo(path).fileName()));
 }
 
 void HandlingEditor::reset_vehicle()

@@ -58,6 +58,7 @@ HandlingEditor::HandlingEditor()
                 original_data = std::make_shared<const HandlingDocument>(*data);
                 populate_list();
                 current_filepath = game_file;
+                remember_disk_state(report.fingerprint);
                 stopped = stop_text(*data, report);
             }
         }

@@ -4,6 +4,7 @@
 #include "handling/handling_document.h"
 #include "handling/handling_parser.h"
 #include "handling/outcome.h"
+#include "handling/save_sequence.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -15,6 +16,7 @@
 
 class QCloseEvent;
 class QDialog;
+class QFileSystemWatcher;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
@@ -24,6 +26,7 @@ class QListWidgetItem;
 class QPushButton;
 class QScrollArea;
 class QSettings;
+class QTimer;
 class QVBoxLayout;
 class QWidget;
 
@@ -89,6 +92,18 @@ public:
     // list shows what the search and the category say, and the editor shows the new
     // record of the selected vehicle, or no selection when the document has none.
     void take_document(std::shared_ptr<HandlingDocument> document, const QString &path);
+
+    // ---- unsaved work and the file on disk: app/file_commands.cpp ----
+    // With unsaved edits, asks whether to save them before what question_key (a text key
+    // with the file name as %1) names. True when the caller may go on: nothing was
+    // unsaved, the Save succeeded, or the user discarded the edits.
+    bool settle_unsaved_edits(const QString &question_key);
+    // What the Save target held when this window last read or wrote it; Save writes
+    // nothing over anything else without asking (Merge, Overwrite, Cancel). The file is
+    // watched from here on: changed while the window holds no unsaved edits, it is read
+    // again.
+    void remember_disk_state(const file_guard::Fingerprint &fingerprint);
+    std::optional<file_guard::Fingerprint> disk_state;
 
     // ---- theme and language: app/theme_language.cpp ----
     void apply_theme(const QString &name);
@@ -165,4 +180,17 @@ private:
     static QString stop_text(const HandlingDocument &document, const ReadReport &report);
     // The game's handling file inside a game folder: FOLDER/data/handling.cfg.
     static QString game_handling_file(const QString &folder);
+
+    // ---- unsaved work and the file on disk: app/file_commands.cpp ----
+    QFileSystemWatcher *disk_watcher_ = nullptr;
+    // A write comes as several change signals: the file is looked at once they are over.
+    QTimer *disk_settle_timer_ = nullptr;
+    void on_save_target_changed();
+    // Save after another program changed the file: its change and the window's edits
+    // merged with what was last read as the base, written only when nothing conflicts.
+    bool merge_and_save();
+    // The one place a merged document becomes the window's document.
+    void take_merged_document(HandlingDocument merged);
+    // The end of every Save that wrote: what the file holds now is the new base.
+    bool finish_save(const save_sequence::SaveResult &result, const QString &taken = QString());
 };

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <utility>
 
@@ -13,6 +14,7 @@ struct Script {
     bool on = false;
     QStringList answers;
     QList<Choice> choices;
+    QList<ChangedChoice> changed_choices;
     QList<Shown> shown;
     QList<DialogCall> calls;
 };
@@ -79,6 +81,30 @@ Choice save_discard_cancel(QWidget *parent, const QString &title, const QString 
     }
 }
 
+ChangedChoice merge_overwrite_cancel(QWidget *parent, const QString &title, const QString &text,
+                                     const ChangedButtons &buttons)
+{
+    if (script().on) {
+        Script &s = script();
+        s.shown.append(Shown{Kind::Question, title, text});
+        return s.changed_choices.isEmpty() ? ChangedChoice::Cancel : s.changed_choices.takeFirst();
+    }
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    QPushButton *merge = box.addButton(buttons.merge, QMessageBox::AcceptRole);
+    QPushButton *overwrite = box.addButton(buttons.overwrite, QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(buttons.cancel, QMessageBox::RejectRole);
+    // Overwrite drops the other program's change: it must be a deliberate click.
+    overwrite->setAutoDefault(false);
+    box.setDefaultButton(merge);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == merge)
+        return ChangedChoice::Merge;
+    if (box.clickedButton() == overwrite)
+        return ChangedChoice::Overwrite;
+    return ChangedChoice::Cancel;
+}
+
 QString open_file(QWidget *parent, const QString &caption, const QString &dir,
                   const QString &filter)
 {
@@ -108,6 +134,7 @@ void set_scripted(bool on)
     s.on = on;
     s.answers.clear();
     s.choices.clear();
+    s.changed_choices.clear();
     s.shown.clear();
     s.calls.clear();
 }
@@ -120,6 +147,11 @@ void script_answer(const QString &path)
 void script_choice(Choice choice)
 {
     script().choices.append(choice);
+}
+
+void script_changed_choice(ChangedChoice choice)
+{
+    script().changed_choices.append(choice);
 }
 
 QList<Shown> take_shown()

@@ -26,6 +26,18 @@ enum class Choice { Save, Discard, Cancel };
 Choice save_discard_cancel(QWidget *parent, const QString &title, const QString &text,
                            bool can_save);
 
+// What to do with a file that another program changed since the window read or wrote it.
+// Return picks Merge (which writes nothing when the two changes conflict), never
+// Overwrite; Escape and closing the box count as Cancel.
+enum class ChangedChoice { Merge, Overwrite, Cancel };
+struct ChangedButtons {
+    QString merge;
+    QString overwrite;
+    QString cancel;
+};
+ChangedChoice merge_overwrite_cancel(QWidget *parent, const QString &title, const QString &text,
+                                     const ChangedButtons &buttons);
+
 // ---- for tests ----
 struct Shown {
     Kind kind;
@@ -46,6 +58,8 @@ void script_answer(const QString &path);
 // The next answers to questions, in order; an empty queue answers Cancel. A question is
 // recorded with what was shown, its kind Question.
 void script_choice(Choice choice);
+// The same for the Merge / Overwrite / Cancel question; an empty queue answers Cancel.
+void script_changed_choice(ChangedChoice choice);
 QList<Shown> take_shown();
 QList<DialogCall> take_dialog_calls();
 

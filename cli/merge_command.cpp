@@ -186,7 +186,10 @@ int run_merge(const QStringList &arguments)
     {
         std::thread base_reader([&] { base = read(base_path); });
         std::thread theirs_reader([&] { theirs = read(theirs_path); });
-        ours = read(ours_path);
+        // OURS is the file a merge without -o rewrites: read under its lock. Under --name
+        // it is git's temporary copy, which no other program writes.
+        ours =
+            merge_options.name ? read(ours_path) : read_input_to_rewrite(ours_path, options.output);
         base_reader.join();
         theirs_reader.join();
     }
@@ -285,6 +288,9 @@ int run_merge(const QStringList &arguments)
     switch (saved.stage) {
     case save_sequence::SaveResult::Stage::Done:
         break;
+    case save_sequence::SaveResult::Stage::Changed:
+    case save_sequence::SaveResult::Stage::Locked:
+        return fail(cause(named(saved.error)) + QLatin1Char('.'));
     case save_sequence::SaveResult::Stage::Check:
     case save_sequence::SaveResult::Stage::Backup:
         return fail(QStringLiteral("Cannot back up %1, so the file was not written (%2).")

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "file_guard.h"
 #include "handling_document.h"
 #include "handling_parser.h"
 #include "outcome.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace save_sequence {
 
@@ -36,10 +39,18 @@ Outcome check_reads_back_plainly(const HandlingDocument &document, const QByteAr
 
 // What a Save did, or where it stopped.
 struct SaveResult {
-    enum class Stage { Done, Check, Backup, Write };
+    enum class Stage {
+        Done,
+        Check,
+        Backup,
+        Write,
+        Changed, // the file is no longer what the caller read: nothing written, no backup
+        Locked,  // another writer holds the file's lock: nothing written
+    };
     Stage stage = Stage::Done;
-    QString error;  // the failure's own description
-    QString backup; // the backup that was taken and is complete, or empty
+    QString error;                   // the failure's own description
+    QString backup;                  // the backup that was taken and is complete, or empty
+    file_guard::Fingerprint written; // what the file holds after a Done save
 
     explicit operator bool() const { return stage == Stage::Done; }
     // The whole failure for a message: what failed and what holds the file now.
@@ -54,7 +65,16 @@ struct SaveResult {
 // in place too. Both happen only after the backup is complete, and a failure then says
 // that the backup holds the file as it was. A fifo or device is written into (and has
 // no backup).
-SaveResult save_with_backup(const QString &path, const HandlingDocument &document);
+//
+// The whole Save holds the file's write lock (unless the caller holds it already), and
+// with an expected fingerprint it writes nothing, and takes no backup, when the file is
+// no longer what the caller read.
+struct SaveGuard {
+    std::optional<file_guard::Fingerprint> expected; // write nothing unless the file still is this
+    bool take_lock = true; // false: the caller holds the file's WriteLock already
+};
+SaveResult save_with_backup(const QString &path, const HandlingDocument &document,
+                            const SaveGuard &guard = {});
 
 // The same backup and write for bytes made already (Latin-1, LF line breaks), as a merge
 // makes them with its conflict markers; without backup the file is only ever replaced

@@ -88,6 +88,20 @@ constexpr Row ROWS[] = {
     {"comp_vs",              {u"VS", u"VS", u"VS", u"VS"}},
     {"comp_param",           {u"Parameter", u"Parametro", u"Параметр", u"パラメータ"}},
     {"comp_winner",          {u"BEST", u"MEJOR", u"ЛУЧШИЙ", u"最良"}},
+    // Unsaved work and a file that another program changed.
+    {"file_unsaved_title",   {u"Unsaved changes", u"Cambios sin guardar", u"Несохранённые изменения", u"未保存の変更"}},
+    {"file_save_before_close", {u"Save changes to %1 before closing?", u"Guardar los cambios de %1 antes de cerrar?", u"Сохранить изменения в %1 перед закрытием?", u"閉じる前に %1 の変更を保存しますか?"}},
+    {"file_save_before_load", {u"Save changes to %1 before loading another file?", u"Guardar los cambios de %1 antes de cargar otro archivo?", u"Сохранить изменения в %1 перед загрузкой другого файла?", u"別のファイルを開く前に %1 の変更を保存しますか?"}},
+    {"file_save_before_game_path", {u"Save changes to %1 before choosing the game folder?", u"Guardar los cambios de %1 antes de elegir la carpeta del juego?", u"Сохранить изменения в %1 перед выбором папки игры?", u"ゲームフォルダを選ぶ前に %1 の変更を保存しますか?"}},
+    {"file_changed_title",   {u"File changed", u"Archivo modificado", u"Файл изменён", u"ファイルが変更されました"}},
+    {"file_changed_text",    {u"%1 was changed by another program since it was opened.", u"%1 fue modificado por otro programa desde que se abrio.", u"%1 был изменён другой программой после открытия.", u"%1 は開いた後に別のプログラムによって変更されました。"}},
+    {"file_merge",           {u"Merge", u"Combinar", u"Объединить", u"結合"}},
+    {"file_overwrite",       {u"Overwrite", u"Sobrescribir", u"Перезаписать", u"上書き"}},
+    {"file_cancel",          {u"Cancel", u"Cancelar", u"Отмена", u"キャンセル"}},
+    {"file_merge_conflicts", {u"Nothing was saved: your edits and the other program's change differ here:", u"No se guardo nada: sus cambios y los del otro programa difieren aqui:", u"Ничего не сохранено: ваши правки и изменения другой программы расходятся здесь:", u"何も保存されていません。あなたの編集と別のプログラムの変更が次の箇所で食い違っています:"}},
+    {"file_merge_taken",     {u"Taken from the other program's change:", u"Tomado de los cambios del otro programa:", u"Взято из изменений другой программы:", u"別のプログラムの変更から取り込んだもの:"}},
+    {"file_export_onto_target", {u"%1 is the file that Save writes, or its backup; an export there would replace it. Choose another file.", u"%1 es el archivo que escribe Guardar, o su copia de seguridad; una exportacion lo reemplazaria. Elija otro archivo.", u"%1 — файл, который записывает «Сохранить», или его резервная копия; экспорт заменил бы его. Выберите другой файл.", u"%1 は保存先のファイルまたはそのバックアップです。ここにエクスポートすると置き換えられます。別のファイルを選んでください。"}},
+    {"status_reloaded",      {u"Reloaded: %1 was changed by another program", u"Recargado: %1 fue modificado por otro programa", u"Перезагружено: %1 изменён другой программой", u"再読み込み: %1 は別のプログラムによって変更されました"}},
 };
 // clang-format on
 

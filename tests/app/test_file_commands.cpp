@@ -154,6 +154,7 @@ QString describe(const prompts::Shown &s)
 {
     const char *kind = s.kind == Kind::Information ? "information"
                        : s.kind == Kind::Warning   ? "warning"
+                       : s.kind == Kind::Question  ? "question"
                                                    : "critical";
     return QString::fromLatin1(kind) + u'|' + s.title + u'|' + s.text;
 }
@@ -639,7 +640,11 @@ private slots:
         write_file(path, as_read(OTHER_CARS));
         load(*w, path); // reading moves the access time, so the times are set after it
         const QDateTime modified = QDateTime::fromSecsSinceEpoch(1600000000);
-        const QDateTime accessed = QDateTime::fromSecsSinceEpoch(1650000000);
+        // Save reads the file before the backup, to see that no other program changed it;
+        // a read moves an access time that is older than the file's last change (or than
+        // a day), so the one set here lies ahead and stays as set.
+        const QDateTime accessed =
+            QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 3600);
         {
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadWrite));
@@ -1081,6 +1086,170 @@ private slots:
         trigger(*w, QStringLiteral("Exit"));
         QVERIFY(!w->isVisible());
         QVERIFY(shown_messages().isEmpty());
+    }
+
+    // Load and Game Path replace the document: unsaved edits are settled first, as
+    // closing does, and only a Save that worked, or Discard, lets the command go on.
+    void replacing_with_unsaved_edits_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("choice"); // prompts::Choice
+        QTest::addColumn<bool>("save_fails");
+        QTest::addColumn<QString>("question");
+        using C = prompts::Choice;
+        const QString load =
+            QStringLiteral("Save changes to first.cfg before loading another file?");
+        const QString game =
+            QStringLiteral("Save changes to first.cfg before choosing the game folder?");
+        QTest::newRow("Load, Save") << "Load File" << int(C::Save) << false << load;
+        QTest::newRow("Load, Discard") << "Load File" << int(C::Discard) << false << load;
+        QTest::newRow("Load, Cancel") << "Load File" << int(C::Cancel) << false << load;
+        QTest::newRow("Load, Save fails") << "Load File" << int(C::Save) << true << load;
+        QTest::newRow("Game Path, Save") << "Game Path" << int(C::Save) << false << game;
+        QTest::newRow("Game Path, Discard") << "Game Path" << int(C::Discard) << false << game;
+        QTest::newRow("Game Path, Cancel") << "Game Path" << int(C::Cancel) << false << game;
+    }
+
+    void replacing_with_unsaved_edits()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, choice);
+        QFETCH(bool, save_fails);
+        QFETCH(QString, question);
+        auto w = make_window();
+        const QString first = work->filePath(QStringLiteral("one/first.cfg"));
+        write_file(first, as_read(STARTUP_CARS));
+        load(*w, first);
+        const QString folder = work->filePath(QStringLiteral("game"));
+        const QString next = command == QStringLiteral("Game Path")
+                                 ? folder + QStringLiteral("/data/handling.cfg")
+                                 : work->filePath(QStringLiteral("other.cfg"));
+        write_file(next, as_read(OTHER_CARS));
+        select(*w, QStringLiteral("MESA"));
+        type_into(decimal_field(*w, QStringLiteral("mass")), QStringLiteral("1999"));
+        QVERIFY(w->isWindowModified());
+        prompts::take_dialog_calls();
+        if (save_fails)
+            QVERIFY(QDir(work->filePath(QStringLiteral("one"))).removeRecursively());
+
+        const auto answer = prompts::Choice(choice);
+        prompts::script_choice(answer);
+        prompts::script_answer(command == QStringLiteral("Game Path") ? folder : next);
+        trigger(*w, command);
+
+        const QStringList shown = shown_messages();
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown[0], QStringLiteral("question|Unsaved changes|") + question);
+        const bool saved = answer == prompts::Choice::Save && !save_fails;
+        const bool went_on = saved || answer == prompts::Choice::Discard;
+        QCOMPARE(shown.size(), answer == prompts::Choice::Save ? 2 : 1);
+        if (saved)
+            QCOMPARE(shown[1], SAVED_BOX);
+        else if (save_fails)
+            QVERIFY(shown[1].startsWith(QStringLiteral("critical|Error|Save failed:\n")));
+        if (!save_fails)
+            QCOMPARE(read_file(first).contains("1999"), saved);
+        // The file dialog opens only once the edits are settled.
+        QCOMPARE(prompts::take_dialog_calls().size(), went_on ? 1 : 0);
+        QCOMPARE(w->current_filepath, std::optional<QString>(went_on ? next : first));
+        QCOMPARE(record_value(*w, QStringLiteral("MESA"), QStringLiteral("mass")),
+                 went_on ? QStringLiteral("2222.0") : QStringLiteral("1999"));
+        QCOMPARE(w->isWindowModified(), !went_on);
+    }
+
+    // Export As never writes over the file that Save writes, nor over its backup, by
+    // whatever name the user reaches it: nothing is written and the message says why.
+    void export_onto_the_open_file_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("target"); // how the export's path reaches a file
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("CFG onto the Save target") << "CFG"
+                                                  << "target" << true;
+        QTest::newRow("JSON onto the Save target") << "JSON"
+                                                   << "target" << true;
+        QTest::newRow("TXT through a hard link") << "TXT"
+                                                 << "hard link" << true;
+        QTest::newRow("HTML through a symbolic link") << "HTML"
+                                                      << "symbolic link" << true;
+        QTest::newRow("PDF through another spelling of the path") << "PDF"
+                                                                  << "dot path" << true;
+        QTest::newRow("JSON onto the backup") << "JSON"
+                                              << "backup" << true;
+        QTest::newRow("CFG onto the backup before it exists") << "CFG"
+                                                              << "no backup yet" << true;
+        QTest::newRow("TXT through a link to the backup not made yet")
+            << "TXT"
+            << "link to no backup yet" << true;
+        QTest::newRow("JSON beside it") << "JSON"
+                                        << "beside" << false;
+    }
+
+    void export_onto_the_open_file()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("hard and symbolic links are made with POSIX means here");
+#else
+        QFETCH(QString, format);
+        QFETCH(QString, target);
+        QFETCH(bool, refused);
+        auto w = make_window();
+        const QString path = work->filePath(QStringLiteral("game/data/handling.cfg"));
+        const QString backup = work->filePath(QStringLiteral("game/data/handling.cfg.bak"));
+        write_file(path, as_read(STARTUP_CARS));
+        load(*w, path);
+        select(*w, QStringLiteral("MESA"));
+        type_into(decimal_field(*w, QStringLiteral("mass")), QStringLiteral("1999"));
+        const bool with_backup = target == QStringLiteral("backup");
+        if (with_backup) {
+            QVERIFY(w->save_current_file());
+            QCOMPARE(shown_messages(), QStringList{SAVED_BOX});
+        }
+        const QByteArray file_before = read_file(path);
+        const QByteArray backup_before = read_file(backup);
+
+        QString chosen = path;
+        const QString other = work->filePath(QStringLiteral("elsewhere.") + format.toLower());
+        if (target == QStringLiteral("hard link"))
+            QCOMPARE(
+                ::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()),
+                0);
+        if (target == QStringLiteral("symbolic link"))
+            QVERIFY(QFile::link(path, other));
+        if (target == QStringLiteral("link to no backup yet"))
+            QVERIFY(QFile::link(backup, other));
+        if (target.contains(QStringLiteral("link")) || target == QStringLiteral("beside"))
+            chosen = other;
+        if (target == QStringLiteral("dot path"))
+            chosen = work->filePath(QStringLiteral("game/./data/../data/handling.cfg"));
+        if (with_backup || target == QStringLiteral("no backup yet"))
+            chosen = backup;
+        prompts::take_dialog_calls();
+
+        prompts::script_answer(chosen);
+        trigger(*w, format);
+        const QStringList shown = shown_messages();
+        QCOMPARE(shown.size(), 1);
+        if (!refused) {
+            QCOMPARE(shown[0], QStringLiteral("information|Éxito|Archivo exportado correctamente "
+                                              "como ") +
+                                   format);
+            QVERIFY(read_file(chosen).startsWith("{"));
+        } else {
+            QCOMPARE(shown[0],
+                     QStringLiteral("critical|Error|No se pudo exportar:\n%1 is the file that Save "
+                                    "writes, or its backup; an export there would replace it. "
+                                    "Choose another file.")
+                         .arg(chosen));
+        }
+        // The handling file and its backup are byte for byte as they were, and no backup
+        // appeared where there was none.
+        QCOMPARE(read_file(path), file_before);
+        QCOMPARE(read_file(backup), backup_before);
+        QCOMPARE(QFileInfo::exists(backup), with_backup);
+        QCOMPARE(w->current_filepath, std::optional<QString>(path));
+        QCOMPARE(w->isWindowModified(), !with_backup);
+#endif
     }
 
     // Closing with unsaved edits asks first; Save closes only once the file is saved.

@@ -104,6 +104,21 @@ const QList<std::pair<QString, QString>> ENGLISH = {
     {"comp_vs", "VS"},
     {"comp_param", "Parameter"},
     {"comp_winner", "BEST"},
+    {"file_unsaved_title", "Unsaved changes"},
+    {"file_save_before_close", "Save changes to %1 before closing?"},
+    {"file_save_before_load", "Save changes to %1 before loading another file?"},
+    {"file_save_before_game_path", "Save changes to %1 before choosing the game folder?"},
+    {"file_changed_title", "File changed"},
+    {"file_changed_text", "%1 was changed by another program since it was opened."},
+    {"file_merge", "Merge"},
+    {"file_overwrite", "Overwrite"},
+    {"file_cancel", "Cancel"},
+    {"file_merge_conflicts", "Nothing was saved: your edits and the other program's change "
+                             "differ here:"},
+    {"file_merge_taken", "Taken from the other program's change:"},
+    {"file_export_onto_target", "%1 is the file that Save writes, or its backup; an export "
+                                "there would replace it. Choose another file."},
+    {"status_reloaded", "Reloaded: %1 was changed by another program"},
 };
 
 QString text(const char *lang, const char *key)
@@ -121,14 +136,14 @@ void TestUiTexts::every_language_has_the_73_keys_in_order()
     QStringList expected_keys;
     for (const auto &[key, english] : ENGLISH)
         expected_keys.append(key);
-    QCOMPARE(expected_keys.size(), 73);
+    QCOMPARE(expected_keys.size(), 86);
     QCOMPARE(texts::keys(), expected_keys);
 
     const QSet<QString> key_set(expected_keys.cbegin(), expected_keys.cend());
     for (const QString &lang : texts::language_codes()) {
         QVERIFY2(TRANSLATIONS.contains(lang), qPrintable(lang));
         const texts::TextMap &language = TRANSLATIONS[lang];
-        QCOMPARE(language.size(), 73);
+        QCOMPARE(language.size(), 86);
         const auto language_keys = language.keys();
         QCOMPARE(QSet<QString>(language_keys.cbegin(), language_keys.cend()), key_set);
         for (const QString &key : expected_keys)
