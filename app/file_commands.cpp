@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSettings>
+#include <QUndoStack>
 
 namespace {
 
@@ -96,6 +97,8 @@ void HandlingEditor::take_document(std::shared_ptr<HandlingDocument> document, c
     data = std::move(document);
     // Restore Default gives a vehicle back what it had in the file as last read.
     original_data = std::make_shared<const HandlingDocument>(*data);
+    // A new file starts a new history, clean as read.
+    undo_stack->clear();
     current_filepath = path;
     populate_list();
     apply_combined_filter();
@@ -162,6 +165,9 @@ bool HandlingEditor::save_current_file()
     }
 
     // Saved, nothing is left unsaved, whoever asked (the menu, the shortcut, the close prompt).
+    // Restore Default and the marks now go by the file as saved.
+    original_data = std::make_shared<const HandlingDocument>(*data);
+    undo_stack->setClean();
     setWindowModified(false);
     status_label->setText(texts::strict(current_lang, QStringLiteral("status_saved")));
     prompts::message(this, prompts::Kind::Information, QStringLiteral("OK"),
@@ -177,9 +183,11 @@ void HandlingEditor::reset_vehicle()
     if (!snapshot)
         return;
 
-    // A copy: later edits of the restored record must never reach the snapshot.
-    data->cars.insert(VehicleRecord(*snapshot));
-
-    if (QListWidgetItem *item = vehicle_list->currentItem())
-        on_vehicle_selected(item, nullptr);
+    // A copy: later edits of the restored record must never reach the snapshot. Restoring
+    // what the vehicle already holds changes nothing and is no step of the history.
+    HandlingDocument after = *data;
+    after.cars.insert(VehicleRecord(*snapshot));
+    replace_document_undoably(std::move(after),
+                              *current_vehicle + QStringLiteral(": ") +
+                                  texts::strict(current_lang, QStringLiteral("action_reset")));
 }

@@ -88,6 +88,12 @@ constexpr Row ROWS[] = {
     {"comp_vs",              {u"VS", u"VS", u"VS", u"VS"}},
     {"comp_param",           {u"Parameter", u"Parametro", u"Параметр", u"パラメータ"}},
     {"comp_winner",          {u"BEST", u"MEJOR", u"ЛУЧШИЙ", u"最良"}},
+    // The Edit menu, and the marks of unsaved changes.
+    {"menu_edit",            {u"Edit", u"Editar", u"Правка", u"編集"}},
+    {"action_undo",          {u"Undo", u"Deshacer", u"Отменить", u"元に戻す"}},
+    {"action_redo",          {u"Redo", u"Rehacer", u"Повторить", u"やり直し"}},
+    {"status_unsaved",       {u"Unsaved vehicles: %1", u"Vehiculos sin guardar: %1", u"Несохранённые машины: %1", u"未保存の車両: %1"}},
+    {"mark_changed",         {u"changed", u"cambiado", u"изменено", u"変更済み"}},
 };
 // clang-format on
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-// The UI text table: for each language code ("en", "es", "ru", "jp") the same 73 keys.
+// The UI text table: for each language code ("en", "es", "ru", "jp") the same keys.
 namespace texts {
 
 using TextMap = QHash<QString, QString>;
@@ -13,7 +13,7 @@ using TextMap = QHash<QString, QString>;
 extern const QHash<QString, TextMap> TRANSLATIONS;
 // "en", "es", "ru", "jp", in this order.
 const QStringList &language_codes();
-// The 73 keys in table order.
+// The keys in table order.
 const QStringList &keys();
 
 // Strict lookup: the key's text in that language (both must be in the table).

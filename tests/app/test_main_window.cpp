@@ -1151,16 +1151,20 @@ private slots:
         QCOMPARE(item_texts(w->vehicle_list, true), QStringList{"quad"});
     }
 
-    void hiding_the_current_item_keeps_the_selection()
+    // An edit never goes to a vehicle the list does not show: hiding the selected one
+    // leaves nothing selected, and the fields take no typing until the next selection.
+    void hiding_the_current_item_ends_the_selection()
     {
         auto w = window_with({vehicle_line("INFERNUS"), vehicle_line("SQUALO")});
         w->vehicle_list->setCurrentItem(find_item(w->vehicle_list, "INFERNUS"));
+        const HandlingDocument before = *w->data;
         w->set_filter("boats");
         QCOMPARE(item_texts(w->vehicle_list, true), QStringList{"SQUALO"});
-        QCOMPARE(w->vehicle_list->currentItem()->text(), QString("INFERNUS"));
-        QCOMPARE(w->current_vehicle, std::optional<QString>("INFERNUS"));
+        QVERIFY(w->vehicle_list->currentItem() == nullptr);
+        QVERIFY(!w->current_vehicle);
+        QVERIFY(!w->field("mass")->editor->isEnabled());
         decimal(*w, "mass")->setValue(1234);
-        QCOMPARE(*w->data->cars.find("INFERNUS")->value(u"mass"), QString("1234"));
+        QCOMPARE(*w->data, before);
     }
 
     // ---- standard shortcuts and Qt's own texts ----

@@ -16,7 +16,7 @@ using texts::TRANSLATIONS;
 class TestUiTexts : public QObject {
     Q_OBJECT
 private slots:
-    void every_language_has_the_73_keys_in_order();
+    void every_language_has_every_key_in_order();
     void english_texts();
     void given_translations_data();
     void given_translations();
@@ -104,6 +104,11 @@ const QList<std::pair<QString, QString>> ENGLISH = {
     {"comp_vs", "VS"},
     {"comp_param", "Parameter"},
     {"comp_winner", "BEST"},
+    {"menu_edit", "Edit"},
+    {"action_undo", "Undo"},
+    {"action_redo", "Redo"},
+    {"status_unsaved", "Unsaved vehicles: %1"},
+    {"mark_changed", "changed"},
 };
 
 QString text(const char *lang, const char *key)
@@ -113,7 +118,7 @@ QString text(const char *lang, const char *key)
 
 } // namespace
 
-void TestUiTexts::every_language_has_the_73_keys_in_order()
+void TestUiTexts::every_language_has_every_key_in_order()
 {
     QCOMPARE(texts::language_codes(), (QStringList{"en", "es", "ru", "jp"}));
     QCOMPARE(TRANSLATIONS.size(), 4);
@@ -121,14 +126,14 @@ void TestUiTexts::every_language_has_the_73_keys_in_order()
     QStringList expected_keys;
     for (const auto &[key, english] : ENGLISH)
         expected_keys.append(key);
-    QCOMPARE(expected_keys.size(), 73);
+    QCOMPARE(expected_keys.size(), 78);
     QCOMPARE(texts::keys(), expected_keys);
 
     const QSet<QString> key_set(expected_keys.cbegin(), expected_keys.cend());
     for (const QString &lang : texts::language_codes()) {
         QVERIFY2(TRANSLATIONS.contains(lang), qPrintable(lang));
         const texts::TextMap &language = TRANSLATIONS[lang];
-        QCOMPARE(language.size(), 73);
+        QCOMPARE(language.size(), 78);
         const auto language_keys = language.keys();
         QCOMPARE(QSet<QString>(language_keys.cbegin(), language_keys.cend()), key_set);
         for (const QString &key : expected_keys)
