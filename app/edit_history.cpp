@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -63,7 +64,7 @@ void mark_item(QListWidgetItem *item, bool changed, const QString &description)
     }
     QFont bold = item->listWidget() ? item->listWidget()->font() : QFont();
     bold.setBold(true);
-    item->setData(Qt::DecorationRole, dot);
+    item->setIcon(QIcon(dot));
     item->setData(Qt::FontRole, bold);
     item->setData(Qt::AccessibleDescriptionRole, description);
 }

@@ -60,6 +60,24 @@ public:
         }
     }
 
+protected:
+    // Home, End and the page keys land on a row the list shows, never on a hidden one.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        const QModelIndex moved = QListWidget::moveCursor(action, modifiers);
+        if (!moved.isValid() || !isRowHidden(moved.row()))
+            return moved;
+        const bool backwards = action == MoveEnd || action == MovePageDown || action == MoveUp ||
+                               action == MovePrevious || action == MoveLeft;
+        for (const int step : {backwards ? -1 : 1, backwards ? 1 : -1}) {
+            for (int row = moved.row() + step; row >= 0 && row < count(); row += step) {
+                if (!isRowHidden(row))
+                    return model()->index(row, 0, rootIndex());
+            }
+        }
+        return currentIndex();
+    }
+
 private:
     QString typed_;
     QElapsedTimer typed_timer_;
