@@ -1504,6 +1504,8 @@ private slots:
         QList<QWidget *> expected = {w->search_edit, w->vehicle_list, w->reset_btn};
         for (const QString &key : FIELD_ORDER)
             expected << w->field(key)->editor;
+        // and round again, with no stop of its own anywhere else
+        expected << w->search_edit;
 
         w->search_edit->setFocus();
         QList<QWidget *> visited = {QApplication::focusWidget()};
