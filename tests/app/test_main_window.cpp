@@ -1784,6 +1784,68 @@ private slots:
         QCOMPARE(*w->data->cars.find("TWIN"), before);
     }
 
+    // Load and Game Path start a new history: nothing of the previous file can be undone
+    // into the new one, and nothing is unsaved.
+    void history_starts_anew_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Load File") << "Load File";
+        QTest::newRow("Game Path") << "Game Path";
+    }
+
+    void history_starts_anew()
+    {
+        QFETCH(QString, command);
+        auto w = window_with({vehicle_line("COMET"), vehicle_line("MESA")});
+        show_active(*w);
+        select(*w, "COMET");
+        type_into(w->field("mass")->editor, "1777");
+        QVERIFY(w->isWindowModified());
+        QVERIFY(w->undo_action->isEnabled());
+        write_text(game_file(), vehicles_file({"COMET", "MESA"}));
+        prompts::script_answer(command == "Game Path" ? game_folder() : game_file());
+        trigger(*w, command);
+        QVERIFY(!w->isWindowModified());
+        QVERIFY(!w->undo_action->isEnabled());
+        QVERIFY(!w->changes_label->isVisible());
+        QCOMPARE(*w->data->cars.find("COMET")->value(u"mass"), QString("1500.0"));
+        QTest::keySequence(w->vehicle_list, QKeySequence("Ctrl+Z"));
+        QCOMPARE(*w->data->cars.find("COMET")->value(u"mass"), QString("1500.0"));
+    }
+
+    // A caller replacing the whole document (a merge) gets one step: the list shows the
+    // vehicles added and no longer those removed, and undo gives everything back.
+    void whole_document_replaced_undoably()
+    {
+        auto w = window_with({vehicle_line("COMET"), vehicle_line("MESA")});
+        show_active(*w);
+        select(*w, "MESA");
+        const HandlingDocument before = *w->data;
+        HandlingDocument after;
+        after.raw_lines = before.raw_lines;
+        after.cars.insert(*before.cars.find("MESA"));
+        VehicleRecord added = *before.cars.find("COMET");
+        added.id = "ZR350";
+        after.cars.insert(added);
+        w->replace_document_undoably(after, "Merge");
+
+        QCOMPARE(*w->data, after);
+        QCOMPARE(item_texts(w->vehicle_list), (QStringList{"MESA", "ZR350"}));
+        QCOMPARE(w->vehicle_list->currentItem()->text(), QString("MESA"));
+        QCOMPARE(w->changes_label->text(), QString("Unsaved vehicles: 2")); // one gone, one new
+        QCOMPARE(w->undo_action->text(), QString("Undo Merge"));
+        QVERIFY(w->isWindowModified());
+
+        w->undo_action->trigger();
+        QCOMPARE(*w->data, before);
+        QCOMPARE(item_texts(w->vehicle_list), (QStringList{"COMET", "MESA"}));
+        QVERIFY(!w->isWindowModified());
+        QCOMPARE(w->redo_action->text(), QString("Redo Merge"));
+        // The same document again is no step at all.
+        w->replace_document_undoably(before, "Nothing");
+        QCOMPARE(w->redo_action->text(), QString("Redo Merge"));
+    }
+
     // ---- standard shortcuts and Qt's own texts ----
 
     // Load, Save and Exit keep one entry each on their keys through every rebuild of the
