@@ -204,6 +204,7 @@ void HandlingEditor::put_record(const VehicleRecord &record)
         return;
     // Typing after an undo is a step of its own.
     ++edit_session_;
+    visit_key_.clear();
     data->cars.insert(record);
     update_vehicle_mark(record.id);
     update_changes_label();
@@ -222,6 +223,7 @@ void HandlingEditor::put_document(const HandlingDocument &document)
     if (!data)
         return;
     ++edit_session_;
+    visit_key_.clear();
     const bool same_vehicles = data->cars.sorted_ids() == document.cars.sorted_ids();
     *data = document;
     if (!same_vehicles) {

@@ -262,10 +262,16 @@ bool HandlingEditor::eventFilter(QObject *watched, QEvent *event)
             // A new visit of a field is a new step of the history, and its text undo
             // reaches back only to what the field showed when the visit began.
             ++edit_session_;
-            if (QLineEdit *line = typing_line(watched); line && line->isUndoAvailable()) {
+            QLineEdit *line = typing_line(watched);
+            if (line && line->isUndoAvailable()) {
                 const QSignalBlocker blocker(line);
                 line->setText(line->text());
             }
+            const VehicleRecord *record =
+                current_vehicle && data ? data->cars.find(*current_vehicle) : nullptr;
+            visit_key_ = record && line ? key : QString();
+            visit_text_ = line ? line->text() : QString();
+            visit_record_ = record ? std::optional<VehicleRecord>(*record) : std::nullopt;
         }
         break;
     case QEvent::FocusOut:
@@ -361,6 +367,7 @@ void HandlingEditor::on_vehicle_selected(QListWidgetItem *current, QListWidgetIt
     current_vehicle = identifier;
     vid_display->setText(identifier);
     ++edit_session_;
+    visit_key_.clear();
 
     const VehicleRecord *record = data ? data->cars.find(identifier) : nullptr;
     if (!record) {
@@ -412,6 +419,7 @@ void HandlingEditor::clear_selection()
 {
     current_vehicle.reset();
     ++edit_session_;
+    visit_key_.clear();
     vid_display->setText(INITIAL_TITLE);
     image_label->clear();
     static const QString zero = QStringLiteral("0");
@@ -454,6 +462,12 @@ void HandlingEditor::on_field_changed(const QString &key)
         text = line->text();
         break;
     }
+    }
+    // The text the visit began with, typed again: the member's own text as it was then.
+    if (key == visit_key_ && visit_record_ && visit_record_->id == record->id &&
+        typing_line(widgets->editor)->text() == visit_text_) {
+        if (const std::optional<QStringView> then = visit_record_->value(key))
+            text = then->toString();
     }
     VehicleRecord before = *record;
     record->set(key, text);

@@ -194,6 +194,12 @@ private:
     void drop_hidden_selection();
     // Keystrokes in one field, until the focus or the vehicle changes, are one step.
     int edit_session_ = 0;
+    // The visit of a field under way: its key, the text it showed and the record when the
+    // visit began. Typing back exactly that text (the field's own undo) gives the member
+    // back its text as it was, not the field's form of the number.
+    QString visit_key_;
+    QString visit_text_;
+    std::optional<VehicleRecord> visit_record_;
     QStringList marked_ids_; // sorted: the vehicles marked as changed in the list
     // The fields that share a token with another at the selected vehicle's anchor.
     QString twin_of(const QString &key) const;

@@ -1596,10 +1596,11 @@ private slots:
         type_into(mass, "17");
         QCOMPARE(*w->data->cars.find("COMET")->value(u"mass"), QString("17"));
         QTest::keySequence(mass, QKeySequence("Ctrl+Z"));
-        QCOMPARE(mass->text(), QString("1500.00")); // the field's own undo
+        // The field's own undo, back to the text as read and no step left of it.
+        QCOMPARE(mass->text(), QString("1500.00"));
         QVERIFY(mass->hasFocus());
-        QTest::keySequence(mass, QKeySequence("Ctrl+Z"));
         QCOMPARE(*w->data->cars.find("COMET")->value(u"mass"), QString("1500.0"));
+        QCOMPARE(w->changed_vehicles(), QStringList{"COMET"});
         QTest::keySequence(mass, QKeySequence("Ctrl+Z"));
         QCOMPARE(drive->text(), QString("R"));
         QCOMPARE(*w->data->cars.find("COMET")->value(u"driveType"), QString("R"));
