@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QPen>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStatusBar>
@@ -52,15 +53,17 @@ void mark_item(QListWidgetItem *item, bool changed, const QString &description)
     }
     // A dot in the theme's accent: the identifier's text stays as it is, for the list's
     // search and for every tool that reads the items.
-    const QColor accent = QApplication::palette().color(QPalette::Highlight);
-    QPixmap dot(10, 10);
+    // Ringed in the text colour, so that it still shows on the selected row, which the
+    // theme fills with the accent.
+    const QPalette palette = QApplication::palette();
+    QPixmap dot(12, 12);
     dot.fill(Qt::transparent);
     {
         QPainter painter(&dot);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(accent);
-        painter.drawEllipse(QRectF(1, 1, 8, 8));
+        painter.setPen(QPen(palette.color(QPalette::Text), 1.5));
+        painter.setBrush(palette.color(QPalette::Highlight));
+        painter.drawEllipse(QRectF(1.5, 1.5, 9, 9));
     }
     QFont bold = item->listWidget() ? item->listWidget()->font() : QFont();
     bold.setBold(true);

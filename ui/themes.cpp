@@ -71,9 +71,9 @@ constexpr const char *SHEET_RULES[][2] = {
     {"QScrollBar::handle:vertical", "background: {2}; border-radius: 4px; min-height: 30px;"},
     {"QLabel#VehicleTitle", "font-size: 32px; font-weight: bold; color: {6};"},
     // A field whose value differs from the file as last read or saved: its label in bold,
-    // in the accent, with a bar of the lighter accent before it.
-    {"QLabel[changed=\"true\"]",
-     "font-weight: bold; color: {6}; border-left: 3px solid {7}; padding-left: 4px;"},
+    // in the accent, on the lines' colour (which shows even where the accent is grey). No
+    // padding or border: marking a label must not move the fields.
+    {"QLabel[changed=\"true\"]", "font-weight: bold; color: {6}; background: {2};"},
     {"QStatusBar",
      "background: {1}; color: {5}; border-top: 2px solid {2}; font-size: 12px; padding: 5px;"},
     {"QProgressBar", "border: 2px solid {2}; border-radius: 5px; text-align: center; color: white; "

@@ -167,7 +167,7 @@ void TestThemes::slot_use_per_rule()
             rules_using[slot] += int(count);
         }
     }
-    QCOMPARE(rules_using, (QList<int>{5, 7, 16, 0, 2, 8, 12, 2}));
+    QCOMPARE(rules_using, (QList<int>{5, 7, 17, 0, 2, 8, 12, 1}));
     QVERIFY(rules[13].second.contains(palette[7])); // the push button under the mouse
 
     // The accent's own slot 3 is never read.
