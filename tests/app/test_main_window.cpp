@@ -1860,9 +1860,10 @@ private slots:
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
 
-        const QList<std::pair<QKeySequence, QString>> keys = {{QKeySequence("Ctrl+O"), "Load File"},
-                                                              {QKeySequence("Ctrl+S"), "Save"},
-                                                              {QKeySequence("Ctrl+Q"), "Exit"}};
+        const QList<std::pair<QKeySequence, QString>> keys = {
+            {QKeySequence("Ctrl+O"), "Load File"},  {QKeySequence("Ctrl+S"), "Save"},
+            {QKeySequence("Ctrl+Q"), "Exit"},       {QKeySequence("Ctrl+Z"), "Undo"},
+            {QKeySequence("Ctrl+Shift+Z"), "Redo"}, {QKeySequence("Ctrl+Y"), "Redo"}};
         for (const auto &[key, text] : keys) {
             QStringList holders;
             for (const QAction *action : w->findChildren<QAction *>()) {
