@@ -51,10 +51,9 @@ void mark_item(QListWidgetItem *item, bool changed, const QString &description)
         item->setData(Qt::AccessibleDescriptionRole, QVariant());
         return;
     }
-    // A dot in the theme's accent: the identifier's text stays as it is, for the list's
-    // search and for every tool that reads the items.
-    // Ringed in the text colour, so that it still shows on the selected row, which the
-    // theme fills with the accent.
+    // A dot in the theme's accent, ringed in its text colour so that it still shows on the
+    // selected row, which the theme fills with the accent. The identifier's text stays as
+    // it is, for the list's search and for every tool that reads the items.
     const QPalette palette = QApplication::palette();
     QPixmap dot(12, 12);
     dot.fill(Qt::transparent);

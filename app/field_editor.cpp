@@ -88,7 +88,6 @@ public:
     // Set while the field shares its token with an integer field: both hold one text, so
     // a fraction here would be a value the other field cannot take.
     void set_whole_only(bool whole) { whole_only_ = whole; }
-    bool whole_only() const { return whole_only_; }
 
     QValidator::State validate(QString &input, int &pos) const override
     {
