@@ -1,6 +1,7 @@
 #include "app/handling_editor.h"
 
 #include "app/resource_paths.h"
+#include "handling/line_layout.h"
 #include "ui/translations.h"
 
 #include <QCoreApplication>
@@ -10,15 +11,19 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidgetItem>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <QValidator>
+
+#include <cmath>
 
 namespace {
 
@@ -80,13 +85,20 @@ class DecimalSpinBox : public QDoubleSpinBox {
 public:
     using QDoubleSpinBox::QDoubleSpinBox;
 
+    // Set while the field shares its token with an integer field: both hold one text, so
+    // a fraction here would be a value the other field cannot take.
+    void set_whole_only(bool whole) { whole_only_ = whole; }
+
     QValidator::State validate(QString &input, int &pos) const override
     {
         Q_UNUSED(pos);
         if (!specialValueText().isEmpty() && input == specialValueText())
             return QValidator::Acceptable;
-        switch (field_rules::read_typed_decimal(input).state) {
+        const field_rules::TypedDecimal typed = field_rules::read_typed_decimal(input);
+        switch (typed.state) {
         case field_rules::Typed::Acceptable:
+            if (whole_only_ && typed.value != std::trunc(typed.value))
+                return QValidator::Invalid;
             return QValidator::Acceptable;
         case field_rules::Typed::Intermediate:
             return QValidator::Intermediate;
@@ -100,6 +112,9 @@ public:
     {
         return field_rules::read_typed_decimal(text).value;
     }
+
+private:
+    bool whole_only_ = false;
 };
 
 // A type field (drive or engine type) takes one of its letters; lower case is turned
@@ -174,8 +189,9 @@ void HandlingEditor::build_field_groups()
                 // field: a spin box takes wheel steps only once a click or Tab has given
                 // it focus (see eventFilter).
                 spin->setFocusPolicy(Qt::StrongFocus);
-                spin->installEventFilter(this);
             }
+            // Focus, the wheel and the undo keys of a field pass through eventFilter.
+            editor->installEventFilter(this);
             // The label belongs to this field: assistive tools relate the two, so the field
             // is not announced by its group's title.
             label->setBuddy(editor);
@@ -187,16 +203,114 @@ void HandlingEditor::build_field_groups()
     }
 }
 
+namespace {
+
+// The text a field or the search box is typed into: its own line edit, whose undo
+// history is the typing in it.
+QLineEdit *typing_line(QObject *object)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(object))
+        return line;
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(object))
+        return spin->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+    return nullptr;
+}
+
+bool has_acceptable_input(const QWidget *editor)
+{
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(editor))
+        return spin->hasAcceptableInput();
+    if (const auto *line = qobject_cast<const QLineEdit *>(editor))
+        return !line->validator() || line->hasAcceptableInput();
+    return true;
+}
+
+} // namespace
+
 bool HandlingEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Wheel && editor_scroll) {
-        auto *spin = qobject_cast<QAbstractSpinBox *>(watched);
-        if (spin && !spin->hasFocus()) {
-            QCoreApplication::sendEvent(editor_scroll->viewport(), event);
+    switch (event->type()) {
+    case QEvent::Wheel:
+        if (editor_scroll) {
+            auto *spin = qobject_cast<QAbstractSpinBox *>(watched);
+            if (spin && !spin->hasFocus()) {
+                QCoreApplication::sendEvent(editor_scroll->viewport(), event);
+                return true;
+            }
+        }
+        break;
+    case QEvent::ShortcutOverride: {
+        // While a field or the search box has typing of its own to undo, Ctrl+Z undoes
+        // that; once it has none, the key reaches the document's Undo, wherever the focus is.
+        QLineEdit *line = typing_line(watched);
+        if (!line || !undo_action || !redo_action)
+            break;
+        const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+        const bool undo = undo_action->shortcuts().contains(pressed);
+        const bool redo = redo_action->shortcuts().contains(pressed);
+        if ((undo && !line->isUndoAvailable()) || (redo && !line->isRedoAvailable())) {
+            event->ignore();
             return true;
         }
+        break;
+    }
+    case QEvent::FocusIn:
+        for (const auto &[key, widgets] : std::as_const(field_widgets)) {
+            if (widgets.editor != watched)
+                continue;
+            // A new visit of a field is a new step of the history, and its text undo
+            // reaches back only to what the field showed when the visit began.
+            ++edit_session_;
+            QLineEdit *line = typing_line(watched);
+            if (line && line->isUndoAvailable()) {
+                const QSignalBlocker blocker(line);
+                line->setText(line->text());
+            }
+            const VehicleRecord *record =
+                current_vehicle && data ? data->cars.find(*current_vehicle) : nullptr;
+            visit_key_ = record && line ? key : QString();
+            visit_text_ = line ? line->text() : QString();
+            visit_record_ = record ? std::optional<VehicleRecord>(*record) : std::nullopt;
+        }
+        break;
+    case QEvent::FocusOut:
+        if (watched != search_edit && typing_line(watched))
+            settle_fields();
+        break;
+    default:
+        break;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void HandlingEditor::settle_fields()
+{
+    const VehicleRecord *record =
+        current_vehicle && data ? data->cars.find(*current_vehicle) : nullptr;
+    if (!record)
+        return;
+    for (const auto &[key, widgets] : std::as_const(field_widgets)) {
+        if (has_acceptable_input(widgets.editor))
+            continue;
+        const std::optional<QStringView> value = record->value(key);
+        const QString text = value ? value->toString() : QString();
+        show_field(widgets, value ? &text : nullptr);
+    }
+}
+
+QString HandlingEditor::twin_of(const QString &key) const
+{
+    const VehicleRecord *record =
+        current_vehicle && data ? data->cars.find(*current_vehicle) : nullptr;
+    if (!record || !record->has(key))
+        return QString();
+    const qsizetype position = line_layout::position_of(key, record->anchor);
+    for (const QString &other : line_layout::keys_in_line_order()) {
+        if (other != key && record->has(other) &&
+            line_layout::position_of(other, record->anchor) == position)
+            return other;
+    }
+    return QString();
 }
 
 const HandlingEditor::FieldWidgets *HandlingEditor::field(const QString &key) const
@@ -244,19 +358,27 @@ void HandlingEditor::on_vehicle_selected(QListWidgetItem *current, QListWidgetIt
     if (!current)
         return;
 
+    // Only a row the list shows can be the vehicle edited.
+    if (current->isHidden())
+        return;
+
     const QString identifier = current->text();
     current_vehicle = identifier;
     vid_display->setText(identifier);
+    ++edit_session_;
+    visit_key_.clear();
 
     const VehicleRecord *record = data ? data->cars.find(identifier) : nullptr;
-    if (!record)
+    if (!record) {
+        // No record to edit: the fields keep what they showed, but take no typing.
+        for (const auto &[key, widgets] : std::as_const(field_widgets))
+            widgets.editor->setEnabled(false);
+        reset_btn->setEnabled(false);
         return;
-
-    for (const auto &[key, widgets] : std::as_const(field_widgets)) {
-        const std::optional<QStringView> value = record->value(key);
-        const QString text = value ? value->toString() : QString();
-        show_field(widgets, value ? &text : nullptr);
     }
+
+    reset_btn->setEnabled(true);
+    show_current_record();
 
     bool found = false;
     const QString picture = picture_file(identifier, &found);
@@ -273,15 +395,42 @@ void HandlingEditor::on_vehicle_selected(QListWidgetItem *current, QListWidgetIt
     image_label->setPixmap(pixmap);
 }
 
+void HandlingEditor::show_current_record()
+{
+    const VehicleRecord *record =
+        current_vehicle && data ? data->cars.find(*current_vehicle) : nullptr;
+    if (!record)
+        return;
+    for (const auto &[key, widgets] : std::as_const(field_widgets)) {
+        const std::optional<QStringView> value = record->value(key);
+        const QString text = value ? value->toString() : QString();
+        show_field(widgets, value ? &text : nullptr);
+        // A decimal field that shares its token with an integer field takes whole numbers.
+        if (auto *spin = dynamic_cast<DecimalSpinBox *>(widgets.editor)) {
+            const FieldWidgets *twin = field(twin_of(key));
+            spin->set_whole_only(twin && twin->kind == FieldKind::Integer);
+        }
+    }
+    update_field_marks();
+}
+
 void HandlingEditor::clear_selection()
 {
     current_vehicle.reset();
+    ++edit_session_;
+    visit_key_.clear();
     vid_display->setText(INITIAL_TITLE);
     image_label->clear();
     static const QString zero = QStringLiteral("0");
     static const QString empty;
-    for (const auto &[key, widgets] : std::as_const(field_widgets))
+    // Without a vehicle the fields take no typing: it would go nowhere.
+    for (const auto &[key, widgets] : std::as_const(field_widgets)) {
         show_field(widgets, widgets.kind == FieldKind::Text ? &empty : &zero);
+        widgets.editor->setEnabled(false);
+    }
+    if (reset_btn)
+        reset_btn->setEnabled(false);
+    update_field_marks();
 }
 
 void HandlingEditor::on_field_changed(const QString &key)
@@ -313,7 +462,24 @@ void HandlingEditor::on_field_changed(const QString &key)
         break;
     }
     }
+    // The text the visit began with, typed again: the member's own text as it was then.
+    if (key == visit_key_ && visit_record_ && visit_record_->id == record->id &&
+        typing_line(widgets->editor)->text() == visit_text_) {
+        if (const std::optional<QStringView> then = visit_record_->value(key))
+            text = then->toString();
+    }
+    VehicleRecord before = *record;
     record->set(key, text);
+    // A field on the same token as this one (drive type at token 10 or 11) holds the same
+    // text: the line has one place for both.
+    const QString twin = twin_of(key);
+    if (!twin.isEmpty()) {
+        record->set(twin, text);
+        if (const FieldWidgets *other = field(twin))
+            show_field(*other, &text);
+    }
+    if (*record == before)
+        return;
     status_label->setText(texts::strict(current_lang, QStringLiteral("status_modified")));
-    setWindowModified(true);
+    record_field_edit(key, std::move(before));
 }

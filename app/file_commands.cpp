@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QUndoStack>
 
 namespace {
 
@@ -167,6 +168,8 @@ void HandlingEditor::take_document(std::shared_ptr<HandlingDocument> document, c
     data = std::move(document);
     // Restore Default gives a vehicle back what it had in the file as last read.
     original_data = std::make_shared<const HandlingDocument>(*data);
+    // A new file starts a new history, clean as read.
+    undo_stack->clear();
     current_filepath = path;
     populate_list();
     apply_combined_filter();
@@ -363,23 +366,10 @@ bool HandlingEditor::merge_and_save()
 
 void HandlingEditor::take_merged_document(HandlingDocument merged)
 {
-    data = std::make_shared<HandlingDocument>(std::move(merged));
-    populate_list();
-    apply_combined_filter();
-    // The editor shows the merged record of the selected vehicle, or nothing.
-    QListWidgetItem *item = nullptr;
-    if (current_vehicle && data->cars.find(*current_vehicle)) {
-        const QList<QListWidgetItem *> found =
-            vehicle_list->findItems(*current_vehicle, Qt::MatchExactly);
-        if (!found.isEmpty())
-            item = found.front();
-    }
-    if (item)
-        vehicle_list->setCurrentItem(item);
-    else
-        clear_selection();
-    // Not on the disk until the Save that follows has written it.
-    setWindowModified(true);
+    // One step of the undo history: the list, the fields and the marks follow, and undo
+    // gives back the window's document as it was before the merge.
+    replace_document_undoably(std::move(merged),
+                              texts::strict(current_lang, QStringLiteral("file_merge")));
 }
 
 bool HandlingEditor::finish_save(const save_sequence::SaveResult &result, const QString &taken)
@@ -389,13 +379,15 @@ bool HandlingEditor::finish_save(const save_sequence::SaveResult &result, const 
                          QStringLiteral("Save failed:\n") + result.description());
         return false;
     }
-    // What was written is the base of the next merge and of Restore Default, and what the
-    // watcher takes for this window's own write.
+    // What was written is the base of the next merge, of Restore Default and of the marks,
+    // and what the watcher takes for this window's own write.
     original_data = std::make_shared<const HandlingDocument>(*data);
     remember_disk_state(result.written);
 
     // Saved, nothing is left unsaved, whoever asked (the menu, the shortcut, the close prompt).
+    undo_stack->setClean();
     setWindowModified(false);
+    refresh_marks();
     status_label->setText(texts::strict(current_lang, QStringLiteral("status_saved")));
     prompts::message(this, prompts::Kind::Information, QStringLiteral("OK"),
                      QStringLiteral("Saved successfully.") +
@@ -468,9 +460,11 @@ void HandlingEditor::reset_vehicle()
     if (!snapshot)
         return;
 
-    // A copy: later edits of the restored record must never reach the snapshot.
-    data->cars.insert(VehicleRecord(*snapshot));
-
-    if (QListWidgetItem *item = vehicle_list->currentItem())
-        on_vehicle_selected(item, nullptr);
+    // A copy: later edits of the restored record must never reach the snapshot. Restoring
+    // what the vehicle already holds changes nothing and is no step of the history.
+    HandlingDocument after = *data;
+    after.cars.insert(VehicleRecord(*snapshot));
+    replace_document_undoably(std::move(after),
+                              *current_vehicle + QStringLiteral(": ") +
+                                  texts::strict(current_lang, QStringLiteral("action_reset")));
 }

@@ -6,7 +6,9 @@
 #include "ui/themes.h"
 #include "ui/translations.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,7 +19,71 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QStatusBar>
+#include <QUndoStack>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The vehicle list. Typing a letter goes to the next vehicle the list shows whose
+// identifier starts with what was typed: a row the filter hides is never reached, so no
+// edit can go to a vehicle the list does not show.
+class VehicleList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+    void keyboardSearch(const QString &search) override
+    {
+        if (search.isEmpty() || count() == 0)
+            return;
+        const bool fresh = !typed_timer_.isValid() ||
+                           typed_timer_.elapsed() > QApplication::keyboardInputInterval();
+        typed_ = fresh ? search : typed_ + search;
+        typed_timer_.start();
+        // The same letter again steps on to the next vehicle starting with it.
+        const bool one_letter = std::all_of(typed_.cbegin(), typed_.cend(),
+                                            [this](QChar c) { return c == typed_.front(); });
+        const QString prefix = one_letter ? typed_.left(1) : typed_;
+        const int current = currentRow();
+        const int first = current < 0 ? 0 : (one_letter ? current + 1 : current);
+        for (int i = 0; i < count(); ++i) {
+            const int row = (first + i) % count();
+            if (isRowHidden(row))
+                continue;
+            QListWidgetItem *candidate = item(row);
+            if (candidate->text().startsWith(prefix, Qt::CaseInsensitive)) {
+                setCurrentItem(candidate);
+                scrollToItem(candidate);
+                return;
+            }
+        }
+    }
+
+protected:
+    // Home, End and the page keys land on a row the list shows, never on a hidden one.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        const QModelIndex moved = QListWidget::moveCursor(action, modifiers);
+        if (!moved.isValid() || !isRowHidden(moved.row()))
+            return moved;
+        const bool backwards = action == MoveEnd || action == MovePageDown || action == MoveUp ||
+                               action == MovePrevious || action == MoveLeft;
+        for (const int step : {backwards ? -1 : 1, backwards ? 1 : -1}) {
+            for (int row = moved.row() + step; row >= 0 && row < count(); row += step) {
+                if (!isRowHidden(row))
+                    return model()->index(row, 0, rootIndex());
+            }
+        }
+        return currentIndex();
+    }
+
+private:
+    QString typed_;
+    QElapsedTimer typed_timer_;
+};
+
+} // namespace
 
 HandlingEditor::HandlingEditor()
 {
@@ -70,7 +136,12 @@ HandlingEditor::HandlingEditor()
         status_label->setText(stopped);
 }
 
-HandlingEditor::~HandlingEditor() = default;
+HandlingEditor::~HandlingEditor()
+{
+    // The history is cleared as it goes, and must not reach a window half taken down.
+    if (undo_stack)
+        undo_stack->disconnect(this);
+}
 
 void HandlingEditor::setup_ui()
 {
@@ -88,7 +159,7 @@ void HandlingEditor::setup_ui()
     search_edit = new QLineEdit(side_panel);
     search_edit->setPlaceholderText(texts::strict(current_lang, QStringLiteral("search")));
     side_layout->addWidget(search_edit);
-    vehicle_list = new QListWidget(side_panel);
+    vehicle_list = new VehicleList(side_panel);
     // Every row is one line of text in one font, so one row's size serves for all: the
     // view no longer lays out the text of every row after each refill and each filter
     // keystroke, which cost a text layout per vehicle (tens of ms at 10,000 vehicles).
@@ -125,6 +196,9 @@ void HandlingEditor::setup_ui()
 
     auto *scroll = new QScrollArea(right_panel);
     editor_scroll = scroll;
+    // The area itself is no Tab stop: it would take the focus without showing it, and
+    // typing there goes nowhere.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     // At the window's opening size only a few of the fields fit.
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -134,11 +208,27 @@ void HandlingEditor::setup_ui()
     scroll->setWidget(editor_widget);
     right_layout->addWidget(scroll);
 
+    status_label = new QLabel(texts::strict(current_lang, QStringLiteral("status_ready")), this);
+    statusBar()->addWidget(status_label);
+    setup_history();
+
     setup_menubar();
     name_widgets();
 
-    status_label = new QLabel(texts::strict(current_lang, QStringLiteral("status_ready")), this);
-    statusBar()->addWidget(status_label);
+    // Tab goes from the search box to the list, Restore Default and the fields in order.
+    QWidget *previous = search_edit;
+    for (QWidget *next :
+         {static_cast<QWidget *>(vehicle_list), static_cast<QWidget *>(reset_btn)}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+    for (const auto &[key, widgets] : std::as_const(field_widgets)) {
+        setTabOrder(previous, widgets.editor);
+        previous = widgets.editor;
+    }
+    // The search box's own undo keys pass through eventFilter like a field's.
+    search_edit->installEventFilter(this);
+    clear_selection();
 
     connect(search_edit, &QLineEdit::textChanged, this, [this] { apply_combined_filter(); });
     connect(vehicle_list, &QListWidget::currentItemChanged, this,
@@ -162,6 +252,7 @@ void HandlingEditor::populate_list()
     list_text_.clear();
     list_ends_.clear();
     list_hidden_.assign(std::size_t(ids.size()), false);
+    refresh_marks();
 }
 
 std::shared_ptr<HandlingDocument> HandlingEditor::read_document(const QString &path,

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+class QAction;
 class QCloseEvent;
 class QDialog;
 class QFileSystemWatcher;
@@ -27,6 +28,7 @@ class QPushButton;
 class QScrollArea;
 class QSettings;
 class QTimer;
+class QUndoStack;
 class QVBoxLayout;
 class QWidget;
 
@@ -93,6 +95,22 @@ public:
     // record of the selected vehicle, or no selection when the document has none.
     void take_document(std::shared_ptr<HandlingDocument> document, const QString &path);
 
+    // ---- undo history and marks of unsaved changes: app/edit_history.cpp ----
+    // Replaces the whole document as one step of the undo history (Restore Default, a
+    // merge): the list, the fields and the marks follow, and undo gives the document back
+    // exactly as it was. Nothing is recorded when after equals the current document.
+    void replace_document_undoably(HandlingDocument after, const QString &text);
+    // Whether a vehicle's record differs from the file as last read or saved.
+    bool vehicle_changed(const QString &id) const;
+    // The identifiers of the vehicles with unsaved changes, sorted.
+    QStringList changed_vehicles() const;
+    // A field whose text is no value (emptied, half typed) shows its stored value again,
+    // so that what a field shows is what Save writes.
+    void settle_fields();
+    // The marks of every vehicle and of the fields shown, worked out again from the
+    // document and the file as last read or saved.
+    void refresh_marks();
+
     // ---- unsaved work and the file on disk: app/file_commands.cpp ----
     // With unsaved edits, asks whether to save them before what question_key (a text key
     // with the file name as %1) names. True when the caller may go on: nothing was
@@ -148,6 +166,14 @@ public:
     QScrollArea *editor_scroll = nullptr;
     QLabel *status_label = nullptr;
 
+    // ---- undo history and marks ----
+    // Every change of the document goes through it; its clean state is the file as last
+    // read or saved, and the window's modified mark follows it.
+    QUndoStack *undo_stack = nullptr;
+    QAction *undo_action = nullptr; // the Edit menu's entries, made anew with the menu bar
+    QAction *redo_action = nullptr;
+    QLabel *changes_label = nullptr; // how many vehicles have unsaved changes
+
     static inline const QString INITIAL_TITLE = QStringLiteral("Handling Editor by TARVELIN");
 
 protected:
@@ -156,6 +182,43 @@ protected:
 
 private:
     void show_field(const FieldWidgets &widgets, const QString *text);
+
+    // Undo history and marks (app/edit_history.cpp).
+    friend class RecordEdit;
+    friend class DocumentReplace;
+    void setup_history();
+    // The Edit menu's entries: enabled and named after the step they would take back or
+    // take again, in the active language.
+    void update_history_actions();
+    // The descriptions of the steps in the history, in the active language.
+    void retext_history();
+    // Records an edit of one vehicle made in the fields: before is the record as it was.
+    void record_field_edit(const QString &key, VehicleRecord before);
+    // Puts a record back from the history and shows it where it is visible.
+    void put_record(const VehicleRecord &record);
+    // Puts a whole document back from the history.
+    void put_document(const HandlingDocument &document);
+    // Shows the record of the selected vehicle again in the fields.
+    void show_current_record();
+    void update_vehicle_mark(const QString &id);
+    void update_field_marks();
+    void update_changes_label();
+    // The list row of an identifier, or -1.
+    int row_of(const QString &id) const;
+    // When the filter hides the selected vehicle, nothing stays selected: an edit must
+    // never go to a vehicle the list does not show.
+    void drop_hidden_selection();
+    // Keystrokes in one field, until the focus or the vehicle changes, are one step.
+    int edit_session_ = 0;
+    // The visit of a field under way: its key, the text it showed and the record when the
+    // visit began. Typing back exactly that text (the field's own undo) gives the member
+    // back its text as it was, not the field's form of the number.
+    QString visit_key_;
+    QString visit_text_;
+    std::optional<VehicleRecord> visit_record_;
+    QStringList marked_ids_; // sorted: the vehicles marked as changed in the list
+    // The fields that share a token with another at the selected vehicle's anchor.
+    QString twin_of(const QString &key) const;
 
     // The list's identifiers and hidden state, row by row, as populate_list and the filter
     // left them: asking the list for each row's text and hidden state costs a model lookup

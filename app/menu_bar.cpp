@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QSettings>
+#include <QUndoStack>
 
 #include <functional>
 
@@ -38,9 +39,13 @@ QAction *add_entry(QMenu *menu, const QString &text, QObject *context, std::func
 {
     QAction *action = menu->addAction(text);
     QPointer<QMenu> owner = top_menu_of(menu);
-    QObject::connect(action, &QAction::triggered, context, [owner, run = std::move(run)] {
+    QObject::connect(action, &QAction::triggered, context, [owner, context, run = std::move(run)] {
         if (owner)
             owner->setProperty(BUSY_PROPERTY, owner->property(BUSY_PROPERTY).toInt() + 1);
+        // A field left empty or half typed shows its stored value before any command
+        // (Save, an export, a tool) uses the document: what it shows is what they use.
+        if (auto *editor = qobject_cast<HandlingEditor *>(context))
+            editor->settle_fields();
         run();
         if (owner)
             owner->setProperty(BUSY_PROPERTY, owner->property(BUSY_PROPERTY).toInt() - 1);
@@ -98,6 +103,16 @@ void HandlingEditor::setup_menubar()
     if (quit_keys.isEmpty())
         quit_keys.append(QKeySequence(QStringLiteral("Ctrl+Q")));
     exit->setShortcuts(quit_keys);
+
+    // Undo and Redo over every change of the document. The keys reach them wherever the
+    // focus is; a field with typing of its own to undo takes them first (eventFilter).
+    QMenu *edit_menu = bar->addMenu(text("menu_edit"));
+    undo_action = add_entry(edit_menu, text("action_undo"), this, [this] { undo_stack->undo(); });
+    undo_action->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    redo_action = add_entry(edit_menu, text("action_redo"), this, [this] { undo_stack->redo(); });
+    redo_action->setShortcuts(
+        {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
+    update_history_actions();
 
     QMenu *filter_menu = bar->addMenu(text("menu_filters"));
     for (const QString &key : filter_keys()) {

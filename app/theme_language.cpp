@@ -74,6 +74,9 @@ void HandlingEditor::apply_theme(const QString &name)
     // Storing the theme that is already stored would still write the settings file.
     if (settings && settings->value(QStringLiteral("theme")).toString() != name)
         settings->setValue(QStringLiteral("theme"), name);
+    // The list's marks are drawn in the theme's accent.
+    if (vehicle_list)
+        refresh_marks();
 }
 
 void HandlingEditor::change_lang(const QString &code)
@@ -98,6 +101,8 @@ void HandlingEditor::change_lang(const QString &code)
             widgets.label->setText(texts::key_or(language, key, key));
     }
     name_widgets();
+    retext_history();
+    refresh_marks();
     // The status text is left alone on purpose: it keeps the language it was set in
     // until the next status change.
     update_window_title();

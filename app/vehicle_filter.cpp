@@ -105,4 +105,5 @@ void HandlingEditor::apply_combined_filter()
         }
     }
     vehicle_list->setUpdatesEnabled(updates);
+    drop_hidden_selection();
 }

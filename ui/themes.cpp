@@ -51,11 +51,16 @@ constexpr const char *SHEET_RULES[][2] = {
     // field, and a focused button, filled with the accent, is framed in its text colour.
     {"QLineEdit:focus, QComboBox:focus, QSpinBox:focus, QDoubleSpinBox:focus",
      "border: 2px solid {6};"},
+    // A field that takes no input (no vehicle selected, or a value its line lacks) looks
+    // it: the window's colour and the lines' colour for its text.
+    {"QLineEdit:disabled, QComboBox:disabled, QSpinBox:disabled, QDoubleSpinBox:disabled",
+     "background: {0}; color: {2};"},
     {"QPushButton", "background: {6}; color: {8}; border: none; border-radius: 8px; padding: 10px "
                     "20px; font-weight: bold;"},
     {"QPushButton:hover", "background: {7};"},
     {"QPushButton:pressed", "background: {2};"},
     {"QPushButton:focus", "border: 2px solid {8};"},
+    {"QPushButton:disabled", "background: {1}; color: {2};"},
     {"QListWidget",
      "border: none; background: transparent; outline: none; padding: 5px; color: {5};"},
     {"QListWidget:focus", "border: 2px solid {6};"},
@@ -65,6 +70,10 @@ constexpr const char *SHEET_RULES[][2] = {
     {"QScrollBar:vertical", "width: 8px; background: {1};"},
     {"QScrollBar::handle:vertical", "background: {2}; border-radius: 4px; min-height: 30px;"},
     {"QLabel#VehicleTitle", "font-size: 32px; font-weight: bold; color: {6};"},
+    // A field whose value differs from the file as last read or saved: its label in bold,
+    // in the accent, on the lines' colour (which shows even where the accent is grey). No
+    // padding or border: marking a label must not move the fields.
+    {"QLabel[changed=\"true\"]", "font-weight: bold; color: {6}; background: {2};"},
     {"QStatusBar",
      "background: {1}; color: {5}; border-top: 2px solid {2}; font-size: 12px; padding: 5px;"},
     {"QProgressBar", "border: 2px solid {2}; border-radius: 5px; text-align: center; color: white; "

@@ -102,6 +102,12 @@ constexpr Row ROWS[] = {
     {"file_merge_taken",     {u"Taken from the other program's change:", u"Tomado de los cambios del otro programa:", u"Взято из изменений другой программы:", u"別のプログラムの変更から取り込んだもの:"}},
     {"file_export_onto_target", {u"%1 is the file that Save writes, or its backup; an export there would replace it. Choose another file.", u"%1 es el archivo que escribe Guardar, o su copia de seguridad; una exportacion lo reemplazaria. Elija otro archivo.", u"%1 — файл, который записывает «Сохранить», или его резервная копия; экспорт заменил бы его. Выберите другой файл.", u"%1 は保存先のファイルまたはそのバックアップです。ここにエクスポートすると置き換えられます。別のファイルを選んでください。"}},
     {"status_reloaded",      {u"Reloaded: %1 was changed by another program", u"Recargado: %1 fue modificado por otro programa", u"Перезагружено: %1 изменён другой программой", u"再読み込み: %1 は別のプログラムによって変更されました"}},
+    // The Edit menu, and the marks of unsaved changes.
+    {"menu_edit",            {u"Edit", u"Editar", u"Правка", u"編集"}},
+    {"action_undo",          {u"Undo", u"Deshacer", u"Отменить", u"元に戻す"}},
+    {"action_redo",          {u"Redo", u"Rehacer", u"Повторить", u"やり直し"}},
+    {"status_unsaved",       {u"Unsaved vehicles: %1", u"Vehiculos sin guardar: %1", u"Несохранённые машины: %1", u"未保存の車両: %1"}},
+    {"mark_changed",         {u"changed", u"cambiado", u"изменено", u"変更済み"}},
 };
 // clang-format on
 

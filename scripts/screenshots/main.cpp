@@ -7,12 +7,16 @@
 #include "tools/interactive_calculator.h"
 #include "ui/settings_dialog.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QUndoStack>
 
 #include <cstdio>
 
@@ -47,6 +51,21 @@ void select_vehicle(HandlingEditor &window, const QString &id)
         window.vehicle_list->setCurrentItem(items.first());
 }
 
+// Types a value into a field as a user does.
+void type_into(HandlingEditor &window, const QString &key, const QString &text)
+{
+    const HandlingEditor::FieldWidgets *field = window.field(key);
+    auto *spin = field ? qobject_cast<QAbstractSpinBox *>(field->editor) : nullptr;
+    if (!spin)
+        return;
+    spin->setFocus();
+    spin->selectAll();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(spin, &press);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -72,6 +91,19 @@ int main(int argc, char **argv)
     window.show();
     select_vehicle(window, QStringLiteral("INFERNUS"));
     save(&window, QStringLiteral("main-dark-gray"));
+
+    // Unsaved changes: the changed fields' labels and the changed vehicles in the list are
+    // marked, and the status bar counts the vehicles.
+    window.apply_theme(QStringLiteral("Dark Green (9)"));
+    select_vehicle(window, QStringLiteral("BANSHEE"));
+    type_into(window, QStringLiteral("mass"), QStringLiteral("1350"));
+    select_vehicle(window, QStringLiteral("BULLET"));
+    type_into(window, QStringLiteral("mass"), QStringLiteral("1300"));
+    type_into(window, QStringLiteral("maxVelocity"), QStringLiteral("230"));
+    window.search_edit->setFocus();
+    save(&window, QStringLiteral("main-marks"));
+    while (window.undo_stack->canUndo())
+        window.undo_stack->undo();
 
     // A light accent: the button and the selected row take the dark window colour.
     window.apply_theme(QStringLiteral("Dark Yellow (8)"));

@@ -12,6 +12,7 @@
 #include "ui/settings_dialog.h"
 #include "ui/translations.h"
 
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
@@ -172,6 +173,47 @@ private slots:
         QCOMPARE(name_of(w->vehicle_list), QStringLiteral("Vehicles"));
         QCOMPARE(name_of(w->reset_btn), shown.value("action_reset"));
         verify_every_control_named(w.get());
+    }
+
+    void changed_values_are_described_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("en") << "en";
+        QTest::newRow("es") << "es";
+        QTest::newRow("jp") << "jp";
+    }
+
+    // A field whose value differs from the file, and its vehicle in the list, are
+    // described as changed to a screen reader; the others are not.
+    void changed_values_are_described()
+    {
+        QFETCH(QString, lang);
+        auto w = make_window();
+        QVERIFY(w);
+        w->change_lang(lang);
+        w->vehicle_list->setCurrentRow(1);
+        auto *mass = qobject_cast<QAbstractSpinBox *>(w->field("mass")->editor);
+        QVERIFY(mass);
+        mass->setFocus();
+        mass->selectAll();
+        QTest::keyClicks(mass, "1777");
+        const QString changed = texts::strict(lang, "mark_changed");
+        auto description = [](QWidget *widget) {
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
+            return node ? node->text(QAccessible::Description) : QString();
+        };
+        QCOMPARE(description(mass), changed);
+        QCOMPARE(description(w->field("turnMass")->editor), QString());
+
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(w->vehicle_list);
+        QVERIFY(list);
+        QStringList described;
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface *item = list->child(i);
+            if (item && item->text(QAccessible::Description) == changed)
+                described << item->text(QAccessible::Name);
+        }
+        QCOMPARE(described, QStringList{"BETA"});
     }
 
     // A group title with "&" is shown with the "&" doubled, but announced plainly.

@@ -939,8 +939,8 @@ private slots:
         QStringList titles;
         for (QAction *m : menus)
             titles << m->text();
-        QCOMPARE(titles, (QStringList{t("menu_file"), t("menu_filters"), t("menu_tools"),
-                                      t("menu_settings"), t("menu_help")}));
+        QCOMPARE(titles, (QStringList{t("menu_file"), t("menu_edit"), t("menu_filters"),
+                                      t("menu_tools"), t("menu_settings"), t("menu_help")}));
 
         auto entries = [](QAction *menu_action) {
             QStringList out;
@@ -957,24 +957,28 @@ private slots:
         QAction *export_entry = menus[0]->menu()->actions()[3];
         QVERIFY(export_entry->menu());
         QCOMPARE(entries(export_entry), (QStringList{"CFG", "TXT", "HTML", "JSON", "PDF"}));
+        // Nothing to undo or redo yet.
         QCOMPARE(entries(menus[1]),
+                 (QStringList{t("action_undo"), QStringLiteral("<checkable or disabled>"),
+                              t("action_redo"), QStringLiteral("<checkable or disabled>")}));
+        QCOMPARE(entries(menus[2]),
                  (QStringList{t("filter_all"), t("filter_sports"), t("filter_offroad"),
                               t("filter_lowrider"), t("filter_bikes"), t("filter_boats"),
                               t("filter_air")}));
-        QCOMPARE(entries(menus[2]), (QStringList{t("tool_calc"), t("tool_comp")}));
-        QCOMPARE(entries(menus[3]), QStringList{t("action_open_settings")});
-        QCOMPARE(entries(menus[4]), (QStringList{t("guide"), t("about")}));
+        QCOMPARE(entries(menus[3]), (QStringList{t("tool_calc"), t("tool_comp")}));
+        QCOMPARE(entries(menus[4]), QStringList{t("action_open_settings")});
+        QCOMPARE(entries(menus[5]), (QStringList{t("guide"), t("about")}));
         QCOMPARE(menus[0]->menu()->actions()[1]->shortcut(),
                  QKeySequence(QStringLiteral("Ctrl+S")));
         if (texts_of == QStringLiteral("es")) {
-            QCOMPARE(titles[3], QStringLiteral("Configuracion"));
+            QCOMPARE(titles[4], QStringLiteral("Configuracion"));
             QCOMPARE(export_entry->text(), QStringLiteral("Exportar Como..."));
         } else {
             QCOMPARE(titles[0], QStringLiteral("File"));
-            QCOMPARE(entries(menus[1]).at(2), QStringLiteral("Off-Road"));
+            QCOMPARE(entries(menus[2]).at(2), QStringLiteral("Off-Road"));
         }
         // The old menus are gone, not only taken off the bar.
-        QCOMPARE(w->menuBar()->findChildren<QMenu *>(Qt::FindDirectChildrenOnly).size(), 5);
+        QCOMPARE(w->menuBar()->findChildren<QMenu *>(Qt::FindDirectChildrenOnly).size(), 6);
     }
 
     void filter_entries_set_the_filter()
@@ -1034,7 +1038,7 @@ private slots:
         QTest::keyClick(w.get(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(shown_messages(), QStringList{QStringLiteral("warning|Error|No file loaded.")});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(w->menuBar()->findChildren<QMenu *>(Qt::FindDirectChildrenOnly).size(), 5);
+        QCOMPARE(w->menuBar()->findChildren<QMenu *>(Qt::FindDirectChildrenOnly).size(), 6);
     }
 
     void tools_without_document()

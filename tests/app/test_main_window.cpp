@@ -6,9 +6,12 @@
 #include "app/resource_paths.h"
 #include "handling/field_defs.h"
 #include "handling/handling_parser.h"
+#include "handling/line_layout.h"
 #include "handling/vehicle_categories.h"
 #include "support/files.h"
+#include "support/lines.h"
 #include "ui/themes.h"
+#include "ui/translations.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -159,6 +162,75 @@ QStringList record_keys(const VehicleRecord &record)
     return keys;
 }
 
+// Vehicle lines as the writer lays them out: tokens apart by tabs, no final line break.
+QByteArray writer_form(const QStringList &lines)
+{
+    QStringList out = {"; vehicles for the window tests"};
+    for (const QString &line : lines)
+        out << line.split(' ').join('\t');
+    return support::platform_lines(out.join('\n').toLatin1());
+}
+
+void show_active(HandlingEditor &w)
+{
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+void select(HandlingEditor &w, const QString &id)
+{
+    w.vehicle_list->setCurrentItem(find_item(w.vehicle_list, id));
+}
+
+// Types into a field as a user does: the focus, all its text selected, the keys.
+void type_into(QWidget *editor, const QString &text)
+{
+    editor->setFocus();
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(editor))
+        spin->selectAll();
+    else if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->selectAll();
+    QTest::keyClicks(editor, text);
+}
+
+QString shown_text(const QWidget *editor)
+{
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(editor))
+        return spin->text();
+    return qobject_cast<const QLineEdit *>(editor)->text();
+}
+
+double shown_number(const QWidget *editor)
+{
+    if (const auto *spin = qobject_cast<const QDoubleSpinBox *>(editor))
+        return spin->value();
+    return qobject_cast<const QSpinBox *>(editor)->value();
+}
+
+// Triggers the menu entry with this text.
+void trigger(HandlingEditor &w, const QString &text)
+{
+    for (QAction *action : w.findChildren<QAction *>()) {
+        if (action->text() == text && action->isEnabled()) {
+            action->trigger();
+            return;
+        }
+    }
+    QFAIL(qPrintable("no entry " + text));
+}
+
+// Saves through the File menu; what the message boxes said, as "title|text".
+QStringList save(HandlingEditor &w)
+{
+    prompts::take_shown();
+    trigger(w, texts::strict(w.current_lang, "action_save"));
+    QStringList shown;
+    for (const prompts::Shown &box : prompts::take_shown())
+        shown << box.title + '|' + box.text;
+    return shown;
+}
+
 QColor centre_colour(const QPixmap &pixmap)
 {
     const QImage image = pixmap.toImage();
@@ -193,6 +265,14 @@ private:
     {
         QSettings settings("TARVELIN", "HandlingEditor");
         return settings.value(key);
+    }
+
+    // A window whose Save target is the game file holding these bytes.
+    std::unique_ptr<HandlingEditor> window_on_game_file(const QByteArray &bytes)
+    {
+        write_file(game_file(), bytes);
+        store("game_path", game_folder());
+        return std::make_unique<HandlingEditor>();
     }
 
     // A window over a default file holding these vehicle lines.
@@ -1151,16 +1231,621 @@ private slots:
         QCOMPARE(item_texts(w->vehicle_list, true), QStringList{"quad"});
     }
 
-    void hiding_the_current_item_keeps_the_selection()
+    // An edit never goes to a vehicle the list does not show: hiding the selected one
+    // leaves nothing selected, and the fields take no typing until the next selection.
+    void hiding_the_current_item_ends_the_selection()
     {
         auto w = window_with({vehicle_line("INFERNUS"), vehicle_line("SQUALO")});
         w->vehicle_list->setCurrentItem(find_item(w->vehicle_list, "INFERNUS"));
+        const HandlingDocument before = *w->data;
         w->set_filter("boats");
         QCOMPARE(item_texts(w->vehicle_list, true), QStringList{"SQUALO"});
-        QCOMPARE(w->vehicle_list->currentItem()->text(), QString("INFERNUS"));
-        QCOMPARE(w->current_vehicle, std::optional<QString>("INFERNUS"));
+        QVERIFY(w->vehicle_list->currentItem() == nullptr);
+        QVERIFY(!w->current_vehicle);
+        QVERIFY(!w->field("mass")->editor->isEnabled());
         decimal(*w, "mass")->setValue(1234);
-        QCOMPARE(*w->data->cars.find("INFERNUS")->value(u"mass"), QString("1234"));
+        QCOMPARE(*w->data, before);
+    }
+
+    // ---- editing, undo and marks ----
+
+    // Restore Default gives back the file as last saved: after a Save it changes nothing
+    // and leaves nothing unsaved; after a later edit it is one step that undo takes back.
+    void restore_after_save_data()
+    {
+        QTest::addColumn<QString>("typed_after_save"); // empty: no edit after the Save
+        QTest::addColumn<bool>("modified");
+        QTest::newRow("nothing typed after the Save") << "" << false;
+        QTest::newRow("typed again after the Save") << "1888" << true;
+    }
+
+    void restore_after_save()
+    {
+        QFETCH(QString, typed_after_save);
+        QFETCH(bool, modified);
+        auto w = window_on_game_file(writer_form({vehicle_line("COMET"), vehicle_line("MESA")}));
+        show_active(*w);
+        select(*w, "COMET");
+        type_into(w->field("mass")->editor, "1777");
+        QCOMPARE(save(*w), QStringList{"OK|Saved successfully."});
+        const QByteArray saved = support::read_bytes(game_file());
+        QVERIFY(saved.contains("COMET\t1777\t"));
+        if (!typed_after_save.isEmpty())
+            type_into(w->field("mass")->editor, typed_after_save);
+
+        QTest::mouseClick(w->reset_btn, Qt::LeftButton);
+        QCOMPARE(decimal(*w, "mass")->value(), 1777.0);
+        QCOMPARE(*w->data->cars.find("COMET")->value(u"mass"), QString("1777"));
+        QCOMPARE(w->isWindowModified(), modified);
+        QCOMPARE(support::read_bytes(game_file()), saved);
+        if (modified) {
+            // Undo takes the Restore back, then the edit: the file as saved again.
+            w->undo_action->trigger();
+            QCOMPARE(*w->data->cars.find("COMET")->value(u"mass"), typed_after_save);
+            QCOMPARE(decimal(*w, "mass")->value(), typed_after_save.toDouble());
+            w->undo_action->trigger();
+            QCOMPARE(*w->data->cars.find("COMET")->value(u"mass"), QString("1777"));
+            QVERIFY(!w->isWindowModified());
+        }
+        // Nothing is unsaved, so Exit asks nothing.
+        trigger(*w, "Exit");
+        QVERIFY(!w->isVisible());
+        QVERIFY(prompts::take_shown().isEmpty());
+    }
+
+    // Typing a letter in the list reaches only the vehicles it shows, and the edit that
+    // follows goes to the one it shows selected.
+    void keyboard_search_under_filter_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("start"); // selected first, or empty
+        QTest::addColumn<QString>("keys");  // letters typed, or "Down" / "End" presses
+        QTest::addColumn<QString>("selected");
+
+        // The focus makes the first row shown current; the letter goes nowhere else.
+        QTest::newRow("a letter the search hides") << "elegy"
+                                                   << "all"
+                                                   << ""
+                                                   << "z"
+                                                   << "ELEGY";
+        QTest::newRow("a letter under a category") << ""
+                                                   << "sports"
+                                                   << ""
+                                                   << "z"
+                                                   << "ZR350";
+        QTest::newRow("the letter again wraps to the one shown") << ""
+                                                                 << "sports"
+                                                                 << ""
+                                                                 << "zz"
+                                                                 << "ZR350";
+        QTest::newRow("the letter again, nothing hidden") << ""
+                                                          << "all"
+                                                          << ""
+                                                          << "zz"
+                                                          << "ZR350";
+        QTest::newRow("one letter, nothing hidden") << ""
+                                                    << "all"
+                                                    << ""
+                                                    << "z"
+                                                    << "ZEBRA";
+        QTest::newRow("a prefix") << ""
+                                  << "all"
+                                  << ""
+                                  << "zr"
+                                  << "ZR350";
+        QTest::newRow("Down passes over hidden rows") << ""
+                                                      << "sports"
+                                                      << "INFERNUS"
+                                                      << "Down"
+                                                      << "ZR350";
+        QTest::newRow("End stops at the last row shown") << ""
+                                                         << "sports"
+                                                         << "ELEGY"
+                                                         << "End"
+                                                         << "ZR350";
+        QTest::newRow("Home stops at the first row shown") << "r"
+                                                           << "sports"
+                                                           << "ZR350"
+                                                           << "Home"
+                                                           << "INFERNUS";
+    }
+
+    void keyboard_search_under_filter()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, filter);
+        QFETCH(QString, start);
+        QFETCH(QString, keys);
+        QFETCH(QString, selected);
+        auto w = window_with({vehicle_line("ELEGY"), vehicle_line("INFERNUS"),
+                              vehicle_line("ZEBRA"), vehicle_line("ZR350"), vehicle_line("ZZTOP")});
+        show_active(*w);
+        w->set_filter(filter);
+        if (!start.isEmpty())
+            select(*w, start);
+        QTest::keyClicks(w->search_edit, search);
+        w->vehicle_list->setFocus();
+        const QHash<QString, Qt::Key> named = {
+            {"Down", Qt::Key_Down}, {"End", Qt::Key_End}, {"Home", Qt::Key_Home}};
+        if (named.contains(keys))
+            QTest::keyClick(w->vehicle_list, named.value(keys));
+        else
+            QTest::keyClicks(w->vehicle_list, keys);
+
+        QListWidgetItem *current = w->vehicle_list->currentItem();
+        QCOMPARE(current ? current->text() : QString(), selected);
+        QCOMPARE(w->current_vehicle.value_or(QString()), selected);
+        const HandlingDocument before = *w->data;
+        decimal(*w, "mass")->setValue(1234);
+        HandlingDocument expected = before;
+        if (!selected.isEmpty()) {
+            QVERIFY(!current->isHidden());
+            VehicleRecord edited = *before.cars.find(selected);
+            edited.set("mass", "1234");
+            expected.cars.insert(edited);
+        }
+        QCOMPARE(*w->data, expected);
+    }
+
+    // Without a vehicle to edit, no field and not Restore Default takes input.
+    void fields_disabled_without_selection_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("at start") << "start" << false;
+        QTest::newRow("a vehicle selected") << "selected" << true;
+        QTest::newRow("the selected vehicle is not in the file loaded") << "loaded" << false;
+    }
+
+    void fields_disabled_without_selection()
+    {
+        QFETCH(QString, situation);
+        QFETCH(bool, enabled);
+        auto w = window_with({vehicle_line("MESA"), vehicle_line("PATRIOT")});
+        show_active(*w);
+        if (situation != "start")
+            select(*w, "MESA");
+        if (situation == "loaded") {
+            const QString other = dir->filePath("other.cfg");
+            write_text(other, vehicles_file({"PATRIOT"}));
+            prompts::script_answer(other);
+            trigger(*w, "Load File");
+        }
+        for (const auto &[key, widgets] : w->field_widgets)
+            QVERIFY2(widgets.editor->isEnabled() == enabled, qPrintable(key));
+        QCOMPARE(w->reset_btn->isEnabled(), enabled);
+
+        const HandlingDocument before = *w->data;
+        QTest::mouseClick(w->field("mass")->editor, Qt::LeftButton);
+        QTest::keyClick(w->field("mass")->editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w->field("mass")->editor, "9");
+        QCOMPARE(*w->data == before, !enabled);
+        // Restore Default gives the typed value back, as its own step.
+        QTest::mouseClick(w->reset_btn, Qt::LeftButton);
+        QCOMPARE(*w->data, before);
+        QCOMPARE(w->isWindowModified(), enabled);
+    }
+
+    // A field left empty or half typed shows the value the record holds, which is what
+    // Save writes.
+    void emptied_field_shows_the_stored_value_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("typed"); // typed and stored before the field is emptied
+        QTest::addColumn<QString>("leave"); // "Tab" or "Save"
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("drive type, Tab") << "driveType"
+                                         << "F"
+                                         << "Tab"
+                                         << "F";
+        QTest::newRow("drive type, Save while in it") << "driveType"
+                                                      << "F"
+                                                      << "Save"
+                                                      << "F";
+        QTest::newRow("engine type, Tab") << "engineType"
+                                          << "D"
+                                          << "Tab"
+                                          << "D";
+        QTest::newRow("mass, Tab") << "mass"
+                                   << ""
+                                   << "Tab"
+                                   << "1500.00";
+        QTest::newRow("mass, Save while in it") << "mass"
+                                                << ""
+                                                << "Save"
+                                                << "1500.00";
+        QTest::newRow("gears, Tab") << "numGears"
+                                    << ""
+                                    << "Tab"
+                                    << "5";
+    }
+
+    void emptied_field_shows_the_stored_value()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, typed);
+        QFETCH(QString, leave);
+        QFETCH(QString, shown);
+        auto w = window_on_game_file(writer_form({vehicle_line("TYPER")}));
+        show_active(*w);
+        select(*w, "TYPER");
+        QWidget *editor = w->field(key)->editor;
+        if (!typed.isEmpty())
+            type_into(editor, typed);
+        type_into(editor, "");
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QCOMPARE(shown_text(editor), QString());
+        if (leave == "Tab") {
+            QTest::keyClick(editor, Qt::Key_Tab);
+            QVERIFY(!editor->hasFocus());
+        } else {
+            QCOMPARE(save(*w), QStringList{"OK|Saved successfully."});
+        }
+        QCOMPARE(shown_text(editor), shown);
+        const QString stored = w->data->cars.find("TYPER")->value(key)->toString();
+        QCOMPARE(typed.isEmpty() ? QString() : stored, typed);
+        if (leave == "Save") {
+            const QStringList tokens =
+                QString::fromLatin1(support::read_bytes(game_file())).split('\t');
+            QVERIFY(tokens.contains(stored));
+        }
+    }
+
+    // Tab walks the search box, the list, Restore Default and the fields in their order,
+    // and each stop looks different while it has the focus.
+    void tab_order_shows_every_stop()
+    {
+        auto w = window_with({vehicle_line("MESA"), vehicle_line("PATRIOT")});
+        w->apply_theme("Dark Blue (2)");
+        w->resize(1100, 800);
+        show_active(*w);
+        select(*w, "MESA");
+        QList<QWidget *> expected = {w->search_edit, w->vehicle_list, w->reset_btn};
+        for (const QString &key : FIELD_ORDER)
+            expected << w->field(key)->editor;
+        // and round again, with no stop of its own anywhere else
+        expected << w->search_edit;
+
+        w->search_edit->setFocus();
+        QList<QWidget *> visited = {QApplication::focusWidget()};
+        QList<QImage> focused = {w->search_edit->grab().toImage()};
+        for (qsizetype i = 1; i < expected.size(); ++i) {
+            QWidget *at = QApplication::focusWidget();
+            QTest::keyClick(at, Qt::Key_Tab);
+            QWidget *next = QApplication::focusWidget();
+            visited << next;
+            // The stop just left looks different now that the focus is gone.
+            QVERIFY2(at->grab().toImage() != focused.last(),
+                     qPrintable(QString("stop %1 shows no focus").arg(i - 1)));
+            focused << (next ? next->grab().toImage() : QImage());
+        }
+        QCOMPARE(visited, expected);
+        qApp->setStyleSheet(QString());
+    }
+
+    // Undo and redo over field edits and Restore Default, wherever the focus is; undone,
+    // the file saved is byte for byte the one read.
+    void undo_and_redo_data()
+    {
+        QTest::addColumn<QString>("focus"); // where the keys are pressed
+        QTest::addColumn<QString>("redo");  // the redo key
+        QTest::newRow("in the list, Ctrl+Shift+Z") << "list"
+                                                   << "Ctrl+Shift+Z";
+        QTest::newRow("in the search box, Ctrl+Y") << "search"
+                                                   << "Ctrl+Y";
+        QTest::newRow("in a field not typed in, Ctrl+Y") << "field"
+                                                         << "Ctrl+Y";
+        QTest::newRow("in the Restore Default button, Ctrl+Shift+Z") << "button"
+                                                                     << "Ctrl+Shift+Z";
+    }
+
+    void undo_and_redo()
+    {
+        QFETCH(QString, focus);
+        QFETCH(QString, redo);
+        // Number texts the fields would write otherwise, so that any reformatting shows.
+        const QByteArray read =
+            writer_form({vehicle_line("COMET", {{"mass", "1500.0"}, {"dragMult", "0.775"}}),
+                         vehicle_line("MESA", {{"tractionLoss", "0,8"}})});
+        auto w = window_on_game_file(read);
+        show_active(*w);
+        select(*w, "COMET");
+        type_into(w->field("mass")->editor, "1777");
+        type_into(w->field("dragMult")->editor, "1.5");
+        type_into(w->field("driveType")->editor, "f");
+        select(*w, "MESA");
+        type_into(w->field("tractionLoss")->editor, "0.9");
+        QTest::mouseClick(w->reset_btn, Qt::LeftButton);
+        QCOMPARE(*w->data->cars.find("MESA")->value(u"tractionLoss"), QString("0,8"));
+        const HandlingDocument edited = *w->data;
+        QVERIFY(w->undo_action->text().startsWith("Undo MESA: Restore Default"));
+
+        QWidget *target = focus == "list"     ? static_cast<QWidget *>(w->vehicle_list)
+                          : focus == "search" ? static_cast<QWidget *>(w->search_edit)
+                          : focus == "field"  ? w->field("brakeBias")->editor
+                                              : static_cast<QWidget *>(w->reset_btn);
+        target->setFocus();
+        QCOMPARE(QApplication::focusWidget(), target);
+        for (int step = 0; step < 5; ++step)
+            QTest::keySequence(target, QKeySequence("Ctrl+Z"));
+        QVERIFY(!w->undo_action->isEnabled());
+        QVERIFY(!w->isWindowModified());
+        QCOMPARE(*w->data->cars.find("COMET")->value(u"dragMult"), QString("0.775"));
+        QCOMPARE(*w->data->cars.find("MESA")->value(u"tractionLoss"), QString("0,8"));
+        QCOMPARE(save(*w), QStringList{"OK|Saved successfully."});
+        QCOMPARE(support::read_bytes(game_file()), read);
+
+        for (int step = 0; step < 5; ++step)
+            QTest::keySequence(target, QKeySequence(redo));
+        QCOMPARE(*w->data, edited);
+        QVERIFY(w->isWindowModified());
+        QCOMPARE(text_field(*w, "driveType")->text(), w->current_vehicle == "COMET" ? "F" : "R");
+    }
+
+    // While a field is being typed in, Ctrl+Z undoes its own typing first; then the
+    // document's steps, each giving the member's text back exactly.
+    void field_text_undo_comes_first()
+    {
+        auto w = window_on_game_file(writer_form({vehicle_line("COMET")}));
+        show_active(*w);
+        select(*w, "COMET");
+        QLineEdit *drive = text_field(*w, "driveType");
+        type_into(drive, "f");
+        QDoubleSpinBox *mass = decimal(*w, "mass");
+        type_into(mass, "17");
+        QCOMPARE(*w->data->cars.find("COMET")->value(u"mass"), QString("17"));
+        QTest::keySequence(mass, QKeySequence("Ctrl+Z"));
+        // The field's own undo, back to the text as read and no step left of it.
+        QCOMPARE(mass->text(), QString("1500.00"));
+        QVERIFY(mass->hasFocus());
+        QCOMPARE(*w->data->cars.find("COMET")->value(u"mass"), QString("1500.0"));
+        QCOMPARE(w->changed_vehicles(), QStringList{"COMET"});
+        QTest::keySequence(mass, QKeySequence("Ctrl+Z"));
+        QCOMPARE(drive->text(), QString("R"));
+        QCOMPARE(*w->data->cars.find("COMET")->value(u"driveType"), QString("R"));
+        QVERIFY(!w->isWindowModified());
+    }
+
+    // Changed fields and vehicles are marked, the identifiers keep their texts, and the
+    // status bar counts the vehicles; Save clears every mark.
+    void marks_follow_the_changes_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("changed");
+        QTest::addColumn<QString>("count_text");
+        QTest::newRow("en") << "en"
+                            << "changed"
+                            << "Unsaved vehicles: %1";
+        QTest::newRow("ru") << "ru" << QString::fromUtf16(u"изменено")
+                            << QString::fromUtf16(u"Несохранённые машины: %1");
+    }
+
+    void marks_follow_the_changes()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, changed);
+        QFETCH(QString, count_text);
+        auto w = window_on_game_file(
+            writer_form({vehicle_line("COMET"), vehicle_line("MESA"), vehicle_line("ZR350")}));
+        w->apply_theme("Dark Blue (2)");
+        w->change_lang(lang);
+        show_active(*w);
+        auto marked_rows = [&] {
+            QStringList rows;
+            for (int row = 0; row < w->vehicle_list->count(); ++row) {
+                const QListWidgetItem *item = w->vehicle_list->item(row);
+                const bool mark = !item->icon().isNull();
+                // A mark is the dot, the bold text and the description, all or none.
+                if (item->font().bold() != mark ||
+                    item->data(Qt::AccessibleDescriptionRole).toString() !=
+                        (mark ? changed : QString()))
+                    rows << "half marked " + item->text();
+                else if (mark)
+                    rows << item->text();
+            }
+            return rows;
+        };
+        auto marked_fields = [&] {
+            QStringList keys;
+            for (const auto &[key, widgets] : w->field_widgets) {
+                const bool mark = widgets.label->font().bold();
+                if (widgets.editor->accessibleDescription() != (mark ? changed : QString()))
+                    keys << "half marked " + key;
+                else if (mark)
+                    keys << key;
+            }
+            return keys;
+        };
+        const QFont plain = w->field("mass")->label->font();
+        select(*w, "COMET");
+        type_into(w->field("mass")->editor, "1777");
+        type_into(w->field("abs")->editor, "1");
+        QCOMPARE(marked_fields(), (QStringList{"mass", "abs"}));
+        QVERIFY(w->field("mass")->label->palette().color(QPalette::WindowText) !=
+                w->field("turnMass")->label->palette().color(QPalette::WindowText));
+        select(*w, "ZR350");
+        QCOMPARE(marked_fields(), QStringList());
+        type_into(w->field("mass")->editor, "900");
+        QCOMPARE(marked_rows(), (QStringList{"COMET", "ZR350"}));
+        QCOMPARE(w->changes_label->text(), count_text.arg(2));
+        QVERIFY(w->changes_label->isVisible());
+        QCOMPARE(w->data->cars.sorted_ids(), (QStringList{"COMET", "MESA", "ZR350"}));
+
+        // Typed back to the value as read: no mark (the text is the field's own form).
+        w->undo_action->trigger();
+        QCOMPARE(marked_rows(), QStringList{"COMET"});
+        QCOMPARE(w->changes_label->text(), count_text.arg(1));
+
+        QCOMPARE(save(*w), QStringList{"OK|Saved successfully."});
+        QCOMPARE(marked_rows(), QStringList());
+        select(*w, "COMET");
+        QCOMPARE(marked_fields(), QStringList());
+        QCOMPARE(w->field("mass")->label->font(), plain);
+        QVERIFY(!w->changes_label->isVisible());
+        // Undone after the Save, the edit differs from the file as saved.
+        w->undo_action->trigger();
+        QCOMPARE(marked_rows(), QStringList{"COMET"});
+        QCOMPARE(marked_fields(), QStringList{"abs"});
+        qApp->setStyleSheet(QString());
+    }
+
+    // Fields on one token (drive type at token 10 or 11) take one value together, and
+    // the file saves.
+    void twin_fields_data()
+    {
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("twin"); // empty: none
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("10: turn inertia and floatability") << 10 << "turnMass"
+                                                           << "31"
+                                                           << "percentSubmerged"
+                                                           << "31";
+        QTest::newRow("10: floatability and turn inertia") << 10 << "percentSubmerged"
+                                                           << "45"
+                                                           << "turnMass"
+                                                           << "45";
+        QTest::newRow("10: a fraction refused where floatability is whole") << 10 << "turnMass"
+                                                                            << "31.5"
+                                                                            << "percentSubmerged"
+                                                                            << "31";
+        QTest::newRow("10: air friction and grip") << 10 << "dragMult"
+                                                   << "1.25"
+                                                   << "tractionMult"
+                                                   << "1.25";
+        QTest::newRow("10: grip and air friction") << 10 << "tractionMult"
+                                                   << "0.5"
+                                                   << "dragMult"
+                                                   << "0.5";
+        QTest::newRow("11: air friction and floatability") << 11 << "dragMult"
+                                                           << "2"
+                                                           << "percentSubmerged"
+                                                           << "2";
+        QTest::newRow("11: a fraction refused in air friction") << 11 << "dragMult"
+                                                                << "2.5"
+                                                                << "percentSubmerged"
+                                                                << "2";
+        QTest::newRow("11: turn inertia has no twin") << 11 << "turnMass"
+                                                      << "31.5"
+                                                      << ""
+                                                      << "31.5";
+        QTest::newRow("14: no twins") << 14 << "dragMult"
+                                      << "2.5"
+                                      << ""
+                                      << "2.5";
+    }
+
+    void twin_fields()
+    {
+        QFETCH(int, anchor);
+        QFETCH(QString, key);
+        QFETCH(QString, typed);
+        QFETCH(QString, twin);
+        QFETCH(QString, stored);
+        // Numbers from token 1 to the anchor, then the drive pair and the rest.
+        QStringList tokens = {"TWIN"};
+        for (int i = 1; i < anchor; ++i)
+            tokens << QString::number(i * 10);
+        tokens << "R"
+               << "P"
+               << "8.0"
+               << "0.5"
+               << "0"
+               << "30.0"
+               << "1.2"
+               << "0.1"
+               << "0.0"
+               << "0.3"
+               << "-0.15"
+               << "0.5"
+               << "0.3"
+               << "0.25"
+               << "0.6"
+               << "25000";
+        auto w = window_on_game_file(writer_form({tokens.join(' ')}));
+        show_active(*w);
+        select(*w, "TWIN");
+        const VehicleRecord before = *w->data->cars.find("TWIN");
+        type_into(w->field(key)->editor, typed);
+        const VehicleRecord *record = w->data->cars.find("TWIN");
+        QCOMPARE(*record->value(key), stored);
+        if (!twin.isEmpty()) {
+            QCOMPARE(*record->value(twin), stored);
+            QCOMPARE(shown_number(w->field(twin)->editor), stored.toDouble());
+        }
+        QCOMPARE(shown_number(w->field(key)->editor), stored.toDouble());
+
+        QCOMPARE(save(*w), QStringList{"OK|Saved successfully."});
+        const QStringList written =
+            QString::fromLatin1(support::read_bytes(game_file())).split('\t');
+        QCOMPARE(written.at(line_layout::position_of(key, anchor)), stored);
+        w->undo_action->trigger();
+        QCOMPARE(*w->data->cars.find("TWIN"), before);
+    }
+
+    // Load and Game Path start a new history: nothing of the previous file can be undone
+    // into the new one, and nothing is unsaved.
+    void history_starts_anew_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Load File") << "Load File";
+        QTest::newRow("Game Path") << "Game Path";
+    }
+
+    void history_starts_anew()
+    {
+        QFETCH(QString, command);
+        auto w = window_with({vehicle_line("COMET"), vehicle_line("MESA")});
+        show_active(*w);
+        select(*w, "COMET");
+        type_into(w->field("mass")->editor, "1777");
+        QVERIFY(w->isWindowModified());
+        QVERIFY(w->undo_action->isEnabled());
+        write_text(game_file(), vehicles_file({"COMET", "MESA"}));
+        prompts::script_choice(prompts::Choice::Discard); // the question about the edit
+        prompts::script_answer(command == "Game Path" ? game_folder() : game_file());
+        trigger(*w, command);
+        QVERIFY(!w->isWindowModified());
+        QVERIFY(!w->undo_action->isEnabled());
+        QVERIFY(!w->changes_label->isVisible());
+        QCOMPARE(*w->data->cars.find("COMET")->value(u"mass"), QString("1500.0"));
+        QTest::keySequence(w->vehicle_list, QKeySequence("Ctrl+Z"));
+        QCOMPARE(*w->data->cars.find("COMET")->value(u"mass"), QString("1500.0"));
+    }
+
+    // A caller replacing the whole document (a merge) gets one step: the list shows the
+    // vehicles added and no longer those removed, and undo gives everything back.
+    void whole_document_replaced_undoably()
+    {
+        auto w = window_with({vehicle_line("COMET"), vehicle_line("MESA")});
+        show_active(*w);
+        select(*w, "MESA");
+        const HandlingDocument before = *w->data;
+        HandlingDocument after;
+        after.raw_lines = before.raw_lines;
+        after.cars.insert(*before.cars.find("MESA"));
+        VehicleRecord added = *before.cars.find("COMET");
+        added.id = "ZR350";
+        after.cars.insert(added);
+        w->replace_document_undoably(after, "Merge");
+
+        QCOMPARE(*w->data, after);
+        QCOMPARE(item_texts(w->vehicle_list), (QStringList{"MESA", "ZR350"}));
+        QCOMPARE(w->vehicle_list->currentItem()->text(), QString("MESA"));
+        QCOMPARE(w->changes_label->text(), QString("Unsaved vehicles: 2")); // one gone, one new
+        QCOMPARE(w->undo_action->text(), QString("Undo Merge"));
+        QVERIFY(w->isWindowModified());
+
+        w->undo_action->trigger();
+        QCOMPARE(*w->data, before);
+        QCOMPARE(item_texts(w->vehicle_list), (QStringList{"COMET", "MESA"}));
+        QVERIFY(!w->isWindowModified());
+        QCOMPARE(w->redo_action->text(), QString("Redo Merge"));
+        // The same document again is no step at all.
+        w->replace_document_undoably(before, "Nothing");
+        QCOMPARE(w->redo_action->text(), QString("Redo Merge"));
     }
 
     // ---- standard shortcuts and Qt's own texts ----
@@ -1176,9 +1861,10 @@ private slots:
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
 
-        const QList<std::pair<QKeySequence, QString>> keys = {{QKeySequence("Ctrl+O"), "Load File"},
-                                                              {QKeySequence("Ctrl+S"), "Save"},
-                                                              {QKeySequence("Ctrl+Q"), "Exit"}};
+        const QList<std::pair<QKeySequence, QString>> keys = {
+            {QKeySequence("Ctrl+O"), "Load File"},  {QKeySequence("Ctrl+S"), "Save"},
+            {QKeySequence("Ctrl+Q"), "Exit"},       {QKeySequence("Ctrl+Z"), "Undo"},
+            {QKeySequence("Ctrl+Shift+Z"), "Redo"}, {QKeySequence("Ctrl+Y"), "Redo"}};
         for (const auto &[key, text] : keys) {
             QStringList holders;
             for (const QAction *action : w->findChildren<QAction *>()) {

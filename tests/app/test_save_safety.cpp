@@ -405,10 +405,11 @@ private slots:
             w.load_file();
         }
         QCOMPARE(w.current_filepath, std::optional<QString>(path));
-        select(w, "MESA");
-        w.search_edit->setText("ME");
+        // The edit first: the search below hides INFERNUS, and a hidden vehicle takes none.
         if (edited)
             type_mass(w, "INFERNUS", "1999");
+        select(w, "MESA");
+        w.search_edit->setText("ME");
 
         const auto change = [&](const QString &mass) {
             const QByteArray bytes = as_read({{"MESA", mass}, {"INFERNUS", "1400.0"}});

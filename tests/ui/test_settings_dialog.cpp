@@ -479,8 +479,9 @@ void TestSettingsDialog::ok_switches_language()
         return texts::strict(lang, QString::fromLatin1(key));
     };
     QCOMPARE(editor->windowTitle(), t("title") + "[*]");
-    QCOMPARE(menu_titles(*editor), (QStringList{t("menu_file"), t("menu_filters"), t("menu_tools"),
-                                                t("menu_settings"), t("menu_help")}));
+    QCOMPARE(menu_titles(*editor),
+             (QStringList{t("menu_file"), t("menu_edit"), t("menu_filters"), t("menu_tools"),
+                          t("menu_settings"), t("menu_help")}));
     QCOMPARE(editor->search_edit->placeholderText(), t("search"));
     QCOMPARE(editor->reset_btn->text(), t("action_reset"));
 
@@ -514,7 +515,7 @@ void TestSettingsDialog::settings_menu_entry_switches_language()
         radio_for(*dialog, "jp")->click();
         dialog->ok_btn->click();
     });
-    QMenu *settings_menu = editor->menuBar()->actions().at(3)->menu();
+    QMenu *settings_menu = editor->menuBar()->actions().at(4)->menu();
     QVERIFY(settings_menu);
     QCOMPARE(settings_menu->actions().size(), 1);
     settings_menu->actions().first()->trigger();
@@ -523,7 +524,7 @@ void TestSettingsDialog::settings_menu_entry_switches_language()
 
     QCOMPARE(editor->current_lang, QString("jp"));
     QCOMPARE(editor->windowTitle(), QString::fromUtf16(u"Velmoria ハンドリングエディタ[*]"));
-    QCOMPARE(menu_titles(*editor).at(3), QString::fromUtf16(u"設定"));
+    QCOMPARE(menu_titles(*editor).at(4), QString::fromUtf16(u"設定"));
     // The rebuilt bar holds one Save entry with Ctrl+S, not a stale one beside it.
     int save_shortcuts = 0;
     for (const QAction *action : editor->findChildren<QAction *>()) {
@@ -541,7 +542,7 @@ void TestSettingsDialog::settings_menu_entry_switches_language()
         QCOMPARE(dialog->stack->currentIndex(), 0);
         dialog->reject();
     });
-    editor->menuBar()->actions().at(3)->menu()->actions().first()->trigger();
+    editor->menuBar()->actions().at(4)->menu()->actions().first()->trigger();
     QCOMPARE(editor->current_lang, QString("jp"));
 }
 

@@ -144,7 +144,7 @@ void TestThemes::sheet_rules_in_order()
     QCOMPARE(sheet, golden);
     // The golden file itself is a sheet of whole rules, one per line.
     const QList<std::pair<QString, QString>> rules = parse_rules(QString::fromUtf8(golden));
-    QCOMPARE(rules.size(), 34);
+    QCOMPARE(rules.size(), 37);
     for (const auto &[selector, declarations] : rules)
         QVERIFY2(selector != QLatin1String("<stray text>") && !declarations.isEmpty(),
                  qPrintable(selector));
@@ -167,8 +167,8 @@ void TestThemes::slot_use_per_rule()
             rules_using[slot] += int(count);
         }
     }
-    QCOMPARE(rules_using, (QList<int>{4, 6, 14, 0, 2, 8, 11, 1}));
-    QVERIFY(rules[12].second.contains(palette[7])); // the push button under the mouse
+    QCOMPARE(rules_using, (QList<int>{5, 7, 17, 0, 2, 8, 12, 1}));
+    QVERIFY(rules[13].second.contains(palette[7])); // the push button under the mouse
 
     // The accent's own slot 3 is never read.
     ThemePalette other = palette;

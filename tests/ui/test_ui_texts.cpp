@@ -16,7 +16,7 @@ using texts::TRANSLATIONS;
 class TestUiTexts : public QObject {
     Q_OBJECT
 private slots:
-    void every_language_has_the_73_keys_in_order();
+    void every_language_has_every_key_in_order();
     void english_texts();
     void given_translations_data();
     void given_translations();
@@ -119,6 +119,11 @@ const QList<std::pair<QString, QString>> ENGLISH = {
     {"file_export_onto_target", "%1 is the file that Save writes, or its backup; an export "
                                 "there would replace it. Choose another file."},
     {"status_reloaded", "Reloaded: %1 was changed by another program"},
+    {"menu_edit", "Edit"},
+    {"action_undo", "Undo"},
+    {"action_redo", "Redo"},
+    {"status_unsaved", "Unsaved vehicles: %1"},
+    {"mark_changed", "changed"},
 };
 
 QString text(const char *lang, const char *key)
@@ -128,7 +133,7 @@ QString text(const char *lang, const char *key)
 
 } // namespace
 
-void TestUiTexts::every_language_has_the_73_keys_in_order()
+void TestUiTexts::every_language_has_every_key_in_order()
 {
     QCOMPARE(texts::language_codes(), (QStringList{"en", "es", "ru", "jp"}));
     QCOMPARE(TRANSLATIONS.size(), 4);
@@ -136,14 +141,14 @@ void TestUiTexts::every_language_has_the_73_keys_in_order()
     QStringList expected_keys;
     for (const auto &[key, english] : ENGLISH)
         expected_keys.append(key);
-    QCOMPARE(expected_keys.size(), 86);
+    QCOMPARE(expected_keys.size(), 91);
     QCOMPARE(texts::keys(), expected_keys);
 
     const QSet<QString> key_set(expected_keys.cbegin(), expected_keys.cend());
     for (const QString &lang : texts::language_codes()) {
         QVERIFY2(TRANSLATIONS.contains(lang), qPrintable(lang));
         const texts::TextMap &language = TRANSLATIONS[lang];
-        QCOMPARE(language.size(), 86);
+        QCOMPARE(language.size(), 91);
         const auto language_keys = language.keys();
         QCOMPARE(QSet<QString>(language_keys.cbegin(), language_keys.cend()), key_set);
         for (const QString &key : expected_keys)
