@@ -26,6 +26,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
 #include <QTimer>
 
 #include <cstdio>
@@ -328,6 +329,18 @@ private slots:
             QCOMPARE(mass_of(w, id), mass);
         QCOMPARE(w.vehicle_list->currentItem()->text(), QStringLiteral("MESA"));
         QCOMPARE(mass_field(w)->value(), 1999.0);
+        if (choice == int(prompts::ChangedChoice::Merge)) {
+            // The merge is one step of the undo history: undone, the window holds its own
+            // document again, unsaved against the file it was merged with.
+            const HandlingDocument merged = *w.data;
+            w.undo_stack->undo();
+            QVERIFY(w.isWindowModified());
+            QVERIFY(!(*w.data == merged));
+            QCOMPARE(mass_of(w, "MESA"), QStringLiteral("1999"));
+            w.undo_stack->redo();
+            QVERIFY(!w.isWindowModified());
+            QVERIFY(*w.data == merged);
+        }
         type_mass(w, "MESA", "2001");
         trigger_save(w);
         QCOMPARE(shown_messages(), QStringList{SAVED_BOX});
