@@ -28,6 +28,10 @@ Fingerprint fingerprint_of(const QString &path);
 // The fingerprint of bytes just read from or written to path: the file's size and time
 // now with the hash of these bytes.
 Fingerprint fingerprint_of_bytes(const QString &path, const QByteArray &bytes);
+// The same with the hash of the bytes made already (sha256_of), for a caller that makes it
+// on another thread while it does other work with them.
+Fingerprint fingerprint_with_hash(const QString &path, const QByteArray &sha256);
+QByteArray sha256_of(const QByteArray &bytes);
 
 // The name of the lock file of path: beside it, its name with ".lock" appended.
 QString lock_path(const QString &path);
