@@ -91,7 +91,10 @@ QByteArray sha256_of(const QByteArray &bytes)
 
 QString lock_path(const QString &path)
 {
-    return path + QStringLiteral(".lock");
+    // Beside the file itself, so that writers that name it through different symbolic
+    // links still meet at one lock.
+    const QString real = QFileInfo(path).canonicalFilePath();
+    return (real.isEmpty() ? path : real) + QStringLiteral(".lock");
 }
 
 WriteLock::WriteLock(std::unique_ptr<QLockFile> lock) : lock_(std::move(lock)) {}

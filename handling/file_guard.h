@@ -33,7 +33,8 @@ Fingerprint fingerprint_of_bytes(const QString &path, const QByteArray &bytes);
 Fingerprint fingerprint_with_hash(const QString &path, const QByteArray &sha256);
 QByteArray sha256_of(const QByteArray &bytes);
 
-// The name of the lock file of path: beside it, its name with ".lock" appended.
+// The name of the lock file of path: beside the file (the one a symbolic link names), its
+// name with ".lock" appended.
 QString lock_path(const QString &path);
 
 // The one-writer-at-a-time lock of a handling file (a QLockFile beside it, stale locks

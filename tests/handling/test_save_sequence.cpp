@@ -267,6 +267,12 @@ private slots:
             QVERIFY(!file_guard::lock_for_writing(target, &busy, 50));
             QVERIFY2(busy.startsWith("Another program is writing"), qPrintable(busy));
             QVERIFY2(busy.contains("handling.cfg"), qPrintable(busy));
+#ifdef Q_OS_UNIX
+            // Named through a symbolic link, it is the same file and the same lock.
+            const QString link = QFileInfo(target).path() + "/link.cfg";
+            QVERIFY(QFile::link(target, link));
+            QVERIFY(!file_guard::lock_for_writing(link, &busy, 50));
+#endif
 
             save_sequence::SaveGuard guard;
             guard.take_lock = false;
