@@ -118,10 +118,17 @@ private slots:
     }
 
     // An ordinary user rewriting a file whose group is one they are not in: a new file
-    // could not have that group, so the file is written in place after its backup and
-    // keeps its group (and its other names, would it have some).
+    // could not have that group, so the file is written in place (a Save after its
+    // backup) and keeps its group.
+    void ordinary_user_keeps_the_group_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("set") << true;
+        QTest::newRow("export cfg over it") << false;
+    }
     void ordinary_user_keeps_the_group()
     {
+        QFETCH(bool, save);
 #ifndef Q_OS_UNIX
         QSKIP("owners and groups are tested with POSIX means");
 #else
@@ -137,7 +144,15 @@ private slots:
         QCOMPARE(::stat(name.constData(), &before), 0);
 
         QString program = TOOL;
-        QStringList arguments = {"set", path, "MESA", "mass=1111"};
+        const QString edited = dir.filePath("edited.cfg");
+        if (!save) {
+            const support::Run made =
+                support::run_process(TOOL, {"set", path, "MESA", "mass=1111", "-o", edited});
+            QVERIFY2(made.status == 0, made.err.constData());
+            support::open_to_everyone(edited);
+        }
+        QStringList arguments = save ? QStringList({"set", path, "MESA", "mass=1111"})
+                                     : QStringList({"export", "cfg", edited, path});
         if (!support::as_ordinary_user(&program, &arguments))
             QSKIP("setpriv is missing");
         const support::Run run = support::run_process(program, arguments);
@@ -149,7 +164,7 @@ private slots:
         QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(after.st_mode & 07777, mode_t(0664));
         QCOMPARE(value_in(path, "MESA", "mass"), QStringLiteral("1111"));
-        QVERIFY(QFileInfo::exists(dir.filePath("clean.cfg.bak")));
+        QCOMPARE(QFileInfo::exists(dir.filePath("clean.cfg.bak")), save);
 #endif
     }
 
