@@ -72,9 +72,14 @@ Outcome copy_with_metadata(const QString &source, const QString &target)
     // the name only when complete, with its times and mode, and on the disk: until then
     // the previous backup stays whole.
     const QFileInfo name(target);
-    QTemporaryFile out(
+    QTemporaryFile made(
         QFileInfo(name.dir(), QStringLiteral(".%1.XXXXXX").arg(name.fileName())).filePath());
-    if (!out.open())
+    if (!made.open())
+        return cannot_write(made.errorString());
+    made.close(); // its name is kept, and taken away unless it becomes the backup
+    // Unbuffered, so that every failure shows at the write with its reason.
+    QFile out(made.fileName());
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered | QIODevice::ExistingOnly))
         return cannot_write(out.errorString());
 
     char buffer[64 * 1024];
@@ -93,8 +98,6 @@ Outcome copy_with_metadata(const QString &source, const QString &target)
             done += put;
         }
     }
-    if (!out.flush())
-        return cannot_write(out.errorString());
     if (!out.setPermissions(permissions))
         return Outcome::failure(QStringLiteral("Cannot set the permissions of %1: %2")
                                     .arg(shown(target), out.errorString()));
@@ -109,9 +112,11 @@ Outcome copy_with_metadata(const QString &source, const QString &target)
         return cannot_write(why);
     // Renaming replaces whatever has the name, a link included, and never writes into it.
     out.close();
+    if (out.error() != QFileDevice::NoError)
+        return cannot_write(out.errorString());
     if (const QString why = file_platform::rename_over(out.fileName(), target); !why.isEmpty())
         return cannot_write(why);
-    out.setAutoRemove(false);
+    made.setAutoRemove(false);
     return Outcome::ok();
 }
 

@@ -72,16 +72,29 @@ Fingerprint fingerprint_of(const QString &path)
 
 Fingerprint fingerprint_of_bytes(const QString &path, const QByteArray &bytes)
 {
+    return fingerprint_with_hash(path, sha256_of(bytes));
+}
+
+Fingerprint fingerprint_with_hash(const QString &path, const QByteArray &sha256)
+{
     bool regular = false;
     Fingerprint print = facts_of(path, &regular);
     if (regular)
-        print.sha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        print.sha256 = sha256;
     return print;
+}
+
+QByteArray sha256_of(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
 QString lock_path(const QString &path)
 {
-    return path + QStringLiteral(".lock");
+    // Beside the file itself, so that writers that name it through different symbolic
+    // links still meet at one lock.
+    const QString real = QFileInfo(path).canonicalFilePath();
+    return (real.isEmpty() ? path : real) + QStringLiteral(".lock");
 }
 
 WriteLock::WriteLock(std::unique_ptr<QLockFile> lock) : lock_(std::move(lock)) {}

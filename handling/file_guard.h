@@ -28,8 +28,13 @@ Fingerprint fingerprint_of(const QString &path);
 // The fingerprint of bytes just read from or written to path: the file's size and time
 // now with the hash of these bytes.
 Fingerprint fingerprint_of_bytes(const QString &path, const QByteArray &bytes);
+// The same with the hash of the bytes made already (sha256_of), for a caller that makes it
+// on another thread while it does other work with them.
+Fingerprint fingerprint_with_hash(const QString &path, const QByteArray &sha256);
+QByteArray sha256_of(const QByteArray &bytes);
 
-// The name of the lock file of path: beside it, its name with ".lock" appended.
+// The name of the lock file of path: beside the file (the one a symbolic link names), its
+// name with ".lock" appended.
 QString lock_path(const QString &path);
 
 // The one-writer-at-a-time lock of a handling file (a QLockFile beside it, stale locks

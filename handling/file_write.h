@@ -23,14 +23,13 @@ QFile::Permissions own_mode_bits(QFile::Permissions permissions);
 // Turns LF line breaks into the platform's line separator (CR LF on Windows).
 QByteArray with_platform_newlines(QByteArray lf_text);
 
-// When an existing regular file may be written over in place instead of replaced. Only a
-// caller that has just made a complete backup of the file allows it: a failure in place
-// leaves the file cut, and the backup is then what holds it.
-//
-// By default an export does so for a file with several links (the other names would keep
-// stale bytes) and for one whose owner, group, extended attributes or ACL a new file
-// cannot take (replacing would take them from the user): an export can be made again
-// from its input, and room for it is made before its first byte.
+// When an existing regular file may be written over in place instead of replaced. A
+// failure in place leaves the file cut: a Save allows it only once it has made a complete
+// backup, which then holds the file. The defaults are an export's: in place onto a file
+// with several links (the other names would keep stale bytes) and onto one whose owner,
+// group, extended attributes or ACL a new file cannot take (replacing would take them
+// from the user), since an export can be made again from its input; room for it is made
+// before its first byte.
 struct InPlace {
     bool when_linked = true;        // the file has several hard links (all of them see the bytes)
     bool when_no_new_file = false;  // its folder takes no new file beside it

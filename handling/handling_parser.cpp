@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -464,6 +465,13 @@ Outcome refuse_non_latin1(const QString &text, qsizetype bad)
 
 } // namespace
 
+namespace {
+
+// From this size on, a thread of its own for the hash costs less than it saves.
+constexpr qsizetype hash_aside_from = qsizetype(256) << 10;
+
+} // namespace
+
 ReadResult HandlingParser::read(const QString &path, ReadDetail detail)
 {
     ReadResult result;
@@ -490,8 +498,17 @@ ReadResult HandlingParser::read(const QString &path, ReadDetail detail)
     if (const Outcome got = read_all(file, &bytes); !got)
         return unreadable(QStringLiteral("Cannot read %1: %2").arg(shown(path), got.error()));
     file.close();
+    // The hash takes about as long as the reading of a large file: it is made beside it.
+    QByteArray hash;
+    std::thread hasher;
+    if (bytes.size() >= hash_aside_from)
+        hasher = std::thread([&] { hash = file_guard::sha256_of(bytes); });
+    else
+        hash = file_guard::sha256_of(bytes);
     ReadResult read = read_bytes(bytes, detail);
-    read.report.fingerprint = file_guard::fingerprint_of_bytes(path, bytes);
+    if (hasher.joinable())
+        hasher.join();
+    read.report.fingerprint = file_guard::fingerprint_with_hash(path, hash);
     return read;
 }
 

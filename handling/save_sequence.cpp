@@ -18,6 +18,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace save_sequence {
@@ -535,10 +536,14 @@ SaveResult save_with_backup(const QString &path, const HandlingDocument &documen
     in_place.when_linked = in_place.when_no_new_file = in_place.when_metadata_lost =
         !result.backup.isEmpty();
     const QByteArray text = file_write::with_platform_newlines(std::move(bytes));
+    // The hash of what is written is made while it is written.
+    QByteArray hash;
+    std::thread hasher([&] { hash = file_guard::sha256_of(text); });
     const Outcome written = file_write::replace_contents(path, text, in_place);
+    hasher.join();
     if (!written)
         return failed(SaveResult::Stage::Write, written.error());
-    result.written = file_guard::fingerprint_of_bytes(path, text);
+    result.written = file_guard::fingerprint_with_hash(path, hash);
     return result;
 }
 

@@ -60,9 +60,11 @@ struct SaveResult {
 // The Save of a handling file: the text is made and checked to read back (nothing is
 // touched when it does not), then an existing regular file is copied to its backup (the
 // previous backup stays whole if that fails), then the text is written. A regular file
-// with one link is replaced safely; one with several links is written in place, so that
-// every link sees the new text; in a folder that takes no new file, the file is written
-// in place too. Both happen only after the backup is complete, and a failure then says
+// with one link is replaced safely, the new file taking its mode, owner, group, extended
+// attributes and ACL; one with several links is written in place, so that every link
+// sees the new text; in a folder that takes no new file, or where a new file cannot keep
+// what the old one had, the file is written in place too. These happen only after the
+// backup is complete, and a failure then says
 // that the backup holds the file as it was. A fifo or device is written into (and has
 // no backup).
 //
