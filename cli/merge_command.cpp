@@ -283,8 +283,12 @@ int run_merge(const QStringList &arguments)
             error.replace(QDir::toNativeSeparators(target), QDir::toNativeSeparators(shown_target));
         return error;
     };
+    // Over OURS under the lock of its read; another OUTPUT is only ever replaced whole.
+    save_sequence::SaveGuard output_guard;
+    output_guard.take_lock = false;
     const save_sequence::SaveResult saved =
-        save_sequence::save_bytes(target, std::move(bytes), in_place && merge_options.backup);
+        save_sequence::save_bytes(target, std::move(bytes), in_place && merge_options.backup,
+                                  in_place ? rewrite_guard(target) : output_guard);
     switch (saved.stage) {
     case save_sequence::SaveResult::Stage::Done:
         break;

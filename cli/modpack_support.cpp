@@ -1,7 +1,6 @@
 #include "modpack_support.h"
 
 #include "cli_support.h"
-#include "editor_fields.h"
 
 #include "handling/file_backup.h"
 #include "handling/handling_parser.h"
@@ -11,21 +10,21 @@
 
 namespace cli {
 
-std::optional<QString> editor_form(const QString &key, const QString &text)
-{
-    const editor_fields::Kind *kind = editor_fields::kind_of(key);
-    if (!kind)
-        return std::nullopt;
-    const editor_fields::Rewrite rewritten = editor_fields::rewrite(*kind, text);
-    if (rewritten.change == editor_fields::Change::NotANumber ||
-        rewritten.change == editor_fields::Change::OutOfRange)
-        return std::nullopt;
-    return rewritten.text;
-}
-
 bool writes_in_place(const QString &path, const std::optional<QString> &output)
 {
     return !output || (*output != QLatin1String("-") && same_file(path, *output));
+}
+
+save_sequence::SaveGuard rewrite_guard(const QString &path)
+{
+    // The lock taken for the read, if the command read the file so, is held already; the
+    // file must still be what was read.
+    save_sequence::SaveGuard guard;
+    if (const file_guard::Fingerprint *read = rewrite_fingerprint(path)) {
+        guard.expected = *read;
+        guard.take_lock = false;
+    }
+    return guard;
 }
 
 int write_document(const QString &path, const std::optional<QString> &output,
@@ -46,15 +45,8 @@ int write_document(const QString &path, const std::optional<QString> &output,
     }
 
     if (!output || same_file(path, target)) {
-        // The lock taken for the read, if the command read the file so, is held already;
-        // the file must still be what was read.
-        save_sequence::SaveGuard guard;
-        if (const file_guard::Fingerprint *read = rewrite_fingerprint(path)) {
-            guard.expected = *read;
-            guard.take_lock = false;
-        }
         const save_sequence::SaveResult saved =
-            save_sequence::save_with_backup(path, document, guard);
+            save_sequence::save_with_backup(path, document, rewrite_guard(path));
         release_rewrite(path);
         switch (saved.stage) {
         case save_sequence::SaveResult::Stage::Done:

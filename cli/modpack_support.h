@@ -1,22 +1,22 @@
 #pragma once
 
 #include "handling/handling_document.h"
+#include "handling/save_sequence.h"
 
 #include <QString>
 
 #include <optional>
 
-// What the commands that change a file share: the editor form of a value and the save.
+// What the commands that change a file share: the save.
 namespace cli {
-
-// The text the editor stores for a value of the field: two decimals, whole numbers cut,
-// commas made points. Nothing when the editor would not keep the value as meant (not a
-// number, out of range).
-std::optional<QString> editor_form(const QString &key, const QString &text);
 
 // Whether writing goes over path itself: no OUTPUT, or an OUTPUT that names path. A
 // command that changed nothing leaves such a file alone, without a backup.
 bool writes_in_place(const QString &path, const std::optional<QString> &output);
+
+// How a command saves over the file it read to rewrite: under the lock its read took,
+// and only while the file is still what was read.
+save_sequence::SaveGuard rewrite_guard(const QString &path);
 
 // Writes the document: to OUTPUT when given ("-" is standard output, without the report),
 // else over path with the editor's save sequence (checked to read back, backup, write).

@@ -494,6 +494,18 @@ QString SaveResult::description() const
 SaveResult save_with_backup(const QString &path, const HandlingDocument &document,
                             const SaveGuard &guard)
 {
+    QByteArray bytes;
+    if (const Outcome made = HandlingParser::file_bytes(document, &bytes); !made) {
+        SaveResult result;
+        result.stage = SaveResult::Stage::Check;
+        result.error = made.error();
+        return result;
+    }
+    return save_bytes(path, std::move(bytes), true, guard);
+}
+
+SaveResult save_bytes(const QString &path, QByteArray lf_bytes, bool backup, const SaveGuard &guard)
+{
     SaveResult result;
     const auto failed = [&](SaveResult::Stage stage, const QString &error) {
         result.stage = stage;
@@ -510,10 +522,6 @@ SaveResult save_with_backup(const QString &path, const HandlingDocument &documen
             return failed(SaveResult::Stage::Locked, busy);
     }
 
-    QByteArray bytes;
-    if (const Outcome made = HandlingParser::file_bytes(document, &bytes); !made)
-        return failed(SaveResult::Stage::Check, made.error());
-
     // Whatever another program wrote since the caller read the file would be lost.
     if (guard.expected && file_guard::fingerprint_of(path) != *guard.expected)
         return failed(
@@ -525,17 +533,18 @@ SaveResult save_with_backup(const QString &path, const HandlingDocument &documen
     // The backup always holds the file as it was before this Save. A target removed since
     // it was read has nothing to back up; a fifo or device is not read for one (that
     // would take its bytes from their reader).
-    if (file_platform::facts(path).kind == file_platform::Kind::Regular) {
-        const QString backup = file_backup::backup_path(path);
-        if (const Outcome copied = file_backup::copy_with_metadata(path, backup); !copied)
+    if (backup && file_platform::facts(path).kind == file_platform::Kind::Regular) {
+        const QString backup_file = file_backup::backup_path(path);
+        if (const Outcome copied = file_backup::copy_with_metadata(path, backup_file); !copied)
             return failed(SaveResult::Stage::Backup, copied.error());
-        result.backup = backup;
+        result.backup = backup_file;
     }
 
+    // In place only with a complete backup to fall back on.
     file_write::InPlace in_place;
     in_place.when_linked = in_place.when_no_new_file = in_place.when_metadata_lost =
         !result.backup.isEmpty();
-    const QByteArray text = file_write::with_platform_newlines(std::move(bytes));
+    const QByteArray text = file_write::with_platform_newlines(std::move(lf_bytes));
     // The hash of what is written is made while it is written.
     QByteArray hash;
     std::thread hasher([&] { hash = file_guard::sha256_of(text); });
@@ -544,29 +553,6 @@ SaveResult save_with_backup(const QString &path, const HandlingDocument &documen
     if (!written)
         return failed(SaveResult::Stage::Write, written.error());
     result.written = file_guard::fingerprint_with_hash(path, hash);
-    return result;
-}
-
-SaveResult save_bytes(const QString &path, QByteArray lf_bytes, bool backup)
-{
-    SaveResult result;
-    if (backup && file_platform::facts(path).kind == file_platform::Kind::Regular) {
-        const QString backup_file = file_backup::backup_path(path);
-        if (const Outcome copied = file_backup::copy_with_metadata(path, backup_file); !copied) {
-            result.stage = SaveResult::Stage::Backup;
-            result.error = copied.error();
-            return result;
-        }
-        result.backup = backup_file;
-    }
-    file_write::InPlace in_place;
-    in_place.when_linked = in_place.when_no_new_file = !result.backup.isEmpty();
-    const Outcome written = file_write::replace_contents(
-        path, file_write::with_platform_newlines(std::move(lf_bytes)), in_place);
-    if (!written) {
-        result.stage = SaveResult::Stage::Write;
-        result.error = written.error();
-    }
     return result;
 }
 

@@ -78,9 +78,10 @@ struct SaveGuard {
 SaveResult save_with_backup(const QString &path, const HandlingDocument &document,
                             const SaveGuard &guard = {});
 
-// The same backup and write for bytes made already (Latin-1, LF line breaks), as a merge
-// makes them with its conflict markers; without backup the file is only ever replaced
-// (never written in place), so a failure leaves it as it was.
-SaveResult save_bytes(const QString &path, QByteArray lf_bytes, bool backup);
+// The same lock, check, backup and write for bytes made already (Latin-1, LF line
+// breaks), as a merge makes them with its conflict markers; without backup the file is
+// only ever replaced (never written in place), so a failure leaves it as it was.
+SaveResult save_bytes(const QString &path, QByteArray lf_bytes, bool backup,
+                      const SaveGuard &guard = {});
 
 } // namespace save_sequence
