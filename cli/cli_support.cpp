@@ -1,5 +1,6 @@
 #include "cli_support.h"
 
+#include "handling/file_write.h"
 #include "heap_pages.h"
 
 #include <QDir>
@@ -43,7 +44,8 @@ QString system_error(int code)
 
 void print(const QString &text)
 {
-    print_bytes(text.toUtf8());
+    // Standard output is binary: a text's lines end with the platform's separator here.
+    print_bytes(file_write::with_platform_newlines(text.toUtf8()));
 }
 
 void print_bytes(const QByteArray &bytes)

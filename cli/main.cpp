@@ -14,6 +14,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
@@ -133,11 +138,24 @@ void hold_closed_standard_descriptors()
 #endif
 }
 
+// Standard input and output carry a handling file's bytes as they are. In the C library's
+// text mode on Windows a 0x1A byte would end the input and every LF written would gain a
+// CR (a file's own CR LF would go out as CR CR LF); the tool's messages get the platform's
+// line separator from cli::print instead.
+void binary_standard_streams()
+{
+#ifdef Q_OS_WIN
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     hold_closed_standard_descriptors();
+    binary_standard_streams();
     qInstallMessageHandler(quiet_message_handler);
 
     QStringList raw;
