@@ -16,6 +16,13 @@
 #include <cstdint>
 #include <sys/mman.h>
 #endif
+#ifdef Q_OS_WIN
+#include <QDir>
+
+#include <string>
+
+#include <windows.h>
+#endif
 
 namespace file_platform {
 
@@ -118,6 +125,62 @@ BrokenPipeGuard::~BrokenPipeGuard()
 BrokenPipeGuard::BrokenPipeGuard() = default;
 BrokenPipeGuard::~BrokenPipeGuard() = default;
 
+#ifdef Q_OS_WIN
+
+namespace {
+
+// The name Windows' wide calls take: native separators, and near MAX_PATH the form with
+// the prefix \\?\ that lifts the limit (Qt's own file calls do the same).
+std::wstring wide_path(const QString &path)
+{
+    QString native = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    if (native.size() >= MAX_PATH - 12 && !native.startsWith(QLatin1String("\\\\?\\"))) {
+        if (native.startsWith(QLatin1String("\\\\")))
+            native = QLatin1String("\\\\?\\UNC\\") + native.mid(2);
+        else
+            native = QLatin1String("\\\\?\\") + native;
+    }
+    return native.toStdWString();
+}
+
+} // namespace
+
+// The handle's own facts: a device or pipe (NUL, CON, \\.\pipe\...) is written into,
+// and a regular file's link count says whether other names share its bytes (as mod
+// managers deploy files), so that it is written in place instead of replaced.
+Facts facts(const QString &path)
+{
+    Facts result;
+    const std::wstring name = wide_path(path);
+    // No access asked, only attributes: a file another program holds open still answers.
+    const HANDLE handle = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        // A path that exists but cannot be opened even so is not taken for a missing one.
+        const DWORD attributes = GetFileAttributesW(name.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            result.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::Folder : Kind::Regular;
+        return result;
+    }
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        result.kind = Kind::Other;
+    } else {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (GetFileInformationByHandle(handle, &info)) {
+            result.kind =
+                (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::Folder : Kind::Regular;
+            result.links = qint64(info.nNumberOfLinks > 0 ? info.nNumberOfLinks : 1);
+        } else {
+            result.kind = QFileInfo(path).isDir() ? Kind::Folder : Kind::Regular;
+        }
+    }
+    CloseHandle(handle);
+    return result;
+}
+
+#else
+
 // Without POSIX: Qt's own facts. A fifo or device is not told apart from a missing
 // path, and every file counts as having one link, so it is always replaced safely.
 Facts facts(const QString &path)
@@ -132,6 +195,8 @@ Facts facts(const QString &path)
         result.kind = Kind::Other;
     return result;
 }
+
+#endif
 
 QString reserve(QFileDevice &, qint64)
 {
