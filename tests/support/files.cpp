@@ -3,6 +3,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace support {
 
 QByteArray read_bytes(const QString &path)
@@ -36,6 +43,23 @@ QString copy_file(const QString &source, const QString &target)
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                       QFile::ReadOther);
     return target;
+}
+
+bool hard_link(const QString &existing, const QString &new_name)
+{
+#if defined(Q_OS_UNIX)
+    return ::link(QFile::encodeName(existing).constData(),
+                  QFile::encodeName(new_name).constData()) == 0;
+#elif defined(Q_OS_WIN)
+    return CreateHardLinkW(
+               reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(new_name).utf16()),
+               reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(existing).utf16()),
+               nullptr) != 0;
+#else
+    Q_UNUSED(existing);
+    Q_UNUSED(new_name);
+    return false;
+#endif
 }
 
 QStringList entries(const QString &folder, QDir::Filters filters)

@@ -26,6 +26,10 @@ bool write_bytes(const QString &path, const QByteArray &bytes);
 // empty text when it cannot copy.
 QString copy_file(const QString &source, const QString &target);
 
+// Gives the existing file a second name (a hard link), as mod managers deploy files: POSIX
+// link() on Unix, CreateHardLinkW on Windows. False when the file system cannot.
+bool hard_link(const QString &existing, const QString &new_name);
+
 // The names in a folder, sorted, without "." and "..".
 QStringList entries(const QString &folder,
                     QDir::Filters filters = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
