@@ -4,6 +4,7 @@
 #include "export/text_exports.h"
 #include "handling/handling_parser.h"
 #include "support/files.h"
+#include "support/lines.h"
 #include "support/process.h"
 
 #include <QDir>
@@ -264,7 +265,7 @@ void TestCli::export_txt_matches_report()
             .split(QLatin1Char('\n'));
     for (const QByteArray &bytes : {read_bytes(output), to_stdout.out}) {
         QVERIFY(!bytes.endsWith('\n'));
-        QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+        QStringList lines = lines_of(bytes);
         QCOMPARE(lines.size(), expected.size());
         QVERIFY2(date_line.match(lines[1]).hasMatch(), qPrintable(lines[1]));
         lines[1] = expected[1];
@@ -813,7 +814,7 @@ void TestCli::set_output_elsewhere()
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("clean.cfg.bak"))));
     const Result get = run_tool({QStringLiteral("get"), output, QStringLiteral("banshee"),
                                  QStringLiteral("monetaryValue")});
-    QCOMPARE(get.out, QByteArray("monetaryValue=50000\n"));
+    QCOMPARE(get.out, support::platform_lines("monetaryValue=50000\n"));
 
     const Result to_stdout = run_tool({QStringLiteral("set"), path, QStringLiteral("BANSHEE"),
                                        QStringLiteral("monetaryValue=50000"), QStringLiteral("-o"),
@@ -845,7 +846,7 @@ void TestCli::set_shared_token()
     QCOMPARE(set.status, 0);
     const Result get = run_tool({QStringLiteral("get"), path, QStringLiteral("TWIN"),
                                  QStringLiteral("turnMass"), QStringLiteral("percentSubmerged")});
-    QCOMPARE(get.out, QByteArray("turnMass=65\npercentSubmerged=65\n"));
+    QCOMPARE(get.out, support::platform_lines("turnMass=65\npercentSubmerged=65\n"));
     QVERIFY(read_bytes(path).startsWith("TWIN\t1500\t65\t0.8\t"));
 
     const QByteArray written = read_bytes(path);
@@ -1198,10 +1199,12 @@ void TestCli::standard_input()
     QVERIFY(!named.out.isEmpty() || QFileInfo::exists(dir.filePath(QStringLiteral("named.out"))));
 
     // Messages call it standard input; JSON reports name the input as given.
+    // (Messages show the path in the system's form, JSON as given.)
     const QByteArray shown = '"' + path.toUtf8() + '"';
+    const QByteArray shown_native = '"' + QDir::toNativeSeparators(path).toUtf8() + '"';
     const auto without_name = [&](QByteArray text) {
-        return text.replace(shown, text.startsWith('{') ? QByteArray("\"-\"")
-                                                        : QByteArray("standard input"));
+        return text.startsWith('{') ? text.replace(shown, QByteArray("\"-\""))
+                                    : text.replace(shown_native, QByteArray("standard input"));
     };
     QCOMPARE(piped.status, named.status);
     QCOMPARE(piped.out, without_name(named.out));

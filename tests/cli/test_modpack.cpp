@@ -3,6 +3,7 @@
 
 #include "handling/handling_parser.h"
 #include "support/files.h"
+#include "support/lines.h"
 #include "support/process.h"
 
 #include <QDir>
@@ -250,7 +251,7 @@ private slots:
         QCOMPARE(lines_of(result.out), conflicts);
         verify_file(out_path, checks);
         // Every line that is no vehicle line comes from ours.
-        for (const QString &line : lines_of(ours_text)) {
+        for (const QString &line : lines_of(support::platform_lines(ours_text))) {
             if (line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('%')))
                 QVERIFY(lines_of(read_bytes(out_path)).contains(line));
         }

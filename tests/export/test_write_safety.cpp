@@ -210,7 +210,11 @@ private slots:
             row("fifo reader leaves", "Broken pipe");
             // Another program reads the file and shares it for reading only (a sharing
             // violation for the rename): nothing is replaced, no new file is left.
-            row("held open", "could not take its name", save);
+#ifdef Q_OS_WIN
+            row("held open", qt_error_string(ERROR_SHARING_VIOLATION), save);
+#else
+            row("held open", QString(), save);
+#endif
             row("killed", QString());
         }
     }

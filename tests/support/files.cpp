@@ -1,5 +1,7 @@
 #include "support/files.h"
 
+#include "support/lines.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -62,6 +64,17 @@ bool hard_link(const QString &existing, const QString &new_name)
 #endif
 }
 
+QFile::Permissions kept_mode(QFile::Permissions mode)
+{
+#ifdef Q_OS_WIN
+    const QFile::Permissions read = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions write = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    return mode.testFlag(QFile::WriteOwner) ? read | write : read;
+#else
+    return mode;
+#endif
+}
+
 QStringList entries(const QString &folder, QDir::Filters filters)
 {
     return QDir(folder).entryList(filters, QDir::Name);
@@ -79,7 +92,9 @@ void open_to_everyone(const QString &path)
 
 QStringList lines_of(const QByteArray &bytes)
 {
-    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    // At the platform's separator: on Windows a bare LF stays inside its line, so that a
+    // line written without its CR shows.
+    QStringList lines = QString::fromUtf8(bytes).split(QString::fromLatin1(platform_lines("\n")));
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
     return lines;
