@@ -1171,11 +1171,12 @@ void TestCli::standard_input()
     QFETCH(QString, fixture);
     QFETCH(QStringList, arguments);
 
-    // CR LF and lone CR breaks and a Latin-1 byte: standard input is decoded as a file is.
+    // CR LF and lone CR breaks, a Latin-1 byte and a 0x1A byte (the end of text-mode input
+    // on Windows): standard input is decoded as a file is.
     QTemporaryDir dir;
     QByteArray bytes = read_bytes(::fixture(fixture));
     bytes.replace("\n", "\r\n");
-    bytes.replace("made up", "made\rup");
+    bytes.replace("made up", QByteArray("made\rup") + char(0x1a));
     bytes.replace("BANSHEE", "BANSH\xc9"
                              "E");
     const QString path = dir.filePath(QStringLiteral("input.cfg"));
