@@ -216,7 +216,7 @@ int run_batch_set(const QStringList &arguments)
         edits.append(*edit);
     }
 
-    InputFile *const input = read_input(path);
+    InputFile *const input = read_input_to_rewrite(path, output);
     if (!input)
         return EXIT_TROUBLE;
     HandlingDocument document = input->document;

@@ -126,7 +126,6 @@ public:
     void run()
     {
         collect_vehicle_lines();
-        report_other_lines();
         report_stop();
         report_duplicates();
         for (qsizetype index = 0; index < document_.cars.size(); ++index) {
@@ -147,26 +146,26 @@ public:
 
     int print_text() const
     {
-        print(printable(summary_line()) + QLatin1Char('\n'));
-        for (const Finding &finding : findings_) {
+        Output out;
+        out.add(printable(summary_line()) + QLatin1Char('\n'));
+        for_each_finding(false, [&](const Finding &finding) {
             const QString where =
                 finding.line > 0 ? QStringLiteral("line %1: ").arg(finding.line) : QString();
-            print(printable(where + finding.text) + QLatin1Char('\n'));
-        }
+            out.add(printable(where + finding.text) + QLatin1Char('\n'));
+        });
         if (form_only_count_ > 0 && !strict_) {
-            print(QStringLiteral(
-                      "%1 %2 another form of the same number (as \"850.0\" for 850) and would be "
-                      "rewritten when that value is edited in the editor; --strict lists them\n")
-                      .arg(form_only_count_)
-                      .arg(form_only_count_ == 1 ? QStringLiteral("value is written in")
-                                                 : QStringLiteral("values are written in")));
+            out.add(QStringLiteral(
+                        "%1 %2 another form of the same number (as \"850.0\" for 850) and would be "
+                        "rewritten when that value is edited in the editor; --strict lists them\n")
+                        .arg(form_only_count_)
+                        .arg(form_only_count_ == 1 ? QStringLiteral("value is written in")
+                                                   : QStringLiteral("values are written in")));
         }
-        if (findings_.isEmpty())
-            print(QStringLiteral("no findings\n"));
+        const qsizetype total = finding_count();
+        if (total == 0)
+            out.add(QStringLiteral("no findings\n"));
         else
-            print(QStringLiteral("%1 finding%2\n")
-                      .arg(findings_.size())
-                      .arg(findings_.size() == 1 ? "" : "s"));
+            out.add(QStringLiteral("%1 finding%2\n").arg(total).arg(total == 1 ? "" : "s"));
         return status();
     }
 
@@ -183,21 +182,85 @@ public:
                  count(LineKind::FewTokens) + count(LineKind::NoPair));
         root.add(QStringLiteral("stopped_at_line"),
                  stop_line_ > 0 ? JsonValue(stop_line_) : JsonValue());
-        JsonValue findings = JsonValue::array();
-        for (const Finding &finding : findings_)
-            findings.append(finding.json);
-        root.add(QStringLiteral("findings"), std::move(findings));
+        // The findings go out one by one in the place of this empty array, so that a file
+        // of millions of findings needs no tree of them.
+        root.add(QStringLiteral("findings"), JsonValue::array());
         JsonValue form_only = JsonValue::array();
         for (const Finding &finding : form_only_)
             form_only.append(finding.json);
         root.add(QStringLiteral("form_only"), std::move(form_only));
-        root.add(QStringLiteral("finding_count"), findings_.size());
-        print(root.to_text());
+        root.add(QStringLiteral("finding_count"), finding_count());
+        const QString text = root.to_text();
+        const QString place = QStringLiteral("\n  \"findings\": []");
+        const qsizetype at = text.indexOf(place);
+        Output out;
+        if (finding_count() == 0 || at < 0) {
+            out.add(text);
+            return status();
+        }
+        out.add(text.left(at) + QStringLiteral("\n  \"findings\": ["));
+        bool first = true;
+        for_each_finding(true, [&](const Finding &finding) {
+            // An item of the array two levels down: every line of it indented by four.
+            QString item = finding.json.to_text();
+            item.chop(1);
+            item.replace(QLatin1Char('\n'), QStringLiteral("\n    "));
+            out.add((first ? QStringLiteral("\n    ") : QStringLiteral(",\n    ")) + item);
+            first = false;
+        });
+        out.add(QStringLiteral("\n  ]") + text.mid(at + place.size()));
         return status();
     }
 
 private:
-    int status() const { return findings_.isEmpty() ? EXIT_OK : EXIT_FINDINGS; }
+    int status() const { return finding_count() == 0 ? EXIT_OK : EXIT_FINDINGS; }
+
+    // Every line that is not a vehicle line is a finding, made only when it is printed.
+    qsizetype finding_count() const
+    {
+        return findings_.size() + count(LineKind::FewTokens) + count(LineKind::NoPair);
+    }
+
+    // Output gathered into large pieces: one write for every line of a long report would
+    // cost more than the check.
+    class Output {
+    public:
+        Output(const Output &) = delete;
+        Output &operator=(const Output &) = delete;
+        Output() = default;
+        ~Output() { print(pending_); }
+        void add(const QString &text)
+        {
+            pending_ += text;
+            if (pending_.size() >= 1 << 20) {
+                print(pending_);
+                pending_.clear();
+            }
+        }
+
+    private:
+        QString pending_;
+    };
+
+    // The findings in line order: the other lines' as the lines are met, merged with the
+    // findings kept (their number bounded by the document's records), a kept one after
+    // an other line's of the same line, as it was found later.
+    // json: whether the other lines' findings need their JSON.
+    template <typename Visit>
+    void for_each_finding(bool json, Visit visit) const
+    {
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < lines_.size(); ++i) {
+            const LineKind kind = lines_[i].kind;
+            if (kind != LineKind::FewTokens && kind != LineKind::NoPair)
+                continue;
+            while (kept < findings_.size() && findings_[kept].line < i + 1)
+                visit(findings_[kept++]);
+            visit(other_line(i, json));
+        }
+        while (kept < findings_.size())
+            visit(findings_[kept++]);
+    }
 
     int count(LineKind kind) const { return int(kind_counts_[size_t(kind)]); }
 
@@ -272,44 +335,39 @@ private:
         return document_.cars.contains(id) ? id : QString();
     }
 
-    void report_other_lines()
+    // The finding of a line that is not a vehicle line; its JSON only when asked for.
+    Finding other_line(qsizetype i, bool with_json) const
     {
-        for (qsizetype i = 0; i < lines_.size(); ++i) {
-            const line_layout::LineInfo &line = lines_[i];
-            if (line.kind != LineKind::FewTokens && line.kind != LineKind::NoPair)
-                continue;
-            const QString &raw = document_.raw_lines[i];
-            JsonValue json = JsonValue::object();
+        const line_layout::LineInfo &line = lines_[i];
+        const QString &raw = document_.raw_lines[i];
+        const bool few = line.kind == LineKind::FewTokens;
+        QString text =
+            few ? QStringLiteral("not a vehicle line: %1 token%2, fewer than %3")
+                      .arg(line.tokens)
+                      .arg(line.tokens == 1 ? "" : "s")
+                      .arg(line_layout::MIN_TOKENS)
+                : QStringLiteral(
+                      "not a vehicle line: no drive-type pair (F, R or 4 followed by P, D or E) "
+                      "starting at tokens %1 to %2")
+                      .arg(line_layout::FIRST_ANCHOR)
+                      .arg(line_layout::last_anchor_candidate(line.tokens));
+        text += QStringLiteral(": ") + quoted(excerpt(raw));
+        const QString replacement = replaced_by(i);
+        if (!replacement.isEmpty())
+            text += QStringLiteral("; Save writes the line of %1 in its place").arg(replacement);
+        JsonValue json;
+        if (with_json) {
+            json = JsonValue::object();
             json.add(QStringLiteral("kind"), QStringLiteral("other_line"));
             json.add(QStringLiteral("line"), int(i) + 1);
-            QString text;
-            if (line.kind == LineKind::FewTokens) {
-                json.add(QStringLiteral("reason"), QStringLiteral("fewer_than_20_tokens"));
-                text = QStringLiteral("not a vehicle line: %1 token%2, fewer than %3")
-                           .arg(line.tokens)
-                           .arg(line.tokens == 1 ? "" : "s")
-                           .arg(line_layout::MIN_TOKENS);
-            } else {
-                const qsizetype last = line_layout::last_anchor_candidate(line.tokens);
-                json.add(QStringLiteral("reason"), QStringLiteral("no_drive_type_pair"));
-                text =
-                    QStringLiteral(
-                        "not a vehicle line: no drive-type pair (F, R or 4 followed by P, D or E) "
-                        "starting at tokens %1 to %2")
-                        .arg(line_layout::FIRST_ANCHOR)
-                        .arg(last);
-            }
+            json.add(QStringLiteral("reason"), few ? QStringLiteral("fewer_than_20_tokens")
+                                                   : QStringLiteral("no_drive_type_pair"));
             json.add(QStringLiteral("tokens"), line.tokens);
             json.add(QStringLiteral("text"), handling_text::strip(raw).toString());
-            text += QStringLiteral(": ") + quoted(excerpt(raw));
-            const QString replacement = replaced_by(i);
             json.add(QStringLiteral("replaced_on_save_by"),
                      replacement.isEmpty() ? JsonValue() : JsonValue(replacement));
-            if (!replacement.isEmpty())
-                text +=
-                    QStringLiteral("; Save writes the line of %1 in its place").arg(replacement);
-            add({int(i) + 1, text, std::move(json)});
         }
+        return {int(i) + 1, text, std::move(json)};
     }
 
     void report_stop()

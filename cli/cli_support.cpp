@@ -4,8 +4,10 @@
 #include "heap_pages.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +22,13 @@ namespace {
 // Output after a failure is dropped: the command's result is lost already, and finish
 // turns it into an error.
 int output_errno = 0;
+
+// The files written by the command: a failure of standard output names them.
+QStringList &files_written()
+{
+    static QStringList written;
+    return written;
+}
 
 void flush_output()
 {
@@ -67,8 +76,18 @@ int finish(int status)
         output_errno = EIO;
     if (output_errno == 0)
         return status;
-    return fail(QStringLiteral("Cannot write to standard output: %1.")
-                    .arg(cause(system_error(output_errno))));
+    QString sentence = QStringLiteral("Cannot write to standard output: %1")
+                           .arg(cause(system_error(output_errno)));
+    const QStringList &written = files_written();
+    if (!written.isEmpty()) {
+        QStringList names;
+        for (const QString &path : written)
+            names.append(shown(path));
+        sentence += QStringLiteral("; %1 %2 written all the same, only this report is lost")
+                        .arg(names.join(QStringLiteral(", ")),
+                             written.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+    }
+    return fail(sentence + QLatin1Char('.'));
 }
 
 int fail(const QString &sentence)
@@ -220,21 +239,32 @@ namespace {
 
 std::optional<QByteArray> read_standard_input()
 {
+    QFile in;
     QByteArray bytes;
-    char chunk[65536];
-    for (;;) {
-        errno = 0;
-        const size_t got = std::fread(chunk, 1, sizeof chunk, stdin);
-        bytes.append(chunk, qsizetype(got));
-        if (got < sizeof chunk)
-            break;
+    if (!in.open(stdin, QIODevice::ReadOnly)) {
+        fail(QStringLiteral("Cannot read standard input: %1.").arg(cause(in.errorString())));
+        return std::nullopt;
     }
-    if (std::ferror(stdin)) {
-        const int code = errno != 0 ? errno : EIO;
-        fail(QStringLiteral("Cannot read standard input: %1.").arg(cause(system_error(code))));
+    // Bounded: a pipe or device without end is an error, not a read until memory runs out.
+    if (const Outcome got = HandlingParser::read_all(in, &bytes); !got) {
+        fail(QStringLiteral("Cannot read standard input: %1.").arg(cause(got.error())));
         return std::nullopt;
     }
     return bytes;
+}
+
+// The lock and the fingerprint of the file a command reads to write over.
+struct Rewrite {
+    QString path;
+    std::unique_ptr<file_guard::WriteLock> lock;
+    file_guard::Fingerprint read;
+};
+
+// Destroyed at the end of the process, which lets go of a lock still held.
+std::vector<Rewrite> &rewrites()
+{
+    static std::vector<Rewrite> held;
+    return held;
 }
 
 } // namespace
@@ -261,6 +291,44 @@ InputFile *read_input(const QString &path, ReadDetail detail)
     }
     prepare_heap_for(QFileInfo(path).size());
     return input_from(path, HandlingParser::read(path, detail));
+}
+
+InputFile *read_input_to_rewrite(const QString &path, const std::optional<QString> &output)
+{
+    if (path == QLatin1String("-") || (output && !same_file(path, *output)))
+        return read_input(path);
+    QString busy;
+    std::unique_ptr<file_guard::WriteLock> lock = file_guard::lock_for_writing(path, &busy);
+    if (!lock) {
+        fail(cause(busy) + QLatin1Char('.'));
+        return nullptr;
+    }
+    InputFile *const input = read_input(path);
+    if (input)
+        rewrites().push_back({path, std::move(lock), input->report.fingerprint});
+    return input;
+}
+
+const file_guard::Fingerprint *rewrite_fingerprint(const QString &path)
+{
+    for (const Rewrite &rewrite : rewrites()) {
+        if (rewrite.path == path)
+            return &rewrite.read;
+    }
+    return nullptr;
+}
+
+void release_rewrite(const QString &path)
+{
+    std::vector<Rewrite> &held = rewrites();
+    held.erase(std::remove_if(held.begin(), held.end(),
+                              [&](const Rewrite &rewrite) { return rewrite.path == path; }),
+               held.end());
+}
+
+void note_file_written(const QString &path)
+{
+    files_written().append(path);
 }
 
 InputFile *input_from(const QString &path, ReadResult read)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "handling/file_guard.h"
 #include "handling/handling_document.h"
 #include "handling/handling_parser.h"
 #include "handling/line_layout.h"
@@ -103,6 +104,23 @@ T &keep_to_exit(T &&value);
 // ReadDetail::Lines the report says what each line was read as. The input is kept to
 // the end of the process.
 InputFile *read_input(const QString &path, ReadDetail detail = ReadDetail::Records);
+// Reads the handling file that the command writes over afterwards (through write_document):
+// the file's write lock is taken before the read and held until write_document has
+// written it (or the process ends), so that no other writer comes between the read and
+// the write, and write_document writes nothing when the file changed meanwhile. When
+// output names another file (or standard output), this is read_input. A lock that
+// another program holds is an error printed, and nullptr.
+InputFile *read_input_to_rewrite(const QString &path, const std::optional<QString> &output);
+// What read_input_to_rewrite read the file at path as, while its lock is held; null for
+// a file not read so.
+const file_guard::Fingerprint *rewrite_fingerprint(const QString &path);
+// Lets go of the lock read_input_to_rewrite took on path.
+void release_rewrite(const QString &path);
+
+// Says, when standard output fails, that path was written all the same, so that the
+// message of the failure does not leave the user to think nothing was.
+void note_file_written(const QString &path);
+
 // The input of a read already made (on another thread, say), or an error printed when the
 // file was missing or unreadable, as read_input does.
 InputFile *input_from(const QString &path, ReadResult read);

@@ -213,7 +213,7 @@ int run_single_set(const Options &options)
         assignments.append({*key, value});
     }
 
-    InputFile *const input = read_input(path);
+    InputFile *const input = read_input_to_rewrite(path, options.output);
     if (!input)
         return EXIT_TROUBLE;
     HandlingDocument &document = input->document;

@@ -64,7 +64,7 @@ int run_import(const Options &options)
     if (!csv_table::parse(bytes, &table, &error))
         return fail(QStringLiteral("%1: %2; nothing was written.").arg(shown(csv_path), error));
 
-    InputFile *const input = read_input(path);
+    InputFile *const input = read_input_to_rewrite(path, options.output);
     if (!input)
         return EXIT_TROUBLE;
     QList<csv_table::Change> changes;

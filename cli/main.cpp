@@ -9,8 +9,10 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 #ifdef Q_OS_UNIX
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -19,6 +21,8 @@
 #include <fcntl.h>
 #include <io.h>
 #endif
+
+#include <QStringDecoder>
 
 namespace {
 
@@ -150,13 +154,58 @@ void binary_standard_streams()
 #endif
 }
 
+// A write past a file-size limit (ulimit -f) fails with its reason instead of ending the
+// process without a word: the command then says what was and was not written.
+void report_file_size_limit()
+{
+#ifdef Q_OS_UNIX
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+#ifndef Q_OS_WIN
+// The argument whose bytes are not UTF-8, shown byte by byte, or nothing. Qt names files
+// in UTF-8: such a name would be read with replacement characters and open another file.
+std::optional<QString> argument_not_utf8(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView bytes(argv[i]);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = utf8.decode(bytes);
+        if (!utf8.hasError())
+            continue;
+        QString shown;
+        for (const char byte : bytes) {
+            const auto code = uchar(byte);
+            if (code >= 0x20 && code < 0x7f)
+                shown += QLatin1Char(byte);
+            else
+                shown += QStringLiteral("\\x%1").arg(uint(code), 2, 16, QLatin1Char('0'));
+        }
+        return shown;
+    }
+    return std::nullopt;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     hold_closed_standard_descriptors();
     binary_standard_streams();
+    report_file_size_limit();
     qInstallMessageHandler(quiet_message_handler);
+
+#ifndef Q_OS_WIN
+    // (Windows hands the program its arguments in UTF-16, which Qt reads itself; argv
+    // holds them in the ANSI code page, where a name such as "Ñandú.cfg" is no UTF-8.)
+    if (const std::optional<QString> bad = argument_not_utf8(argc, argv))
+        return cli::fail(QStringLiteral("The argument \"%1\" is not valid UTF-8; file names and "
+                                        "every other argument are taken as UTF-8, and this one "
+                                        "would name another file, so nothing was done.")
+                             .arg(*bad));
+#endif
 
     QStringList raw;
     for (int i = 1; i < argc; ++i)

@@ -76,7 +76,7 @@ int run_merge(const QStringList &arguments)
     {
         std::thread base_reader([&] { base = read_input(base_path); });
         std::thread theirs_reader([&] { theirs = read_input(theirs_path); });
-        ours = read_input(ours_path);
+        ours = read_input_to_rewrite(ours_path, options.output);
         base_reader.join();
         theirs_reader.join();
     }

@@ -42,12 +42,25 @@ int write_document(const QString &path, const std::optional<QString> &output,
     }
 
     if (!output || same_file(path, target)) {
-        const save_sequence::SaveResult saved = save_sequence::save_with_backup(path, document);
+        // The lock taken for the read, if the command read the file so, is held already;
+        // the file must still be what was read.
+        save_sequence::SaveGuard guard;
+        if (const file_guard::Fingerprint *read = rewrite_fingerprint(path)) {
+            guard.expected = *read;
+            guard.take_lock = false;
+        }
+        const save_sequence::SaveResult saved =
+            save_sequence::save_with_backup(path, document, guard);
+        release_rewrite(path);
         switch (saved.stage) {
         case save_sequence::SaveResult::Stage::Done:
+            note_file_written(path);
             break;
         case save_sequence::SaveResult::Stage::Check:
             return unmade(saved.error);
+        case save_sequence::SaveResult::Stage::Changed:
+        case save_sequence::SaveResult::Stage::Locked:
+            return fail(cause(saved.error) + QLatin1Char('.'));
         case save_sequence::SaveResult::Stage::Backup:
             return fail(
                 QStringLiteral("Cannot back up %1 to %2, so the file was not written (%3).")
@@ -65,6 +78,8 @@ int write_document(const QString &path, const std::optional<QString> &output,
         }
     } else if (const Outcome written = HandlingParser::save_file(target, document); !written) {
         return fail(failure_sentence(target, QStringLiteral("Cannot write %1"), written.error()));
+    } else {
+        note_file_written(target);
     }
     print(report);
     return ok_status;

@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 namespace file_backup {
 
@@ -42,14 +42,13 @@ Outcome copy_with_metadata(const QString &source, const QString &target)
     if (source_info.isDir())
         return Outcome::failure(QStringLiteral("%1 is a folder").arg(shown(source)));
     const QFileInfo target_info(target);
-    // A backup name that leads to the file itself (a link) would replace the file.
-    if (target_info.exists() && source_info.canonicalFilePath() == target_info.canonicalFilePath())
-        return Outcome::failure(
-            QStringLiteral("%1 and %2 are the same file").arg(shown(source), shown(target)));
     const auto cannot_write = [&](const QString &reason) {
         return Outcome::failure(file_write::cannot_write(target, reason));
     };
-    if (target_info.isDir())
+    // A link at the backup's name is replaced itself, never written through: whoever
+    // planted it cannot have the handling file copied over the file it names.
+    const bool link = file_platform::is_symlink(target);
+    if (!link && target_info.isDir())
         return cannot_write(QStringLiteral("it is a folder"));
 
     // Taken before reading, so that the read itself cannot move the access time.
@@ -59,7 +58,7 @@ Outcome copy_with_metadata(const QString &source, const QString &target)
     // The old backup is replaced by renaming, which a writable folder allows whatever the
     // backup allows: opening it for writing first (without emptying it) makes a
     // read-only backup refuse, as it refuses any writer.
-    if (target_info.exists()) {
+    if (!link && target_info.exists()) {
         QFile probe(target);
         if (!probe.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly))
             return cannot_write(probe.errorString());
@@ -69,11 +68,18 @@ Outcome copy_with_metadata(const QString &source, const QString &target)
     if (!in.open(QIODevice::ReadOnly))
         return Outcome::failure(
             QStringLiteral("Cannot read %1: %2").arg(shown(source), in.errorString()));
-    // The copy is made beside the backup and takes its name only when complete, with its
-    // times and mode, and on the disk: until then the previous backup stays whole.
-    QSaveFile out(target);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    // The copy is made beside the backup's name (the link's folder, for a link) and takes
+    // the name only when complete, with its times and mode, and on the disk: until then
+    // the previous backup stays whole.
+    const QFileInfo name(target);
+    QTemporaryFile made(
+        QFileInfo(name.dir(), QStringLiteral(".%1.XXXXXX").arg(name.fileName())).filePath());
+    if (!made.open())
+        return cannot_write(made.errorString());
+    made.close(); // its name is kept, and taken away unless it becomes the backup
+    // Unbuffered, so that every failure shows at the write with its reason.
+    QFile out(made.fileName());
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered | QIODevice::ExistingOnly))
         return cannot_write(out.errorString());
 
     char buffer[64 * 1024];
@@ -92,15 +98,25 @@ Outcome copy_with_metadata(const QString &source, const QString &target)
             done += put;
         }
     }
+    if (!out.setPermissions(permissions))
+        return Outcome::failure(QStringLiteral("Cannot set the permissions of %1: %2")
+                                    .arg(shown(target), out.errorString()));
+    // The backup holds the user's file: it is theirs as the file is, where the system lets
+    // it be (an ordinary user cannot give a file away; the mode still guards it).
+    (void)file_platform::keep_owner_and_attributes(source, out);
     // Set on the new file itself, after its last byte, so no later write moves them.
     if (const QString why = file_platform::set_times(out, times); !why.isEmpty())
         return Outcome::failure(
             QStringLiteral("Cannot set the times of %1: %2").arg(shown(target), why));
-    if (!out.setPermissions(permissions))
-        return Outcome::failure(QStringLiteral("Cannot set the permissions of %1: %2")
-                                    .arg(shown(target), out.errorString()));
-    if (!out.commit())
+    if (const QString why = file_platform::sync(out); !why.isEmpty())
+        return cannot_write(why);
+    // Renaming replaces whatever has the name, a link included, and never writes into it.
+    out.close();
+    if (out.error() != QFileDevice::NoError)
         return cannot_write(out.errorString());
+    if (const QString why = file_platform::rename_over(out.fileName(), target); !why.isEmpty())
+        return cannot_write(why);
+    made.setAutoRemove(false);
     return Outcome::ok();
 }
 

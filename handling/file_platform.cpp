@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <optional>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
@@ -11,6 +13,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/xattr.h>
 #endif
 #ifdef Q_OS_LINUX
 #include <cstdint>
@@ -99,6 +104,125 @@ QString set_times(QFileDevice &file, const Times &times)
     return QString();
 }
 
+namespace {
+
+#ifdef Q_OS_LINUX
+// The names of the extended attributes of the file at path (following links) or of the
+// open file fd (path empty); false when the system cannot say.
+bool attribute_names(const QByteArray &path, int fd, QList<QByteArray> *names)
+{
+    names->clear();
+    QByteArray list;
+    for (;;) {
+        const ssize_t need = path.isEmpty() ? ::flistxattr(fd, nullptr, 0)
+                                            : ::listxattr(path.constData(), nullptr, 0);
+        if (need < 0)
+            return errno == ENOTSUP; // a file system without them: nothing to keep
+        list.resize(qsizetype(need));
+        const ssize_t got =
+            path.isEmpty() ? ::flistxattr(fd, list.data(), list.size())
+                           : ::listxattr(path.constData(), list.data(), std::size_t(list.size()));
+        if (got >= 0) {
+            list.resize(qsizetype(got));
+            break;
+        }
+        if (errno != ERANGE) // grown meanwhile: asked again
+            return false;
+    }
+    for (const QByteArray &name : list.split('\0')) {
+        if (!name.isEmpty())
+            names->append(name);
+    }
+    return true;
+}
+
+// The value of one attribute; nullopt when it cannot be read.
+std::optional<QByteArray> attribute(const QByteArray &path, int fd, const QByteArray &name)
+{
+    QByteArray value;
+    for (;;) {
+        const ssize_t need = path.isEmpty()
+                                 ? ::fgetxattr(fd, name.constData(), nullptr, 0)
+                                 : ::getxattr(path.constData(), name.constData(), nullptr, 0);
+        if (need < 0)
+            return std::nullopt;
+        value.resize(qsizetype(need));
+        const ssize_t got = path.isEmpty() ? ::fgetxattr(fd, name.constData(), value.data(),
+                                                         std::size_t(value.size()))
+                                           : ::getxattr(path.constData(), name.constData(),
+                                                        value.data(), std::size_t(value.size()));
+        if (got >= 0) {
+            value.resize(qsizetype(got));
+            return value;
+        }
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+}
+#endif
+
+} // namespace
+
+QString keep_owner_and_attributes(const QString &original, QFileDevice &replacement)
+{
+    const QByteArray path = QFile::encodeName(original);
+    const int fd = replacement.handle();
+    struct stat was {};
+    struct stat now {};
+    if (::stat(path.constData(), &was) != 0 || ::fstat(fd, &now) != 0)
+        return QStringLiteral("its owner cannot be read (%1)").arg(error_text(errno));
+    if ((was.st_uid != now.st_uid || was.st_gid != now.st_gid) &&
+        ::fchown(fd, was.st_uid, was.st_gid) != 0)
+        return QStringLiteral("its owner and group cannot be given to a new file (%1)")
+            .arg(error_text(errno));
+#ifdef Q_OS_LINUX
+    QList<QByteArray> names;
+    if (!attribute_names(path, -1, &names))
+        return QStringLiteral("its extended attributes cannot be read (%1)").arg(error_text(errno));
+    for (const QByteArray &name : names) {
+        const std::optional<QByteArray> value = attribute(path, -1, name);
+        if (!value)
+            return QStringLiteral("its extended attribute %1 cannot be read (%2)")
+                .arg(QString::fromLocal8Bit(name), error_text(errno));
+        // One the system gave the new file itself (a security label) may be there already.
+        if (attribute(QByteArray(), fd, name) == value)
+            continue;
+        if (::fsetxattr(fd, name.constData(), value->constData(), std::size_t(value->size()), 0) !=
+            0)
+            return QStringLiteral("its extended attribute %1 cannot be given to a new file (%2)")
+                .arg(QString::fromLocal8Bit(name), error_text(errno));
+    }
+    // What the new file has and the original has not (an ACL inherited from the folder)
+    // would widen or narrow who may use it.
+    QList<QByteArray> own;
+    if (!attribute_names(QByteArray(), fd, &own))
+        return QStringLiteral("the extended attributes of a new file cannot be read (%1)")
+            .arg(error_text(errno));
+    for (const QByteArray &name : own) {
+        // A security label is the system's own, not the user's.
+        if (names.contains(name) || name.startsWith("security."))
+            continue;
+        if (::fremovexattr(fd, name.constData()) != 0)
+            return QStringLiteral("a new file takes the extended attribute %1 (%2)")
+                .arg(QString::fromLocal8Bit(name), error_text(errno));
+    }
+#endif
+    return QString();
+}
+
+QString rename_over(const QString &from, const QString &to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return error_text(errno);
+    return QString();
+}
+
+bool is_symlink(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 BrokenPipeGuard::BrokenPipeGuard()
 {
     auto *previous = new struct sigaction;
@@ -121,6 +245,29 @@ BrokenPipeGuard::~BrokenPipeGuard()
 }
 
 #else
+
+// Owner, group and attributes are POSIX matters here.
+QString keep_owner_and_attributes(const QString &, QFileDevice &)
+{
+    return QString();
+}
+
+// Without POSIX rename: the old name goes first, so there is a moment without it.
+QString rename_over(const QString &from, const QString &to)
+{
+    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) {
+        QFile old(to);
+        if (!old.remove())
+            return old.errorString();
+    }
+    QFile file(from);
+    return file.rename(to) ? QString() : file.errorString();
+}
+
+bool is_symlink(const QString &path)
+{
+    return QFileInfo(path).isSymLink();
+}
 
 BrokenPipeGuard::BrokenPipeGuard() = default;
 BrokenPipeGuard::~BrokenPipeGuard() = default;

@@ -49,6 +49,21 @@ Times times_of(const QString &path);
 // milliseconds). An empty text on success, otherwise the reason.
 QString set_times(QFileDevice &file, const Times &times);
 
+// Gives the open file, new and about to replace original, what the user set on the
+// original besides its mode: owner and group, extended attributes and the ACL (which the
+// system keeps as an extended attribute). An empty text when all of it is kept (or the
+// system has none of it); otherwise what could not be kept, and the original is then
+// better written in place.
+QString keep_owner_and_attributes(const QString &original, QFileDevice &replacement);
+
+// Gives the file at from the name to, in one step, replacing whatever has that name (a
+// symbolic link itself, never the file it names). An empty text when done, otherwise the
+// reason.
+QString rename_over(const QString &from, const QString &to);
+
+// Whether path itself is a symbolic link (not followed).
+bool is_symlink(const QString &path);
+
 // While one lives, a write into a fifo whose reader has gone fails ("Broken pipe")
 // instead of ending the process with SIGPIPE. Nothing elsewhere.
 class BrokenPipeGuard {

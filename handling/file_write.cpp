@@ -116,9 +116,20 @@ Outcome Writer::open(qint64 size)
                            "over in place, where a failure would cut it; it was left as it was")
                 .arg(reason));
     }
-    // The replacing file is a new one: it takes the old file's mode before it takes its name.
-    if (facts.kind == file_platform::Kind::Regular)
+    // The replacing file is a new one: it takes the old file's mode, owner and attributes
+    // before it takes its name. What it cannot take stays on the file written in place.
+    if (facts.kind == file_platform::Kind::Regular) {
         replacement_->setPermissions(permissions_);
+        const QString lost = file_platform::keep_owner_and_attributes(path_, *replacement_);
+        if (!lost.isEmpty()) {
+            abandon();
+            if (in_place_.when_metadata_lost)
+                return open_in_place(size);
+            return fail(QStringLiteral("%1, and the file is not written over in place, where a "
+                                       "failure would cut it; it was left as it was")
+                            .arg(lost));
+        }
+    }
     mode_ = Mode::Replace;
     return Outcome::ok();
 }

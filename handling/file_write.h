@@ -26,15 +26,22 @@ QByteArray with_platform_newlines(QByteArray lf_text);
 // When an existing regular file may be written over in place instead of replaced. Only a
 // caller that has just made a complete backup of the file allows it: a failure in place
 // leaves the file cut, and the backup is then what holds it.
+//
+// By default an export does so for a file with several links (the other names would keep
+// stale bytes) and for one whose owner, group, extended attributes or ACL a new file
+// cannot take (replacing would take them from the user): an export can be made again
+// from its input, and room for it is made before its first byte.
 struct InPlace {
-    bool when_linked = false;      // the file has several hard links (all of them see the bytes)
-    bool when_no_new_file = false; // its folder takes no new file beside it
+    bool when_linked = true;        // the file has several hard links (all of them see the bytes)
+    bool when_no_new_file = false;  // its folder takes no new file beside it
+    bool when_metadata_lost = true; // a new file cannot keep its owner, attributes or ACL
 };
 
 // Writes the bytes that replace the file at a path, in pieces, and gives them its name
 // only once they are complete:
 //  - a missing path or a regular file: a new file beside it, flushed to the disk and
-//    renamed over it, with the old file's permission bits (in place only as InPlace says);
+//    renamed over it, with the old file's permission bits, owner and group, extended
+//    attributes and ACL (in place only as InPlace says);
 //  - a fifo, device or socket: written into directly (it cannot be replaced by a file);
 //  - a folder: a failure.
 // A read-only or locked existing file refuses, as it would any writer. Destroying a

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -347,6 +348,13 @@ Outcome refuse_non_latin1(const QString &text, qsizetype bad)
 
 } // namespace
 
+namespace {
+
+// From this size on, a thread of its own for the hash costs less than it saves.
+constexpr qsizetype hash_aside_from = qsizetype(256) << 10;
+
+} // namespace
+
 ReadResult HandlingParser::read(const QString &path, ReadDetail detail)
 {
     ReadResult result;
@@ -369,12 +377,58 @@ ReadResult HandlingParser::read(const QString &path, ReadDetail detail)
             QStringLiteral("Cannot read %1: %2").arg(shown(path), file.errorString()));
     // Copied, not mapped: a mapped file that another program cuts while it is read ends
     // the process (SIGBUS) and with it the user's unsaved edits.
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return unreadable(
-            QStringLiteral("Cannot read %1: %2").arg(shown(path), file.errorString()));
+    QByteArray bytes;
+    if (const Outcome got = read_all(file, &bytes); !got)
+        return unreadable(QStringLiteral("Cannot read %1: %2").arg(shown(path), got.error()));
     file.close();
-    return read_bytes(bytes, detail);
+    // The hash takes about as long as the reading of a large file: it is made beside it.
+    QByteArray hash;
+    std::thread hasher;
+    if (bytes.size() >= hash_aside_from)
+        hasher = std::thread([&] { hash = file_guard::sha256_of(bytes); });
+    else
+        hash = file_guard::sha256_of(bytes);
+    ReadResult read = read_bytes(bytes, detail);
+    if (hasher.joinable())
+        hasher.join();
+    read.report.fingerprint = file_guard::fingerprint_with_hash(path, hash);
+    return read;
+}
+
+Outcome HandlingParser::read_all(QIODevice &device, QByteArray *bytes, qint64 limit)
+{
+    bytes->clear();
+    const auto too_large = [&] {
+        const QString most = limit % (qint64(1) << 30) == 0
+                                 ? QStringLiteral("%1 GiB").arg(limit >> 30)
+                                 : QStringLiteral("%1 bytes").arg(limit);
+        return Outcome::failure(
+            QStringLiteral("it holds more than %1, the most a handling file is read to").arg(most));
+    };
+    // A file says its size and is read in one piece; a pipe or device in pieces.
+    const qint64 known =
+        device.isSequential() ? 0 : std::max<qint64>(device.size() - device.pos(), 0);
+    if (known > limit)
+        return too_large();
+    constexpr qint64 piece = qint64(1) << 20;
+    for (;;) {
+        const qint64 have = bytes->size();
+        // One byte past the limit is asked for, to tell an input of exactly the limit.
+        const qint64 want = std::min(have < known ? known - have : piece, limit + 1 - have);
+        bytes->resize(have + want);
+        const qint64 got = device.read(bytes->data() + have, want);
+        if (got < 0) {
+            bytes->clear();
+            return Outcome::failure(device.errorString());
+        }
+        bytes->resize(have + got);
+        if (bytes->size() > limit) {
+            bytes->clear();
+            return too_large();
+        }
+        if (got == 0)
+            return Outcome::ok();
+    }
 }
 
 namespace {

@@ -1,10 +1,18 @@
 #pragma once
 
+#include "file_guard.h"
 #include "handling_document.h"
 #include "line_layout.h"
 #include "outcome.h"
 
 #include <QString>
+
+class QIODevice;
+
+// The most bytes a handling file or standard input is read to. A larger input (a file of
+// a wrong kind, a device or a pipe without end) is refused instead of being read until
+// memory runs out: 4 GiB, hundreds of times the largest handling file.
+inline constexpr qint64 MAX_INPUT_BYTES = qint64(4) << 30;
 
 // How a read went, for callers that must not mistake "could not read" for "empty".
 struct ReadReport {
@@ -15,6 +23,7 @@ struct ReadReport {
     // What each line was read as, one entry a line; only when the read was asked for it
     // (ReadDetail::Lines).
     QList<line_layout::LineInfo> lines;
+    file_guard::Fingerprint fingerprint; // of the bytes read (HandlingParser::read of a path)
 };
 
 enum class ReadDetail {
@@ -51,6 +60,10 @@ public:
     // Reads handling-file bytes that come from elsewhere than a named file (standard
     // input), decoded as a file's bytes are. Prints nothing.
     static ReadResult read_bytes(const QByteArray &bytes, ReadDetail detail = ReadDetail::Records);
+
+    // Reads an open device to its end into bytes, at most limit bytes: a longer input is a
+    // failure that says so (nothing past the limit is read). Prints nothing.
+    static Outcome read_all(QIODevice &device, QByteArray *bytes, qint64 limit = MAX_INPUT_BYTES);
 
     // read, then one "Error: " line on standard output for an unreadable file or a line
     // that stopped record making. Never fails toward the caller: an unreadable file

@@ -1,6 +1,7 @@
 #include "save_sequence.h"
 
 #include "file_backup.h"
+#include "file_guard.h"
 #include "file_platform.h"
 #include "file_write.h"
 #include "handling_parser.h"
@@ -15,7 +16,9 @@
 #include <array>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace save_sequence {
@@ -463,6 +466,8 @@ QString SaveResult::description() const
     case Stage::Done:
         return QString();
     case Stage::Check:
+    case Stage::Changed:
+    case Stage::Locked:
         return error;
     case Stage::Backup:
         return error +
@@ -476,7 +481,8 @@ QString SaveResult::description() const
     return error;
 }
 
-SaveResult save_with_backup(const QString &path, const HandlingDocument &document)
+SaveResult save_with_backup(const QString &path, const HandlingDocument &document,
+                            const SaveGuard &guard)
 {
     SaveResult result;
     const auto failed = [&](SaveResult::Stage stage, const QString &error) {
@@ -485,9 +491,26 @@ SaveResult save_with_backup(const QString &path, const HandlingDocument &documen
         return result;
     };
 
+    // One writer at a time from here to the last byte.
+    std::unique_ptr<file_guard::WriteLock> lock;
+    if (guard.take_lock) {
+        QString busy;
+        lock = file_guard::lock_for_writing(path, &busy);
+        if (!lock)
+            return failed(SaveResult::Stage::Locked, busy);
+    }
+
     QByteArray bytes;
     if (const Outcome made = HandlingParser::file_bytes(document, &bytes); !made)
         return failed(SaveResult::Stage::Check, made.error());
+
+    // Whatever another program wrote since the caller read the file would be lost.
+    if (guard.expected && file_guard::fingerprint_of(path) != *guard.expected)
+        return failed(
+            SaveResult::Stage::Changed,
+            QStringLiteral("%1 was changed by another program since it was read, so nothing "
+                           "was written")
+                .arg(shown(path)));
 
     // The backup always holds the file as it was before this Save. A target removed since
     // it was read has nothing to back up; a fifo or device is not read for one (that
@@ -500,11 +523,17 @@ SaveResult save_with_backup(const QString &path, const HandlingDocument &documen
     }
 
     file_write::InPlace in_place;
-    in_place.when_linked = in_place.when_no_new_file = !result.backup.isEmpty();
-    const Outcome written = file_write::replace_contents(
-        path, file_write::with_platform_newlines(std::move(bytes)), in_place);
+    in_place.when_linked = in_place.when_no_new_file = in_place.when_metadata_lost =
+        !result.backup.isEmpty();
+    const QByteArray text = file_write::with_platform_newlines(std::move(bytes));
+    // The hash of what is written is made while it is written.
+    QByteArray hash;
+    std::thread hasher([&] { hash = file_guard::sha256_of(text); });
+    const Outcome written = file_write::replace_contents(path, text, in_place);
+    hasher.join();
     if (!written)
         return failed(SaveResult::Stage::Write, written.error());
+    result.written = file_guard::fingerprint_with_hash(path, hash);
     return result;
 }
 

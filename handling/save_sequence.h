@@ -1,11 +1,14 @@
 #pragma once
 
+#include "file_guard.h"
 #include "handling_document.h"
 #include "handling_parser.h"
 #include "outcome.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace save_sequence {
 
@@ -33,10 +36,18 @@ Outcome check_reads_back_plainly(const HandlingDocument &document, const QByteAr
 
 // What a Save did, or where it stopped.
 struct SaveResult {
-    enum class Stage { Done, Check, Backup, Write };
+    enum class Stage {
+        Done,
+        Check,
+        Backup,
+        Write,
+        Changed, // the file is no longer what the caller read: nothing written, no backup
+        Locked,  // another writer holds the file's lock: nothing written
+    };
     Stage stage = Stage::Done;
-    QString error;  // the failure's own description
-    QString backup; // the backup that was taken and is complete, or empty
+    QString error;                   // the failure's own description
+    QString backup;                  // the backup that was taken and is complete, or empty
+    file_guard::Fingerprint written; // what the file holds after a Done save
 
     explicit operator bool() const { return stage == Stage::Done; }
     // The whole failure for a message: what failed and what holds the file now.
@@ -46,11 +57,22 @@ struct SaveResult {
 // The Save of a handling file: the text is made and checked to read back (nothing is
 // touched when it does not), then an existing regular file is copied to its backup (the
 // previous backup stays whole if that fails), then the text is written. A regular file
-// with one link is replaced safely; one with several links is written in place, so that
-// every link sees the new text; in a folder that takes no new file, the file is written
-// in place too. Both happen only after the backup is complete, and a failure then says
+// with one link is replaced safely, the new file taking its mode, owner, group, extended
+// attributes and ACL; one with several links is written in place, so that every link
+// sees the new text; in a folder that takes no new file, or where a new file cannot keep
+// what the old one had, the file is written in place too. These happen only after the
+// backup is complete, and a failure then says
 // that the backup holds the file as it was. A fifo or device is written into (and has
 // no backup).
-SaveResult save_with_backup(const QString &path, const HandlingDocument &document);
+//
+// The whole Save holds the file's write lock (unless the caller holds it already), and
+// with an expected fingerprint it writes nothing, and takes no backup, when the file is
+// no longer what the caller read.
+struct SaveGuard {
+    std::optional<file_guard::Fingerprint> expected; // write nothing unless the file still is this
+    bool take_lock = true; // false: the caller holds the file's WriteLock already
+};
+SaveResult save_with_backup(const QString &path, const HandlingDocument &document,
+                            const SaveGuard &guard = {});
 
 } // namespace save_sequence

@@ -381,10 +381,9 @@ private slots:
                 return;
             }
             QVERIFY(is_new(writer, read_bytes(target), reference));
-            // A Save writes into the hard-linked file itself, so every link sees it, once
-            // the backup holds the file as it was; an export leaves the other link alone.
-            const QByteArray linked = read_bytes(link);
-            QVERIFY(save ? is_new(writer, linked, reference) : linked == old_target);
+            // Every writer writes into the hard-linked file itself, so the other name sees
+            // the new text rather than stale bytes (a Save once its backup is complete).
+            QVERIFY(is_new(writer, read_bytes(link), reference));
             QCOMPARE(read_bytes(backup), save ? old_target : old_backup);
             return;
         }

@@ -144,14 +144,29 @@ private slots:
     }
 
 #ifdef Q_OS_UNIX
-    // A backup name that is a link to the file itself must not empty the file.
-    void backup_linked_to_source()
+    // A link at the backup's name, to the file itself or to another file, is replaced by
+    // the backup; the file it names keeps its bytes.
+    void backup_never_writes_through_a_link_data()
     {
-        const QString source = write_file(dir_.filePath("linked.cfg"), "precious\n");
-        const QString backup = dir_.filePath("linked.cfg.bak");
-        QVERIFY(QFile::link(source, backup));
-        QVERIFY(!file_backup::copy_with_metadata(source, backup));
+        QTest::addColumn<bool>("to_source");
+        QTest::newRow("link to the file itself") << true;
+        QTest::newRow("link planted to another file") << false;
+    }
+    void backup_never_writes_through_a_link()
+    {
+        QFETCH(bool, to_source);
+        QTemporaryDir here;
+        const QString source = write_file(here.filePath("linked.cfg"), "precious\n");
+        const QString other = write_file(here.filePath("other.txt"), "someone else's\n");
+        const QString backup = here.filePath("linked.cfg.bak");
+        QVERIFY(QFile::link(to_source ? source : other, backup));
+        const Outcome copied = file_backup::copy_with_metadata(source, backup);
+        QVERIFY2(copied, qPrintable(copied.error()));
         QCOMPARE(read_bytes(source), QByteArray("precious\n"));
+        QCOMPARE(read_bytes(other), QByteArray("someone else's\n"));
+        QVERIFY(!QFileInfo(backup).isSymLink());
+        QCOMPARE(read_bytes(backup), QByteArray("precious\n"));
+        QCOMPARE(support::entry_count(here.path()), 3); // no temporary file left
     }
 #endif
 

@@ -3,6 +3,9 @@
 // place only once its backup is complete.
 #include "test_support.h"
 
+#include "handling/file_guard.h"
+#include "handling/file_platform.h"
+#include "handling/file_write.h"
 #include "handling/save_sequence.h"
 
 #include <QDir>
@@ -13,7 +16,11 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/xattr.h>
 #endif
 
 using support::read_bytes;
@@ -172,6 +179,196 @@ private slots:
                      ->value(field_keys::mass)
                      ->toString(),
                  QStringLiteral("1234"));
+#endif
+    }
+
+    // A Save given what the file was when read writes nothing, and takes no backup, when
+    // another program changed it since; the other program's bytes stay.
+    void refuses_a_file_changed_since_read_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("unchanged: saved") << "";
+        QTest::newRow("same size, its time put back") << "same size";
+        QTest::newRow("only its time moved") << "touched";
+        QTest::newRow("a line added") << "grown";
+        QTest::newRow("removed") << "removed";
+    }
+    void refuses_a_file_changed_since_read()
+    {
+        QFETCH(QString, change);
+        const QString target = fresh_folder() + "/handling.cfg";
+        const QByteArray line = vehicle_line("MESA", 36, 15);
+        write_file(target, "; one\n" + line + "\n");
+        const ReadResult read = HandlingParser::read(target);
+        QVERIFY(read.report.fingerprint.exists);
+        QCOMPARE(read.report.fingerprint, file_guard::fingerprint_of(target));
+        HandlingDocument document = read.document;
+        document.cars.find("MESA")->set(field_keys::mass, "1234");
+
+        QByteArray theirs = "; two\n" + line + "\n";
+        if (change == u"same size") {
+            const file_platform::Times times = file_platform::times_of(target);
+            write_file(target, theirs);
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file_platform::set_times(file, times).isEmpty());
+        } else if (change == u"touched") {
+            theirs = read_bytes(target);
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-100),
+                                     QFileDevice::FileModificationTime));
+        } else if (change == u"grown") {
+            theirs = "; one\n" + line + "\n; more\n";
+            write_file(target, theirs);
+        } else if (change == u"removed") {
+            QVERIFY(QFile::remove(target));
+        }
+
+        save_sequence::SaveGuard guard;
+        guard.expected = read.report.fingerprint;
+        const save_sequence::SaveResult saved =
+            save_sequence::save_with_backup(target, document, guard);
+        const QString backup = file_backup::backup_path(target);
+        if (change.isEmpty()) {
+            QVERIFY2(saved, qPrintable(saved.description()));
+            QCOMPARE(saved.written, file_guard::fingerprint_of(target));
+            QCOMPARE(HandlingParser::read(target).report.fingerprint, saved.written);
+            QVERIFY(read_bytes(target).contains("1234"));
+            QCOMPARE(read_bytes(backup), "; one\n" + line + "\n");
+            return;
+        }
+        QCOMPARE(saved.stage, save_sequence::SaveResult::Stage::Changed);
+        QVERIFY2(saved.description().contains("changed by another program"),
+                 qPrintable(saved.description()));
+        QVERIFY2(saved.description().contains("nothing was written"),
+                 qPrintable(saved.description()));
+        QCOMPARE(QFileInfo::exists(target), change != u"removed");
+        if (change != u"removed")
+            QCOMPARE(read_bytes(target), theirs);
+        QVERIFY(!QFileInfo::exists(backup));
+    }
+
+    // One writer at a time: while a lock is held, another writer is refused with a
+    // sentence saying so, the holder itself saves, and a lock whose owner has ended is
+    // taken over.
+    void one_writer_at_a_time()
+    {
+        const QString target =
+            write_file(fresh_folder() + "/handling.cfg", vehicle_line("MESA", 36, 15) + "\n");
+        HandlingDocument document = HandlingParser::parse_file(target);
+        document.cars.find("MESA")->set(field_keys::mass, "1234");
+        {
+            QString error;
+            const std::unique_ptr<file_guard::WriteLock> held =
+                file_guard::lock_for_writing(target, &error);
+            QVERIFY2(held && held->holds_file(), qPrintable(error));
+            QString busy;
+            QVERIFY(!file_guard::lock_for_writing(target, &busy, 50));
+            QVERIFY2(busy.startsWith("Another program is writing"), qPrintable(busy));
+            QVERIFY2(busy.contains("handling.cfg"), qPrintable(busy));
+#ifdef Q_OS_UNIX
+            // Named through a symbolic link, it is the same file and the same lock.
+            const QString link = QFileInfo(target).path() + "/link.cfg";
+            QVERIFY(QFile::link(target, link));
+            QVERIFY(!file_guard::lock_for_writing(link, &busy, 50));
+#endif
+
+            save_sequence::SaveGuard guard;
+            guard.take_lock = false;
+            const save_sequence::SaveResult saved =
+                save_sequence::save_with_backup(target, document, guard);
+            QVERIFY2(saved, qPrintable(saved.description()));
+        }
+        QVERIFY(!QFileInfo::exists(file_guard::lock_path(target)));
+        QVERIFY(read_bytes(target).contains("1234"));
+
+        // A lock file left by a process that has ended.
+        QString error;
+        QByteArray contents;
+        {
+            const std::unique_ptr<file_guard::WriteLock> held =
+                file_guard::lock_for_writing(target, &error);
+            QVERIFY2(held, qPrintable(error));
+            contents = read_bytes(file_guard::lock_path(target));
+        }
+        support::Run ended = support::run_process("sh", {"-c", "echo $$"});
+        QCOMPARE(ended.status, 0);
+        contents = ended.out.trimmed() + contents.mid(contents.indexOf('\n'));
+        write_file(file_guard::lock_path(target), contents);
+        const std::unique_ptr<file_guard::WriteLock> taken =
+            file_guard::lock_for_writing(target, &error, 2000);
+        QVERIFY2(taken && taken->holds_file(), qPrintable(error));
+    }
+
+    // Root saving another user's file: the file stays theirs, with its mode, its ACL
+    // entry and its user.* attribute, for a Save and for an export onto it alike.
+    void keeps_owner_acl_and_attributes_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("save") << true;
+        QTest::newRow("export") << false;
+    }
+    void keeps_owner_acl_and_attributes()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("owners, ACLs and extended attributes are tested with Linux calls");
+#else
+        QFETCH(bool, save);
+        if (!support::is_root())
+            QSKIP("giving a file to another user needs root");
+        QTemporaryDir shared; // where the owner may reach the file
+        support::open_to_everyone(shared.path());
+        const QString target = write_file(shared.filePath("handling.cfg"),
+                                          "; theirs\n" + vehicle_line("MESA", 36, 15) + "\n");
+        const QByteArray name = QFile::encodeName(target);
+        QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+        QCOMPARE(::chmod(name.constData(), 0640), 0);
+        if (::setxattr(name.constData(), "user.note", "kept", 4, 0) != 0)
+            QSKIP("this file system takes no user.* attributes");
+        const support::Run acl = support::run_process("setfacl", {"-m", "u:12345:rw", target});
+        if (acl.status != 0)
+            QSKIP("setfacl is missing or the file system takes no ACL");
+        const auto attribute = [&](const char *key) {
+            QByteArray value(256, '\0');
+            const ssize_t got =
+                ::getxattr(name.constData(), key, value.data(), std::size_t(value.size()));
+            return got < 0 ? QByteArray() : value.left(got);
+        };
+        const QByteArray acl_before = attribute("system.posix_acl_access");
+        QVERIFY(!acl_before.isEmpty());
+        struct stat before {};
+        QCOMPARE(::stat(name.constData(), &before), 0);
+
+        HandlingDocument document = HandlingParser::parse_file(target);
+        document.cars.find("MESA")->set(field_keys::mass, "1234");
+        if (save) {
+            const save_sequence::SaveResult saved =
+                save_sequence::save_with_backup(target, document);
+            QVERIFY2(saved, qPrintable(saved.description()));
+        } else {
+            QByteArray bytes;
+            QVERIFY(HandlingParser::file_bytes(document, &bytes));
+            const Outcome written = file_write::replace_contents(target, bytes);
+            QVERIFY2(written, qPrintable(written.error()));
+        }
+        QVERIFY(read_bytes(target).contains("1234"));
+        struct stat after {};
+        QCOMPARE(::stat(name.constData(), &after), 0);
+        QCOMPARE(after.st_uid, uid_t(65534));
+        QCOMPARE(after.st_gid, gid_t(65534));
+        QCOMPARE(after.st_mode & 07777, before.st_mode & 07777);
+        QCOMPARE(attribute("user.note"), QByteArray("kept"));
+        QCOMPARE(attribute("system.posix_acl_access"), acl_before);
+
+        // Its owner can still read it.
+        QString program = "cat";
+        QStringList arguments = {target};
+        if (support::as_ordinary_user(&program, &arguments)) {
+            const support::Run read = support::run_process(program, arguments);
+            QCOMPARE(read.status, 0);
+            QCOMPARE(read.out, read_bytes(target));
+        }
 #endif
     }
 };

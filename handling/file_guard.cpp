@@ -1,0 +1,143 @@
+#include "file_guard.h"
+
+#include "file_platform.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+
+namespace file_guard {
+
+namespace {
+
+// A lock older than this whose owner cannot be asked (another host shares the folder) is
+// taken as left behind. A lock whose owner on this host has ended is stale at once.
+constexpr int STALE_AFTER_MS = 5 * 60 * 1000;
+
+qint64 modified_ns(const file_platform::Times &times)
+{
+    if (!times.known)
+        return 0;
+#ifdef Q_OS_UNIX
+    return times.seconds[1] * 1000000000 + times.nanoseconds[1];
+#else
+    return times.modified.toMSecsSinceEpoch() * 1000000;
+#endif
+}
+
+// Size and time of what path names now; exists false when it names nothing. Only a
+// regular file is one whose bytes are hashed.
+Fingerprint facts_of(const QString &path, bool *regular)
+{
+    Fingerprint print;
+    const file_platform::Facts facts = file_platform::facts(path);
+    *regular = facts.kind == file_platform::Kind::Regular;
+    if (facts.kind == file_platform::Kind::Missing)
+        return print;
+    print.exists = true;
+    if (!*regular)
+        return print;
+    print.size = QFileInfo(path).size();
+    print.modified_ns = modified_ns(file_platform::times_of(path));
+    return print;
+}
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+Fingerprint fingerprint_of(const QString &path)
+{
+    bool regular = false;
+    Fingerprint print = facts_of(path, &regular);
+    if (!regular)
+        return print;
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    // A file that cannot be read has no hash: it is told from the one that was read.
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return print;
+    print.sha256 = hash.result();
+    // Taken again after the read, so a write during it shows as a change.
+    const Fingerprint after = facts_of(path, &regular);
+    if (after.size != print.size || after.modified_ns != print.modified_ns)
+        print.sha256.clear();
+    return print;
+}
+
+Fingerprint fingerprint_of_bytes(const QString &path, const QByteArray &bytes)
+{
+    return fingerprint_with_hash(path, sha256_of(bytes));
+}
+
+Fingerprint fingerprint_with_hash(const QString &path, const QByteArray &sha256)
+{
+    bool regular = false;
+    Fingerprint print = facts_of(path, &regular);
+    if (regular)
+        print.sha256 = sha256;
+    return print;
+}
+
+QByteArray sha256_of(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+QString lock_path(const QString &path)
+{
+    // Beside the file itself, so that writers that name it through different symbolic
+    // links still meet at one lock.
+    const QString real = QFileInfo(path).canonicalFilePath();
+    return (real.isEmpty() ? path : real) + QStringLiteral(".lock");
+}
+
+WriteLock::WriteLock(std::unique_ptr<QLockFile> lock) : lock_(std::move(lock)) {}
+
+WriteLock::~WriteLock() = default; // QLockFile removes its file when destroyed
+
+std::unique_ptr<WriteLock> lock_for_writing(const QString &path, QString *error, int wait_ms)
+{
+    const file_platform::Kind kind = file_platform::facts(path).kind;
+    if (kind == file_platform::Kind::Other)
+        return std::unique_ptr<WriteLock>(new WriteLock(nullptr));
+    auto lock = std::make_unique<QLockFile>(lock_path(path));
+    lock->setStaleLockTime(STALE_AFTER_MS);
+    if (lock->tryLock(wait_ms < 0 ? 0 : wait_ms))
+        return std::unique_ptr<WriteLock>(new WriteLock(std::move(lock)));
+
+    QString reason;
+    switch (lock->error()) {
+    case QLockFile::NoError:
+    case QLockFile::LockFailedError: {
+        qint64 pid = 0;
+        QString host, program;
+        if (lock->getLockInfo(&pid, &host, &program) && pid > 0) {
+            const QString who = program.isEmpty()
+                                    ? QStringLiteral("process %1").arg(pid)
+                                    : QStringLiteral("%1 (process %2)").arg(program).arg(pid);
+            reason = QStringLiteral(" (%1 holds its lock %2)").arg(who, shown(lock_path(path)));
+        } else {
+            reason = QStringLiteral(" (its lock %1 is held)").arg(shown(lock_path(path)));
+        }
+        break;
+    }
+    case QLockFile::PermissionError:
+    case QLockFile::UnknownError:
+        // No lock file can be made here (a folder that takes no new file, a full disk),
+        // by this program or any other: the check that the file is still what was read
+        // stands alone, and the write itself says what stops it.
+        return std::unique_ptr<WriteLock>(new WriteLock(nullptr));
+    }
+    if (error)
+        *error = QStringLiteral("Another program is writing %1%2; nothing was written")
+                     .arg(shown(path), reason);
+    return nullptr;
+}
+
+} // namespace file_guard
