@@ -241,7 +241,12 @@ std::optional<QByteArray> read_standard_input()
 {
     QFile in;
     QByteArray bytes;
+#ifdef Q_OS_WIN
+    // By its descriptor: a pipe's end read through the C stream reads as an error here.
+    if (!in.open(_fileno(stdin), QIODevice::ReadOnly)) {
+#else
     if (!in.open(stdin, QIODevice::ReadOnly)) {
+#endif
         fail(QStringLiteral("Cannot read standard input: %1.").arg(cause(in.errorString())));
         return std::nullopt;
     }

@@ -252,6 +252,7 @@ QString keep_owner_and_attributes(const QString &, QFileDevice &)
     return QString();
 }
 
+#ifndef Q_OS_WIN
 // Without POSIX rename: the old name goes first, so there is a moment without it.
 QString rename_over(const QString &from, const QString &to)
 {
@@ -263,6 +264,7 @@ QString rename_over(const QString &from, const QString &to)
     QFile file(from);
     return file.rename(to) ? QString() : file.errorString();
 }
+#endif
 
 bool is_symlink(const QString &path)
 {
@@ -324,6 +326,18 @@ Facts facts(const QString &path)
     }
     CloseHandle(handle);
     return result;
+}
+
+// Windows' own replacing rename: the name never goes missing, and what had it (a file,
+// or a link, which is replaced itself) is gone only once the new file has it. A file that
+// another program holds open without sharing it for deletion is not replaced: the
+// sharing violation is the reason given.
+QString rename_over(const QString &from, const QString &to)
+{
+    if (MoveFileExW(wide_path(from).c_str(), wide_path(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return QString();
+    return qt_error_string(int(GetLastError()));
 }
 
 #else
