@@ -3,7 +3,8 @@
 ; DIR holds the lists scripts/windows writes from the packaged folder: editor-files.nsh,
 ; tool-files.nsh (installed on request) and uninstall-files.nsh (exactly what was installed,
 ; so that the uninstaller never removes anything else from the folder the user chose).
-Unicode true
+; A 64-bit installer for a 64-bit program (it runs where the program runs).
+Target amd64-unicode
 !include "MUI2.nsh"
 !include "Sections.nsh"
 !include "FileFunc.nsh"
