@@ -1,5 +1,6 @@
 #include "cli_support.h"
 
+#include "handling/file_write.h"
 #include "heap_pages.h"
 
 #include <QDir>
@@ -52,7 +53,8 @@ QString system_error(int code)
 
 void print(const QString &text)
 {
-    print_bytes(text.toUtf8());
+    // Standard output is binary: a text's lines end with the platform's separator here.
+    print_bytes(file_write::with_platform_newlines(text.toUtf8()));
 }
 
 void print_bytes(const QByteArray &bytes)
@@ -239,7 +241,12 @@ std::optional<QByteArray> read_standard_input()
 {
     QFile in;
     QByteArray bytes;
+#ifdef Q_OS_WIN
+    // By its descriptor: a pipe's end read through the C stream reads as an error here.
+    if (!in.open(_fileno(stdin), QIODevice::ReadOnly)) {
+#else
     if (!in.open(stdin, QIODevice::ReadOnly)) {
+#endif
         fail(QStringLiteral("Cannot read standard input: %1.").arg(cause(in.errorString())));
         return std::nullopt;
     }

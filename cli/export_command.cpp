@@ -137,7 +137,9 @@ int run_export(const Options &options)
         const std::optional<QByteArray> bytes = export_bytes(format, input->document);
         if (!bytes)
             return EXIT_TROUBLE;
-        print_bytes(*bytes);
+        // The bytes a file gets: the platform's line separator (CSV has CR LF already).
+        print_bytes(format == QLatin1String("csv") ? *bytes
+                                                   : file_write::with_platform_newlines(*bytes));
         return EXIT_OK;
     }
     const Outcome written = write_export(format, input->document, output_path);

@@ -16,6 +16,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include <QStringDecoder>
 
@@ -137,6 +142,18 @@ void hold_closed_standard_descriptors()
 #endif
 }
 
+// Standard input and output carry a handling file's bytes as they are. In the C library's
+// text mode on Windows a 0x1A byte would end the input and every LF written would gain a
+// CR (a file's own CR LF would go out as CR CR LF); the tool's messages get the platform's
+// line separator from cli::print instead.
+void binary_standard_streams()
+{
+#ifdef Q_OS_WIN
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+}
+
 // A write past a file-size limit (ulimit -f) fails with its reason instead of ending the
 // process without a word: the command then says what was and was not written.
 void report_file_size_limit()
@@ -146,6 +163,7 @@ void report_file_size_limit()
 #endif
 }
 
+#ifndef Q_OS_WIN
 // The argument whose bytes are not UTF-8, shown byte by byte, or nothing. Qt names files
 // in UTF-8: such a name would be read with replacement characters and open another file.
 std::optional<QString> argument_not_utf8(int argc, char *argv[])
@@ -168,20 +186,26 @@ std::optional<QString> argument_not_utf8(int argc, char *argv[])
     }
     return std::nullopt;
 }
+#endif
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
     hold_closed_standard_descriptors();
+    binary_standard_streams();
     report_file_size_limit();
     qInstallMessageHandler(quiet_message_handler);
 
+#ifndef Q_OS_WIN
+    // (Windows hands the program its arguments in UTF-16, which Qt reads itself; argv
+    // holds them in the ANSI code page, where a name such as "Ñandú.cfg" is no UTF-8.)
     if (const std::optional<QString> bad = argument_not_utf8(argc, argv))
         return cli::fail(QStringLiteral("The argument \"%1\" is not valid UTF-8; file names and "
                                         "every other argument are taken as UTF-8, and this one "
                                         "would name another file, so nothing was done.")
                              .arg(*bad));
+#endif
 
     QStringList raw;
     for (int i = 1; i < argc; ++i)

@@ -3,6 +3,7 @@
 #include "cli_support.h"
 
 #include "handling/file_backup.h"
+#include "handling/file_write.h"
 #include "handling/handling_parser.h"
 #include "handling/save_sequence.h"
 
@@ -40,7 +41,7 @@ int write_document(const QString &path, const std::optional<QString> &output,
         QByteArray bytes;
         if (const Outcome built = HandlingParser::file_bytes(document, &bytes); !built)
             return unmade(built.error());
-        print_bytes(bytes);
+        print_bytes(file_write::with_platform_newlines(std::move(bytes))); // as a file gets them
         return ok_status;
     }
 

@@ -5,6 +5,7 @@
 
 #include "export/pdf_export.h"
 
+#include <QDir>
 #include <QGuiApplication>
 
 namespace {
@@ -14,6 +15,15 @@ namespace {
 QCoreApplication *make_application(int *argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef Q_OS_WIN
+    // The offscreen platform looks for fonts only in Qt's own folder (<Qt>/lib/fonts),
+    // which a Windows installation does not have: without this the pages carry no text.
+    if (!qEnvironmentVariableIsSet("QT_QPA_FONTDIR")) {
+        const QString windows = qEnvironmentVariable("SystemRoot", qEnvironmentVariable("WINDIR"));
+        if (!windows.isEmpty())
+            qputenv("QT_QPA_FONTDIR", QDir(windows).filePath(QStringLiteral("Fonts")).toUtf8());
+    }
+#endif
     return new QGuiApplication(*argc, argv);
 }
 

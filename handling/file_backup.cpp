@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryFile>
+
+#include <memory>
 
 namespace file_backup {
 
@@ -72,13 +75,18 @@ Outcome copy_with_metadata(const QString &source, const QString &target)
     // the name only when complete, with its times and mode, and on the disk: until then
     // the previous backup stays whole.
     const QFileInfo name(target);
-    QTemporaryFile made(
+    // QTemporaryFile keeps its handle until destroyed, and Windows renames no file that is
+    // open: it only makes the name, which is taken away unless it becomes the backup.
+    auto made = std::make_unique<QTemporaryFile>(
         QFileInfo(name.dir(), QStringLiteral(".%1.XXXXXX").arg(name.fileName())).filePath());
-    if (!made.open())
-        return cannot_write(made.errorString());
-    made.close(); // its name is kept, and taken away unless it becomes the backup
+    if (!made->open())
+        return cannot_write(made->errorString());
+    const QString made_name = made->fileName();
+    made->setAutoRemove(false);
+    made.reset();
+    auto remove_made = qScopeGuard([&made_name] { QFile::remove(made_name); });
     // Unbuffered, so that every failure shows at the write with its reason.
-    QFile out(made.fileName());
+    QFile out(made_name);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered | QIODevice::ExistingOnly))
         return cannot_write(out.errorString());
 
@@ -116,7 +124,7 @@ Outcome copy_with_metadata(const QString &source, const QString &target)
         return cannot_write(out.errorString());
     if (const QString why = file_platform::rename_over(out.fileName(), target); !why.isEmpty())
         return cannot_write(why);
-    made.setAutoRemove(false);
+    remove_made.dismiss();
     return Outcome::ok();
 }
 

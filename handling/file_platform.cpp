@@ -21,6 +21,13 @@
 #include <cstdint>
 #include <sys/mman.h>
 #endif
+#ifdef Q_OS_WIN
+#include <QDir>
+
+#include <string>
+
+#include <windows.h>
+#endif
 
 namespace file_platform {
 
@@ -245,6 +252,7 @@ QString keep_owner_and_attributes(const QString &, QFileDevice &)
     return QString();
 }
 
+#ifndef Q_OS_WIN
 // Without POSIX rename: the old name goes first, so there is a moment without it.
 QString rename_over(const QString &from, const QString &to)
 {
@@ -256,6 +264,7 @@ QString rename_over(const QString &from, const QString &to)
     QFile file(from);
     return file.rename(to) ? QString() : file.errorString();
 }
+#endif
 
 bool is_symlink(const QString &path)
 {
@@ -264,6 +273,74 @@ bool is_symlink(const QString &path)
 
 BrokenPipeGuard::BrokenPipeGuard() = default;
 BrokenPipeGuard::~BrokenPipeGuard() = default;
+
+#ifdef Q_OS_WIN
+
+namespace {
+
+// The name Windows' wide calls take: native separators, and near MAX_PATH the form with
+// the prefix \\?\ that lifts the limit (Qt's own file calls do the same).
+std::wstring wide_path(const QString &path)
+{
+    QString native = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    if (native.size() >= MAX_PATH - 12 && !native.startsWith(QLatin1String("\\\\?\\"))) {
+        if (native.startsWith(QLatin1String("\\\\")))
+            native = QLatin1String("\\\\?\\UNC\\") + native.mid(2);
+        else
+            native = QLatin1String("\\\\?\\") + native;
+    }
+    return native.toStdWString();
+}
+
+} // namespace
+
+// The handle's own facts: a device or pipe (NUL, CON, \\.\pipe\...) is written into,
+// and a regular file's link count says whether other names share its bytes (as mod
+// managers deploy files), so that it is written in place instead of replaced.
+Facts facts(const QString &path)
+{
+    Facts result;
+    const std::wstring name = wide_path(path);
+    // No access asked, only attributes: a file another program holds open still answers.
+    const HANDLE handle = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        // A path that exists but cannot be opened even so is not taken for a missing one.
+        const DWORD attributes = GetFileAttributesW(name.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            result.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::Folder : Kind::Regular;
+        return result;
+    }
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        result.kind = Kind::Other;
+    } else {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (GetFileInformationByHandle(handle, &info)) {
+            result.kind =
+                (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::Folder : Kind::Regular;
+            result.links = qint64(info.nNumberOfLinks > 0 ? info.nNumberOfLinks : 1);
+        } else {
+            result.kind = QFileInfo(path).isDir() ? Kind::Folder : Kind::Regular;
+        }
+    }
+    CloseHandle(handle);
+    return result;
+}
+
+// Windows' own replacing rename: the name never goes missing, and what had it (a file,
+// or a link, which is replaced itself) is gone only once the new file has it. A file that
+// another program holds open without sharing it for deletion is not replaced: the
+// sharing violation is the reason given.
+QString rename_over(const QString &from, const QString &to)
+{
+    if (MoveFileExW(wide_path(from).c_str(), wide_path(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return QString();
+    return qt_error_string(int(GetLastError()));
+}
+
+#else
 
 // Without POSIX: Qt's own facts. A fifo or device is not told apart from a missing
 // path, and every file counts as having one link, so it is always replaced safely.
@@ -279,6 +356,8 @@ Facts facts(const QString &path)
         result.kind = Kind::Other;
     return result;
 }
+
+#endif
 
 QString reserve(QFileDevice &, qint64)
 {

@@ -73,7 +73,7 @@ QByteArray as_written(const QList<QStringList> &vehicles,
     QStringList lines{comment};
     for (const QStringList &v : vehicles)
         lines << v.join(u'\t');
-    return lines.join(u'\n').toLatin1();
+    return support::platform_lines(lines.join(u'\n').toLatin1());
 }
 
 const QList<QStringList> STARTUP_CARS = {
@@ -369,7 +369,7 @@ private slots:
 
         trigger(*w, QStringLiteral("Save"));
         QCOMPARE(shown_messages(), QStringList{SAVED_BOX});
-        QCOMPARE(read_file(path), QByteArray("; only comments\n\n$ section"));
+        QCOMPARE(read_file(path), support::platform_lines("; only comments\n\n$ section"));
         QCOMPARE(read_file(work->filePath(QStringLiteral("notes.cfg.bak"))),
                  QByteArray("; only comments  \n\n$ section\t\n"));
     }
@@ -556,6 +556,10 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, backup);
+#ifdef Q_OS_WIN
+        if (name.endsWith(QLatin1Char('.')))
+            QSKIP("Windows drops a trailing dot from a file name: no such file can exist");
+#endif
         auto w = make_window();
         const QString path = work->filePath(name);
         write_file(path, as_read(OTHER_CARS));
@@ -662,7 +666,7 @@ private slots:
                                              QFile::ExeOwner | QFile::ReadGroup |
                                              QFile::WriteGroup | QFile::ExeGroup |
                                              QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-        QCOMPARE(info.permissions() & all_modes, mode);
+        QCOMPARE(info.permissions() & all_modes, support::kept_mode(mode));
         QCOMPARE(info.fileTime(QFileDevice::FileModificationTime), modified);
         QCOMPARE(info.fileTime(QFileDevice::FileAccessTime), accessed);
         QCOMPARE(read_file(bak), as_read(OTHER_CARS));

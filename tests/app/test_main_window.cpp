@@ -503,7 +503,11 @@ private slots:
 #else
         const QString program = dir->filePath("prefix/bin/probe");
 #endif
+#ifdef Q_OS_WIN
+        const QString data = dir->filePath("prefix/bin"); // beside the program
+#else
         const QString data = dir->filePath("prefix/share/tarvelin-handling-editor");
+#endif
         const QString work = dir->filePath("elsewhere");
         QDir().mkpath(QFileInfo(program).absolutePath());
         QDir().mkpath(data);

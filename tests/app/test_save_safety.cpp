@@ -181,13 +181,14 @@ private slots:
 
     void save()
     {
-#ifndef Q_OS_UNIX
-        QSKIP("hard links and size limits are made with POSIX means here");
-#else
         QFETCH(QString, edit);
         QFETCH(QString, message);
         QFETCH(QString, mentions);
         QFETCH(bool, store_sees_it);
+#ifndef Q_OS_UNIX
+        if (edit == u"long line")
+            QSKIP("the full disk is a file-size limit (setrlimit), which only POSIX has");
+#endif
         QTemporaryDir resources;
         QTemporaryDir work;
         resources::set_base_dir(resources.path());
@@ -196,8 +197,7 @@ private slots:
         const QString backup = work.filePath("handling.cfg.bak");
         write_bytes(target, OLD_FILE);
         write_bytes(backup, "; old backup\n");
-        QCOMPARE(
-            ::link(QFile::encodeName(target).constData(), QFile::encodeName(store).constData()), 0);
+        QVERIFY(support::hard_link(target, store));
 
         HandlingEditor w;
         prompts::script_answer(target);
@@ -213,6 +213,7 @@ private slots:
             mesa->set_parts(mesa->parts() + QStringList(3000, "0"));
         const QString status = w.status_label->text();
 
+#ifdef Q_OS_UNIX
         rlimit saved_limit{};
         ::getrlimit(RLIMIT_FSIZE, &saved_limit);
         const auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);
@@ -221,9 +222,12 @@ private slots:
             low.rlim_cur = 4000;
             QCOMPARE(::setrlimit(RLIMIT_FSIZE, &low), 0);
         }
+#endif
         const bool saved = w.save_current_file();
+#ifdef Q_OS_UNIX
         ::setrlimit(RLIMIT_FSIZE, &saved_limit);
         std::signal(SIGXFSZ, saved_handler);
+#endif
 
         const QList<prompts::Shown> shown = prompts::take_shown();
         QCOMPARE(shown.size(), 1);
@@ -242,7 +246,6 @@ private slots:
         // Refused before the backup, or failed after a complete one.
         QCOMPARE(read_bytes(backup),
                  edit == u"driveType" ? QByteArray("; old backup\n") : OLD_FILE);
-#endif
     }
 
     // With an unsaved edit in the window (MESA 1999), another program changes the file;

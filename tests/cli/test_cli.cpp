@@ -4,6 +4,7 @@
 #include "export/text_exports.h"
 #include "handling/handling_parser.h"
 #include "support/files.h"
+#include "support/lines.h"
 #include "support/process.h"
 
 #include <QDir>
@@ -265,7 +266,7 @@ void TestCli::export_txt_matches_report()
             .split(QLatin1Char('\n'));
     for (const QByteArray &bytes : {read_bytes(output), to_stdout.out}) {
         QVERIFY(!bytes.endsWith('\n'));
-        QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+        QStringList lines = lines_of(bytes);
         QCOMPARE(lines.size(), expected.size());
         QVERIFY2(date_line.match(lines[1]).hasMatch(), qPrintable(lines[1]));
         lines[1] = expected[1];
@@ -811,7 +812,7 @@ void TestCli::set_output_elsewhere()
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("clean.cfg.bak"))));
     const Result get = run_tool({QStringLiteral("get"), output, QStringLiteral("banshee"),
                                  QStringLiteral("monetaryValue")});
-    QCOMPARE(get.out, QByteArray("monetaryValue=50000\n"));
+    QCOMPARE(get.out, support::platform_lines("monetaryValue=50000\n"));
 
     const Result to_stdout = run_tool({QStringLiteral("set"), path, QStringLiteral("BANSHEE"),
                                        QStringLiteral("monetaryValue=50000"), QStringLiteral("-o"),
@@ -843,7 +844,7 @@ void TestCli::set_shared_token()
     QCOMPARE(set.status, 0);
     const Result get = run_tool({QStringLiteral("get"), path, QStringLiteral("TWIN"),
                                  QStringLiteral("turnMass"), QStringLiteral("percentSubmerged")});
-    QCOMPARE(get.out, QByteArray("turnMass=65\npercentSubmerged=65\n"));
+    QCOMPARE(get.out, support::platform_lines("turnMass=65\npercentSubmerged=65\n"));
     QVERIFY(read_bytes(path).startsWith("TWIN\t1500\t65\t0.8\t"));
 
     const QByteArray written = read_bytes(path);
@@ -1191,11 +1192,12 @@ void TestCli::standard_input()
     QFETCH(QString, fixture);
     QFETCH(QStringList, arguments);
 
-    // CR LF and lone CR breaks and a Latin-1 byte: standard input is decoded as a file is.
+    // CR LF and lone CR breaks, a Latin-1 byte and a 0x1A byte (the end of text-mode input
+    // on Windows): standard input is decoded as a file is.
     QTemporaryDir dir;
     QByteArray bytes = read_bytes(::fixture(fixture));
     bytes.replace("\n", "\r\n");
-    bytes.replace("made up", "made\rup");
+    bytes.replace("made up", QByteArray("made\rup") + char(0x1a));
     bytes.replace("BANSHEE", "BANSH\xc9"
                              "E");
     const QString path = dir.filePath(QStringLiteral("input.cfg"));
@@ -1219,10 +1221,12 @@ void TestCli::standard_input()
     QVERIFY(!named.out.isEmpty() || QFileInfo::exists(dir.filePath(QStringLiteral("named.out"))));
 
     // Messages call it standard input; JSON reports name the input as given.
+    // (Messages show the path in the system's form, JSON as given.)
     const QByteArray shown = '"' + path.toUtf8() + '"';
+    const QByteArray shown_native = '"' + QDir::toNativeSeparators(path).toUtf8() + '"';
     const auto without_name = [&](QByteArray text) {
-        return text.replace(shown, text.startsWith('{') ? QByteArray("\"-\"")
-                                                        : QByteArray("standard input"));
+        return text.startsWith('{') ? text.replace(shown, QByteArray("\"-\""))
+                                    : text.replace(shown_native, QByteArray("standard input"));
     };
     QCOMPARE(piped.status, named.status);
     QCOMPARE(piped.out, without_name(named.out));

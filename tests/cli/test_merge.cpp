@@ -4,6 +4,7 @@
 
 #include "handling/handling_parser.h"
 #include "support/files.h"
+#include "support/lines.h"
 #include "support/process.h"
 
 #include <QDir>
@@ -322,7 +323,7 @@ private slots:
         verify_file(out_path, checks);
         // Every line that is no vehicle line and that theirs kept stays.
         const QStringList theirs_lines = lines_of(edited(base_text(), theirs));
-        for (const QString &line : lines_of(ours_text)) {
+        for (const QString &line : lines_of(support::platform_lines(ours_text))) {
             if ((line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('%'))) &&
                 (theirs_lines.contains(line) || status == 1))
                 QVERIFY2(lines_of(read_bytes(out_path)).contains(line), qPrintable(line));

@@ -33,6 +33,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -205,6 +208,13 @@ private slots:
             row("hard link", QString());
             row("fifo", QString());
             row("fifo reader leaves", "Broken pipe");
+            // Another program reads the file and shares it for reading only (a sharing
+            // violation for the rename): nothing is replaced, no new file is left.
+#ifdef Q_OS_WIN
+            row("held open", qt_error_string(ERROR_SHARING_VIOLATION), save);
+#else
+            row("held open", QString(), save);
+#endif
             row("killed", QString());
         }
     }
@@ -216,8 +226,14 @@ private slots:
         QFETCH(QString, reason);
         QFETCH(bool, backup_holds_old);
 #ifndef Q_OS_UNIX
-        QSKIP("the faults are made with POSIX means (limits, modes, mounts, fifos)");
+        // As root, wine ignores the read-only attribute as well.
+        if (fault != u"folder at the target" && fault != u"hard link" && fault != u"killed" &&
+            fault != u"held open")
+            QSKIP("this fault is made with POSIX means (limits, modes, mounts, fifos)");
 #else
+        if (fault == u"held open")
+            QSKIP("POSIX has no sharing modes: a file open elsewhere is replaced all the same");
+#endif
         const bool save = writer == u"save";
         const QByteArray &reference = reference_[writer];
         QString folder = fresh_folder();
@@ -236,7 +252,9 @@ private slots:
         if (fault == u"folder at the target") {
             QVERIFY(QDir().mkpath(target));
         } else if (fault.startsWith(u"fifo")) {
+#ifdef Q_OS_UNIX
             QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0666), 0);
+#endif
         } else {
             write_bytes(target, old_target);
         }
@@ -307,17 +325,28 @@ private slots:
                     through_fifo = in.readAll();
             });
             error = run_writer(writer, document_, target);
+#ifdef Q_OS_UNIX
             // Should the writer not have opened the fifo, the reader is let go.
             const int unblock =
                 ::open(QFile::encodeName(target).constData(), O_WRONLY | O_NONBLOCK);
             if (unblock >= 0)
                 ::close(unblock);
+#endif
             reader.join();
+#ifdef Q_OS_WIN
+        } else if (fault == u"held open") {
+            const HANDLE held = CreateFileW(
+                reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(target).utf16()),
+                GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                nullptr);
+            QVERIFY(held != INVALID_HANDLE_VALUE);
+            error = run_writer(writer, document_, target);
+            CloseHandle(held);
+#endif
         } else {
             if (fault == u"hard link")
-                QCOMPARE(::link(QFile::encodeName(target).constData(),
-                                QFile::encodeName(link).constData()),
-                         0);
+                QVERIFY(support::hard_link(target, link));
+#ifdef Q_OS_UNIX
             rlimit saved{};
             ::getrlimit(RLIMIT_FSIZE, &saved);
             const bool limited = fault.startsWith(u"size limit");
@@ -331,6 +360,9 @@ private slots:
             if (limited)
                 ::setrlimit(RLIMIT_FSIZE, &saved);
             std::signal(SIGXFSZ, saved_handler);
+#else
+            error = run_writer(writer, document_, target);
+#endif
         }
 
         if (reason.isEmpty()) {
@@ -340,9 +372,11 @@ private slots:
                     is_new(writer, through_fifo, reference),
                     qPrintable(
                         QStringLiteral("%1 bytes reached the reader").arg(through_fifo.size())));
+#ifdef Q_OS_UNIX
                 struct stat info {};
                 QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
                 QVERIFY(S_ISFIFO(info.st_mode));
+#endif
                 QCOMPARE(read_bytes(backup), old_backup); // nothing to back up in a fifo
                 return;
             }
@@ -373,7 +407,6 @@ private slots:
             QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         left.removeAll("filler");
         QCOMPARE(left.size(), 2);
-#endif
     }
 };
 

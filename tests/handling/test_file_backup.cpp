@@ -111,10 +111,10 @@ private slots:
         QCOMPARE(copy.st_mtim.tv_nsec, exact[1].tv_nsec);
 #endif
         QCOMPARE(read_bytes(backup), content);
-        QCOMPARE(own_bits(backup), mode);
+        QCOMPARE(own_bits(backup), support::kept_mode(mode));
         // The source is left as it was.
         QCOMPARE(read_bytes(source), content);
-        QCOMPARE(own_bits(source), mode);
+        QCOMPARE(own_bits(source), support::kept_mode(mode));
         QCOMPARE(QFileInfo(source).fileTime(QFileDevice::FileModificationTime).toSecsSinceEpoch(),
                  QFileInfo(backup).fileTime(QFileDevice::FileModificationTime).toSecsSinceEpoch());
 

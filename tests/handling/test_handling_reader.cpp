@@ -727,7 +727,7 @@ private slots:
         QCOMPARE(run.status, 0);
         QCOMPARE(run.out.count('\n'), 1);
         QVERIFY2(run.out.startsWith("Error: ") && run.out.endsWith('\n'), run.out.constData());
-        QCOMPARE(QString::fromLocal8Bit(run.out), "Error: " + report.error + "\n");
+        QCOMPARE(run.out, support::platform_lines(("Error: " + report.error + "\n").toLocal8Bit()));
     }
 
     void missing_path_reads_as_empty()
@@ -759,7 +759,7 @@ private slots:
         support::Run run;
         QVERIFY(support::run_helper({"parse", folder}, false, &run));
         QCOMPARE(run.err.trimmed(), QByteArray("status=2 records=0 lines=0"));
-        QCOMPARE(QString::fromLocal8Bit(run.out), "Error: " + report.error + "\n");
+        QCOMPARE(run.out, support::platform_lines(("Error: " + report.error + "\n").toLocal8Bit()));
     }
 
     void file_without_read_permission()

@@ -521,7 +521,7 @@ private slots:
             QVERIFY(QFile::setPermissions(target, mode));
             QVERIFY(HandlingParser::save_file(target, document));
             QCOMPARE(read_bytes(target), vehicle_line("A", 36, 15, "\t"));
-            QCOMPARE(own_bits(target), mode);
+            QCOMPARE(own_bits(target), support::kept_mode(mode));
         }
     }
 

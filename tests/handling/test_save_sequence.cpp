@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -292,9 +293,19 @@ private slots:
             QVERIFY2(held, qPrintable(error));
             contents = read_bytes(file_guard::lock_path(target));
         }
+#ifdef Q_OS_WIN
+        // The process id of a command that has ended (there is no sh to echo its own).
+        QProcess gone;
+        gone.start(QStringLiteral("cmd.exe"), {QStringLiteral("/c"), QStringLiteral("exit")});
+        QVERIFY(gone.waitForStarted());
+        const QByteArray ended_pid = QByteArray::number(gone.processId());
+        QVERIFY(gone.waitForFinished());
+#else
         support::Run ended = support::run_process("sh", {"-c", "echo $$"});
         QCOMPARE(ended.status, 0);
-        contents = ended.out.trimmed() + contents.mid(contents.indexOf('\n'));
+        const QByteArray ended_pid = ended.out.trimmed();
+#endif
+        contents = ended_pid + contents.mid(contents.indexOf('\n'));
         write_file(file_guard::lock_path(target), contents);
         const std::unique_ptr<file_guard::WriteLock> taken =
             file_guard::lock_for_writing(target, &error, 2000);

@@ -1,7 +1,16 @@
 #include "support/files.h"
 
+#include "support/lines.h"
+
 #include <QFile>
 #include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace support {
 
@@ -38,6 +47,34 @@ QString copy_file(const QString &source, const QString &target)
     return target;
 }
 
+bool hard_link(const QString &existing, const QString &new_name)
+{
+#if defined(Q_OS_UNIX)
+    return ::link(QFile::encodeName(existing).constData(),
+                  QFile::encodeName(new_name).constData()) == 0;
+#elif defined(Q_OS_WIN)
+    return CreateHardLinkW(
+               reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(new_name).utf16()),
+               reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(existing).utf16()),
+               nullptr) != 0;
+#else
+    Q_UNUSED(existing);
+    Q_UNUSED(new_name);
+    return false;
+#endif
+}
+
+QFile::Permissions kept_mode(QFile::Permissions mode)
+{
+#ifdef Q_OS_WIN
+    const QFile::Permissions read = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions write = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    return mode.testFlag(QFile::WriteOwner) ? read | write : read;
+#else
+    return mode;
+#endif
+}
+
 QStringList entries(const QString &folder, QDir::Filters filters)
 {
     return QDir(folder).entryList(filters, QDir::Name);
@@ -55,7 +92,9 @@ void open_to_everyone(const QString &path)
 
 QStringList lines_of(const QByteArray &bytes)
 {
-    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    // At the platform's separator: on Windows a bare LF stays inside its line, so that a
+    // line written without its CR shows.
+    QStringList lines = QString::fromUtf8(bytes).split(QString::fromLatin1(platform_lines("\n")));
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
     return lines;

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,14 @@ bool write_bytes(const QString &path, const QByteArray &bytes);
 // empty text when it cannot copy.
 QString copy_file(const QString &source, const QString &target);
 
+// Gives the existing file a second name (a hard link), as mod managers deploy files: POSIX
+// link() on Unix, CreateHardLinkW on Windows. False when the file system cannot.
+bool hard_link(const QString &existing, const QString &new_name);
+
+// The permission bits a file keeps when given mode: all of them on Unix; on Windows only
+// the read-only attribute, which Qt shows as read (and write) bits for every class.
+QFile::Permissions kept_mode(QFile::Permissions mode);
+
 // The names in a folder, sorted, without "." and "..".
 QStringList entries(const QString &folder,
                     QDir::Filters filters = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -34,7 +43,8 @@ int entry_count(const QString &folder);
 // Makes a temporary folder usable by the ordinary user of support::ordinary_user_command.
 void open_to_everyone(const QString &path);
 
-// The text split at LF, without the empty piece after a final break.
+// The text split at the platform's line separator (LF; CR LF on Windows), without the
+// empty piece after a final break.
 QStringList lines_of(const QByteArray &bytes);
 
 // The bytes of a golden file. With UPDATE_GOLDEN=1 in the environment it first writes
