@@ -192,21 +192,20 @@ def main():
         def restore(source):
             return f"cp -f {source} {work} && sync"
 
-        vehicles = sum(1 for _ in vehicle_lines(read_lines(path)))
         changed = base + ".changed.cfg"
         every_tenth = edited(path, changed, lambda k: k % 10 == 0)
         blanks = base + ".blanks.cfg"
         reblanked(path, blanks)
-        with open(path, encoding="latin-1") as f:
-            vehicle = next(t[0] for _, t in vehicle_lines(f.read().split("\n")))
-        # Changes and differences are listed one a line, "... OLD -> NEW".
-        lines = lambda n: (lambda o: sum(" -> " in l for l in o.splitlines()) == n, f"{n:,} changes")
-        records = len({t[0].upper() for _, t in vehicle_lines(read_lines(path))})
-        names = {t[0].upper() for _, t in vehicle_lines(read_lines(path))}
+        ids = [t[0] for _, t in vehicle_lines(read_lines(path))]
+        vehicle = ids[0]
+        names = {i.upper() for i in ids}
+        records = len(names)
         texts = [t for t in MATCH_TEXTS if any(t in n for n in names)] or \
             sorted({n[i:i + 2] for n in names for i in range(len(n) - 1)})
         match = min(texts, key=lambda t: abs(sum(t in n for n in names) / len(names) - MATCH_SHARE))
         matched = sum(match in n for n in names)
+        # Changes and differences are listed one a line, "... OLD -> NEW".
+        lines = lambda n: (lambda o: sum(" -> " in l for l in o.splitlines()) == n, f"{n:,} changes")
         rows = [
             ("export cfg", f"{tool} export cfg {path} {out}.cfg", None, {0}, None),
             ("export json", f"{tool} export json {path} {out}.json", None, {0}, None),
@@ -301,7 +300,7 @@ def main():
         print(line(row))
     print()
 
-    timed = ", ".join(label for label, _, _ in files)
+    timed = "; ".join(label for label, _, _ in files)
     if quick:
         timed += " (quick: the files of 1,000,000 vehicles were not timed)"
     worst = max(((seconds / figures[(label, "export cfg")], label, command)

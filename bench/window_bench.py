@@ -127,7 +127,7 @@ def main():
         print(line(row))
     print()
 
-    timed = ", ".join(label for label, _ in rows)
+    timed = "; ".join(label for label, _ in rows)
     if quick:
         timed += " (quick: 1,000,000 vehicles not timed)"
     for name, limit, against in (("first paint", PAINT_LIMIT, "the bare window's from process start"),
