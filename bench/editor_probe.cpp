@@ -73,11 +73,19 @@ void select_row(HandlingEditor &editor, int row)
 void interact(HandlingEditor &editor)
 {
     QListWidget *list = editor.vehicle_list;
-    if (list->count() < 2)
-        failed(QStringLiteral("the list holds fewer than two vehicles"));
+    if (list->count() < 3)
+        failed(QStringLiteral("the list holds fewer than three vehicles"));
     print("vehicles", list->count());
-    const int row = list->count() / 2;
-    const int other = row + 1 < list->count() ? row + 1 : row - 1;
+    // Rows in view at start-up, as a click meets them: a row further down would first
+    // scroll the list there, which no click does.
+    const int row = 1;
+    const int other = 2;
+
+    // A click comes a moment after the window appeared, when what start-up left for the
+    // event loop is done.
+    const std::int64_t idle_until = now_ns() + 300'000'000;
+    while (now_ns() < idle_until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
     // The first selection after start-up, then the same vehicle selected again coming
     // from its neighbour: the same fields and the same picture, only no longer the first.
