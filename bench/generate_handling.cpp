@@ -22,7 +22,7 @@ int main(int argc, char **argv)
         return 2;
     }
     std::uint32_t seed = 20240601u;
-    if (argc == 4) {
+    if (argc >= 4) {
         seed = QString::fromLocal8Bit(argv[3]).toUInt(&ok);
         if (!ok) {
             std::fprintf(stderr, "generate_handling: SEED must be a whole number\n");

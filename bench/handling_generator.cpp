@@ -211,11 +211,64 @@ void append_vehicle(QByteArray &out, const std::array<QByteArray, kTokens> &toke
     out += '\n';
 }
 
+// What a hand-kept file has besides clean vehicle lines, so that check has something to
+// report and the readers meet it: now and then a short line that is no vehicle line, a
+// comment between vehicle lines, and a value in a form the editor shows differently or
+// refuses. They come from a generator of their own, so that the vehicle lines and
+// groups are those the same seed gives without them; the mass is never made odd, since
+// the benchmark's batch edits multiply it.
+class Oddities {
+public:
+    explicit Oddities(std::uint32_t seed) : maker_(seed ^ 0x5bd1e995u) {}
+
+    void after_group_opening(QByteArray &out)
+    {
+        if (maker_.chance(0.05)) {
+            out += "TRAILER";
+            out += QByteArray::number(maker_.integer(1, 99));
+            out += "  1200.0  3000.0  2.0  0.0  0.0  -0.2  70\n";
+        }
+    }
+
+    void before_vehicle(QByteArray &out)
+    {
+        if (maker_.chance(0.01))
+            out += "; kept from the previous release of the mod\n";
+    }
+
+    void odd_value(std::array<QByteArray, kTokens> &tokens)
+    {
+        if (!maker_.chance(0.005))
+            return;
+        switch (maker_.integer(0, 4)) {
+        case 0: // a decimal comma in dragMult
+            tokens[3].replace('.', ',');
+            break;
+        case 1: // percentSubmerged, a whole number, with a fraction
+            tokens[7] += ".5";
+            break;
+        case 2: // tractionMult with more decimals than the editor keeps
+            tokens[8] += "37";
+            break;
+        case 3: // suspAntiDive, no number at all
+            tokens[27] = "none";
+            break;
+        default: // monetaryValue beyond the editor's range
+            tokens[30] = "12000000";
+            break;
+        }
+    }
+
+private:
+    Maker maker_;
+};
+
 } // namespace
 
 Generated generate(int vehicles, std::uint32_t seed, int distinct)
 {
     Maker maker(seed);
+    Oddities odd(seed);
     Generated result;
     vehicles = std::max(0, vehicles);
     if (distinct > 0 && distinct < vehicles) {
@@ -234,9 +287,14 @@ Generated generate(int vehicles, std::uint32_t seed, int distinct)
     while (written < result.ids.size()) {
         const bool tabs = maker.chance(0.25);
         append_group_opening(result.bytes, maker, group, tabs);
+        odd.after_group_opening(result.bytes);
         const int size = std::min<int>(maker.integer(8, 40), int(result.ids.size()) - written);
-        for (int i = 0; i < size; ++i)
-            append_vehicle(result.bytes, vehicle_tokens(maker, result.ids[written + i]), tabs);
+        for (int i = 0; i < size; ++i) {
+            std::array<QByteArray, kTokens> tokens = vehicle_tokens(maker, result.ids[written + i]);
+            odd.before_vehicle(result.bytes);
+            odd.odd_value(tokens);
+            append_vehicle(result.bytes, tokens, tabs);
+        }
         written += size;
         ++group;
     }

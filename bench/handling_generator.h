@@ -12,6 +12,10 @@
 // first ones being those of the category table so that every filter finds vehicles.
 // With distinct > 0, only that many identifiers are made and the vehicle lines go through
 // them over and over, so each one stands on many lines (a file of repeated identifiers).
+// A few lines are what a hand-kept file holds besides: short lines that are no vehicle
+// lines, comments between vehicles, and values in a form the editor shows differently or
+// refuses (a decimal comma, a fraction in a whole-number field, more decimals, no number,
+// a price beyond range); the mass is always a plain number.
 // The same count, seed and distinct always give the same bytes.
 namespace handling_generator {
 

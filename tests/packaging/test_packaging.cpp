@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -218,6 +219,7 @@ private slots:
     void man_page_covers_every_command_and_option();
     void completion_data();
     void completion();
+    void debian_package_is_reproducible();
 };
 
 void TestPackaging::installed_files_data()
@@ -277,6 +279,11 @@ void TestPackaging::desktop_entry_is_valid()
         QRegularExpression(QStringLiteral("(?m)^Exec=(\\S+)")).match(entry).captured(1);
     QVERIFY2(QFileInfo(PREFIX + QStringLiteral("/bin/") + exec).isExecutable(), qPrintable(exec));
     QVERIFY(entry.contains(QStringLiteral("\nIcon=") + APP + QLatin1Char('\n')));
+    // A dock groups the window under the entry by the X11 window class, which Qt takes from
+    // the application name: the program sets none, so it is the program file's name.
+    QCOMPARE(
+        QRegularExpression(QStringLiteral("(?m)^StartupWMClass=(.*)$")).match(entry).captured(1),
+        QFileInfo(exec).fileName());
 }
 
 void TestPackaging::metainfo_is_valid()
@@ -520,6 +527,85 @@ void TestPackaging::completion()
             QVERIFY2(offered.contains(word),
                      qPrintable(word + QStringLiteral(" not in: ") + offered.join(' ')));
     }
+}
+
+void TestPackaging::debian_package_is_reproducible()
+{
+    REQUIRE_PROGRAM("dpkg-deb");
+    REQUIRE_PROGRAM("dpkg-shlibdeps");
+    REQUIRE_PROGRAM("tar");
+    // Two packages of the same build, made a few seconds apart, so that every installed
+    // file has a new time: with SOURCE_DATE_EPOCH set, the same bytes, every time in them
+    // that one, the archive sorted by name.
+    support::RunOptions options;
+    options.environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QStringLiteral("1000000000"));
+    options.environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    options.timeout_ms = 600000;
+    QByteArray packages[2];
+    QString deb;
+    QTemporaryDir dirs[2];
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(dirs[i].isValid());
+        if (i == 1)
+            QTest::qWait(1100);
+        const support::Run made = support::run_process(
+            QStringLiteral(CPACK_COMMAND),
+            {QStringLiteral("--config"), QStringLiteral(CPACK_CONFIG), QStringLiteral("-G"),
+             QStringLiteral("DEB"), QStringLiteral("-B"), dirs[i].path()},
+            options);
+        QVERIFY2(made.status == 0, made.out.constData());
+        const QStringList debs = QDir(dirs[i].path()).entryList({QStringLiteral("*.deb")});
+        QCOMPARE(debs.size(), 1);
+        deb = dirs[i].filePath(debs.front());
+        packages[i] = read_file(deb);
+    }
+    QVERIFY(!packages[0].isEmpty());
+    QVERIFY2(packages[0] == packages[1], "two packages of the same build differ");
+
+    support::RunOptions in_utc;
+    in_utc.environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    const support::Run listed = support::run_process(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("dpkg-deb --fsys-tarfile \"$1\" | tar -tv --full-time; dpkg-deb "
+                        "--ctrl-tarfile \"$1\" | tar -tv --full-time"),
+         QStringLiteral("sh"), deb},
+        in_utc);
+    QCOMPARE(listed.status, 0);
+    const QStringList entries =
+        QString::fromUtf8(listed.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(entries.size() > 10);
+    QStringList names;
+    for (const QString &entry : entries) {
+        QVERIFY2(entry.contains(QStringLiteral(" 2001-09-09 01:46:40 ")), qPrintable(entry));
+        if (entry.contains(QStringLiteral(" ./usr")))
+            names.append(entry.section(QStringLiteral(" ./"), 1));
+    }
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(names, sorted);
+
+    // What apt shows and installs beside it: Qt's own texts in the interface's languages
+    // and the font of its Japanese texts.
+    const auto field = [&](const char *name) {
+        return QString::fromUtf8(
+                   support::run_process(QStringLiteral("dpkg-deb"),
+                                        {QStringLiteral("--field"), deb, QString::fromLatin1(name)})
+                       .out)
+            .trimmed();
+    };
+    const QString recommends = field("Recommends");
+    for (const QString &package :
+         {QStringLiteral("qt6-translations-l10n"), QStringLiteral("fonts-noto-cjk"),
+          QStringLiteral("fonts-dejavu-core")})
+        QVERIFY2(recommends.split(QStringLiteral(", ")).contains(package), qPrintable(recommends));
+    QCOMPARE(field("Architecture"),
+             QString::fromUtf8(support::run_process(QStringLiteral("dpkg"),
+                                                    {QStringLiteral("--print-architecture")})
+                                   .out)
+                 .trimmed());
+    QVERIFY2(field("Depends").contains(QStringLiteral("libqt6widgets6")),
+             qPrintable(field("Depends")));
 }
 
 QTEST_GUILESS_MAIN(TestPackaging)

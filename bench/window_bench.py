@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Times the editor's window as a user meets it, from process start, on the offscreen
+platform: the first paint on the shipped file and on generated files, against a bare
+QMainWindow with a QListWidget of the same identifiers; then, in the same process, the
+first selection against a later one, one edit, and Save after that edit against the least
+a safe save of the same bytes does. Prints one table and each target with its figure.
+Usage: window_bench.py PROBE BARE GENERATOR RESOURCES WORKDIR"""
+
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+SIZES = [100000, 1000000]
+RUNS = 5                   # each figure is the median of this many processes
+PAINT_LIMIT = 1.3          # first paint, over the bare window's
+SELECTION_LIMIT = 2.0      # the first selection, over a later one
+SAVE_LIMIT = 2.0           # Save after one edit, over the floor
+SEED = "20240601"
+
+
+def vehicle_ids(path):
+    """The identifiers the editor lists for path, sorted: token 0 of each vehicle line."""
+    ids = set()
+    with open(path, encoding="latin-1", newline="") as f:
+        for line in f.read().split("\n"):
+            t = line.split()
+            if len(t) >= 20 and t[0][0] not in ";%!$^" and any(
+                    t[i] in ("F", "R", "4") and t[i + 1] in ("P", "D", "E")
+                    for i in range(10, min(24, len(t) - 2) + 1)):
+                ids.add(t[0].upper())
+    return sorted(ids)
+
+
+def probe(command, env, cwd):
+    """Runs one probe; its figures in seconds, the first paint's from process start."""
+    started = time.monotonic_ns()
+    done = subprocess.run(command, env=env, cwd=cwd, capture_output=True, encoding="utf-8",
+                          errors="replace")
+    figures = {}
+    for line in done.stdout.splitlines():
+        if line.startswith("failed: "):
+            raise RuntimeError(line)
+        name, value = line.split(" ", 1)
+        figures[name] = int(value)
+    if done.returncode != 0 or "first_paint_ns" not in figures:
+        raise RuntimeError(f"{command[0]} ended with status {done.returncode}: {done.stderr[-300:]}")
+    out = {k[:-3]: v / 1e9 for k, v in figures.items() if k.endswith("_ns")}
+    out["first_paint"] = (figures["first_paint_ns"] - started) / 1e9
+    out.update({k: v for k, v in figures.items() if not k.endswith("_ns")})
+    return out
+
+
+def show(seconds):
+    return f"{seconds * 1e3:.1f} ms" if seconds < 1 else f"{seconds:.2f} s"
+
+
+def main():
+    if len(sys.argv) != 6:
+        print(__doc__, file=sys.stderr)
+        return 2
+    window, bare, generator, resources, workdir = map(os.path.abspath, sys.argv[1:])
+    os.makedirs(workdir, exist_ok=True)
+    quick = bool(os.environ.get("BENCH_QUICK"))
+    sizes = [s for s in SIZES if not quick or s < 1000000]
+
+    # The window reads the shipped file from its resource folder (the working directory of
+    # a program that is not installed, with the pictures the first selection shows), then
+    # the game folder's file that the settings name, which is also the Save target.
+    files = [("shipped file", os.path.join(resources, "handling.txt"))]
+    for n in sizes:
+        path = os.path.join(workdir, f"handling-{n}-0.cfg")
+        if not os.path.exists(path):
+            subprocess.run([generator, str(n), path, SEED, "0"], check=True)
+        files.append((f"{n:,}", path))
+
+    rows = []
+    for label, source in files:
+        print(f"window_bench: {label}", file=sys.stderr)
+        home = os.path.join(workdir, "window-" + label.replace(",", "").replace(" ", "-"))
+        config = os.path.join(home, "config", "TARVELIN")
+        game = os.path.join(home, "game", "data")
+        os.makedirs(config, exist_ok=True)
+        os.makedirs(game, exist_ok=True)
+        with open(os.path.join(config, "HandlingEditor.conf"), "w", encoding="utf-8") as f:
+            f.write(f"[General]\ngame_path={os.path.dirname(game)}\n")
+        ids_file = os.path.join(home, "ids.txt")
+        with open(ids_file, "w", encoding="latin-1") as f:
+            f.write("\n".join(vehicle_ids(source)) + "\n")
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen",
+                   XDG_CONFIG_HOME=os.path.dirname(config), WINDOW_PROBE="interact")
+        editor_runs, bare_runs = [], []
+        for _ in range(RUNS):
+            # Each run starts from the same file: the one before saved an edit into it.
+            with open(source, "rb") as f, open(os.path.join(game, "handling.cfg"), "wb") as g:
+                g.write(f.read())
+            subprocess.run(["sync"], check=True)
+            editor_runs.append(probe([window], env, resources))
+            size = [str(editor_runs[-1]["width"]), str(editor_runs[-1]["height"])]
+            bare_runs.append(probe([bare, ids_file] + size, env, home))
+        if editor_runs[-1]["vehicles"] != len(vehicle_ids(source)):
+            print(f"window_bench: the window lists {editor_runs[-1]['vehicles']:,} vehicles of "
+                  f"{label}, the file holds {len(vehicle_ids(source)):,}", file=sys.stderr)
+            return 1
+        median = lambda runs, key: statistics.median(r[key] for r in runs)
+        rows.append((label, {
+            "first paint": (median(editor_runs, "first_paint"), median(bare_runs, "first_paint")),
+            "first selection": (median(editor_runs, "first_selection"),
+                                median(editor_runs, "later_selection")),
+            "one edit": (median(editor_runs, "edit"), None),
+            "Save after one edit": (median(editor_runs, "save"), median(editor_runs, "save_floor")),
+        }))
+
+    header = ("file", "figure", "time", "against", "ratio")
+    table = []
+    for label, figures in rows:
+        for name, (time_, floor) in figures.items():
+            table.append((label, name, show(time_), show(floor) if floor else "-",
+                          f"{time_ / floor:.2f}" if floor else "-"))
+    widths = [max(len(r[i]) for r in table + [header]) for i in range(len(header))]
+    line = lambda cells: "| " + " | ".join(c.ljust(widths[i]) if i < 2 else c.rjust(widths[i])
+                                          for i, c in enumerate(cells)) + " |"
+    print(line(header))
+    print("|" + "|".join("-" * (w + 1) + ("-" if i < 2 else ":") for i, w in enumerate(widths)) + "|")
+    for row in table:
+        print(line(row))
+    print()
+
+    timed = "; ".join(label for label, _ in rows)
+    if quick:
+        timed += " (quick: 1,000,000 vehicles not timed)"
+    for name, limit, against in (("first paint", PAINT_LIMIT, "the bare window's from process start"),
+                                 ("first selection", SELECTION_LIMIT, "a later one"),
+                                 ("Save after one edit", SAVE_LIMIT, "the safe writer's floor")):
+        worst, at = max((figures[name][0] / figures[name][1], label) for label, figures in rows)
+        print(f"- {name} within {limit:g}x {against}, on {timed}: {worst:.2f}x (worst, at {at}) "
+              f"{'(met)' if worst <= limit else '(MISSED)'}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
