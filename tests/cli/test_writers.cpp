@@ -128,10 +128,10 @@ private slots:
     }
     void ordinary_user_keeps_the_group()
     {
-        QFETCH(bool, save);
 #ifndef Q_OS_UNIX
         QSKIP("owners and groups are tested with POSIX means");
 #else
+        QFETCH(bool, save);
         if (!support::is_root())
             QSKIP("giving a file to another user needs root");
         QTemporaryDir dir;
