@@ -35,6 +35,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -532,15 +533,24 @@ private slots:
         QCOMPARE(w.centralWidget(), w.central);
         QCOMPARE(w.main_layout->contentsMargins(), QMargins(0, 0, 0, 0));
         QCOMPARE(w.main_layout->spacing(), 0);
-        QCOMPARE(w.main_layout->count(), 2);
+        QCOMPARE(w.main_layout->count(), 1);
+        QCOMPARE(w.main_layout->itemAt(0)->widget(), w.splitter);
 
-        auto *side = qobject_cast<QFrame *>(w.main_layout->itemAt(0)->widget());
+        // The side panel opens 280 wide beside the field editor; the line between them
+        // moves, and a wider window widens only the field editor.
+        QCOMPARE(w.splitter->count(), 2);
+        auto *side = qobject_cast<QFrame *>(w.splitter->widget(0));
         QVERIFY(side);
         QCOMPARE(side->objectName(), QString("SidePanel"));
-        QCOMPARE(side->minimumWidth(), 280);
-        QCOMPARE(side->maximumWidth(), 280);
-        QCOMPARE(w.main_layout->stretch(0), 0);
-        QCOMPARE(w.main_layout->stretch(1), 1);
+        QVERIFY(side->minimumWidth() < 280);
+        QVERIFY(!w.splitter->childrenCollapsible());
+        w.resize(w.minimumSizeHint().width() + 200, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.splitter->sizes().first(), 280);
+        w.resize(w.width() + 300, w.height());
+        QCoreApplication::processEvents();
+        QCOMPARE(w.splitter->sizes().first(), 280);
         QVERIFY(side->isAncestorOf(w.search_edit));
         QVERIFY(side->isAncestorOf(w.vehicle_list));
         QCOMPARE(w.search_edit->placeholderText(), QString("Search vehicle..."));
@@ -1677,7 +1687,8 @@ private slots:
         QCOMPARE(marked_rows(), QStringList{"COMET"});
         QCOMPARE(w->changes_label->text(), count_text.arg(1));
 
-        QCOMPARE(save(*w), QStringList{"OK|Saved successfully."});
+        QCOMPARE(save(*w), QStringList{texts::strict(lang, "file_saved_title") + '|' +
+                                       texts::strict(lang, "file_saved_text")});
         QCOMPARE(marked_rows(), QStringList());
         select(*w, "COMET");
         QCOMPARE(marked_fields(), QStringList());
