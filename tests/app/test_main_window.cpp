@@ -1909,6 +1909,59 @@ private slots:
         QVERIFY(!w->isVisible());
     }
 
+    void file_command_texts_follow_the_language_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("load_caption"); // written out, as a user reads it
+        QTest::newRow("en") << "en"
+                            << "Load";
+        QTest::newRow("es") << "es"
+                            << "Cargar";
+        QTest::newRow("ru") << "ru" << QString::fromUtf16(u"Загрузка");
+        QTest::newRow("jp") << "jp" << QString::fromUtf16(u"開く");
+    }
+
+    // The file commands' dialogs, messages and questions speak the window's language.
+    void file_command_texts_follow_the_language()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, load_caption);
+        auto t = [&lang](const char *key) { return texts::strict(lang, key); };
+        auto w = window_with({vehicle_line("ALPHA")});
+        w->change_lang(lang);
+        prompts::take_dialog_calls();
+        prompts::take_shown();
+
+        trigger(*w, t("action_load"));
+        trigger(*w, t("action_path"));
+        const QList<prompts::DialogCall> calls = prompts::take_dialog_calls();
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls[0].caption, load_caption);
+        QCOMPARE(calls[0].filter, t("file_filter"));
+        QCOMPARE(calls[1].caption, t("file_game_path_caption"));
+
+        QCOMPARE(save(*w), QStringList{t("file_error_title") + '|' + t("file_none_loaded")});
+
+        const QString missing = dir->filePath("gone.cfg");
+        QVERIFY(!w->open_path(missing));
+        QCOMPARE(prompts::take_shown().first().text,
+                 t("file_not_found") + '\n' + QDir::toNativeSeparators(missing));
+
+        // The question before closing with unsaved edits.
+        write_text(dir->filePath("edited.cfg"), vehicle_line("BETA") + '\n');
+        QVERIFY(w->open_path(dir->filePath("edited.cfg")));
+        QCOMPARE(w->status_label->text(), t("status_loaded").arg("edited.cfg"));
+        w->setWindowModified(true);
+        prompts::take_shown();
+        prompts::script_choice(prompts::Choice::Cancel);
+        QVERIFY(!w->close());
+        const QList<prompts::Shown> asked = prompts::take_shown();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().title, t("file_unsaved_title"));
+        QCOMPARE(asked.first().text, t("file_save_before_close").arg("edited.cfg"));
+        w->setWindowModified(false);
+    }
+
     void qt_texts_follow_the_language_data()
     {
         QTest::addColumn<QStringList>("codes");
