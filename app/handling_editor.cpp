@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSplitter>
@@ -337,8 +338,15 @@ void HandlingEditor::restore_window_state()
     // than the screen. Nothing stored, or a value that is no geometry, leaves the size the
     // layouts ask for.
     const QByteArray geometry = settings->value(GEOMETRY_KEY).toByteArray();
-    if (!geometry.isEmpty())
-        restoreGeometry(geometry);
+    if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+        // The first start: the size the layouts ask for, so that the side panel opens at
+        // its full width, as far as the screen has room (Qt alone would stop at two thirds
+        // of the screen's width and squeeze the panel).
+        QSize wanted = sizeHint();
+        if (const QScreen *shown_on = screen())
+            wanted = wanted.boundedTo(shown_on->availableSize());
+        resize(wanted);
+    }
     const QByteArray state = settings->value(SPLITTER_KEY).toByteArray();
     if (splitter && !state.isEmpty())
         splitter->restoreState(state);
