@@ -138,8 +138,6 @@ private:
     QString letters_;
 };
 
-const QString NO_VALUE_TIP = QStringLiteral("This vehicle's line has no such value.");
-
 } // namespace
 
 void HandlingEditor::build_field_groups()
@@ -328,7 +326,8 @@ void HandlingEditor::show_field(const FieldWidgets &widgets, const QString *text
     // A member the record does not have shows no value and takes no edit: storing one
     // would give the record a value its line has no token for, which no Save can write.
     widgets.editor->setEnabled(text != nullptr);
-    widgets.editor->setToolTip(text ? QString() : NO_VALUE_TIP);
+    widgets.editor->setToolTip(
+        text ? QString() : texts::strict(current_lang, QStringLiteral("field_no_value")));
     static const QString blank = QStringLiteral(" ");
     switch (widgets.kind) {
     case FieldKind::Decimal: {

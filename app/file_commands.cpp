@@ -22,19 +22,24 @@
 
 namespace {
 
-const QString ERROR_TITLE = QStringLiteral("Error");
-
-QString not_found_text(const QString &path)
+QString error_title(const QString &lang)
 {
-    return QStringLiteral("File not found:\n") + QDir::toNativeSeparators(path);
+    return texts::strict(lang, QStringLiteral("file_error_title"));
+}
+
+QString not_found_text(const QString &lang, const QString &path)
+{
+    return texts::strict(lang, QStringLiteral("file_not_found")) + u'\n' +
+           QDir::toNativeSeparators(path);
 }
 
 // A file whose reading stopped before its end says so: the vehicles after that line
 // are missing from the list, and a user who does not know might take the file for whole.
-void warn_if_stopped(QWidget *parent, const QString &text)
+void warn_if_stopped(QWidget *parent, const QString &lang, const QString &text)
 {
     if (!text.isEmpty())
-        prompts::message(parent, prompts::Kind::Warning, QStringLiteral("File read in part"), text);
+        prompts::message(parent, prompts::Kind::Warning,
+                         texts::strict(lang, QStringLiteral("file_read_in_part_title")), text);
 }
 
 bool same_bytes(const file_guard::Fingerprint &a, const file_guard::Fingerprint &b)
@@ -47,16 +52,23 @@ QString value_text(QStringView text)
     return text.isEmpty() ? QStringLiteral("\"\"") : text.toString();
 }
 
+// The one text of taken_by_merge's lines that is no value: a member the record lacks.
+QString none_text(const texts::TextMap &t)
+{
+    return t.value(QStringLiteral("recent_none"));
+}
+
 // What a merged document took in from the file on disk: every vehicle added or removed
 // and every value that is not what the window held, one a line ("BANSHEE mass: 1400 ->
 // 1444"), so that nothing comes in or goes out unsaid.
-QStringList taken_by_merge(const HandlingDocument &ours, const HandlingDocument &merged)
+QStringList taken_by_merge(const HandlingDocument &ours, const HandlingDocument &merged,
+                           const texts::TextMap &t)
 {
     QStringList lines;
     for (const VehicleRecord &record : merged.cars) {
         const VehicleRecord *before = ours.cars.find(record.id);
         if (!before) {
-            lines << QStringLiteral("%1: added").arg(record.id);
+            lines << t.value(QStringLiteral("merge_added")).arg(record.id);
             continue;
         }
         if (*before == record)
@@ -65,13 +77,13 @@ QStringList taken_by_merge(const HandlingDocument &ours, const HandlingDocument 
             const std::optional<QStringView> old = before->value(key);
             if (!old || *old != text)
                 lines << QStringLiteral("%1 %2: %3 -> %4")
-                             .arg(record.id, key, old ? value_text(*old) : QStringLiteral("(none)"),
+                             .arg(record.id, key, old ? value_text(*old) : none_text(t),
                                   value_text(text));
         }
         for (const auto &[key, text] : before->fields()) {
             if (!record.has(key))
-                lines
-                    << QStringLiteral("%1 %2: %3 -> (none)").arg(record.id, key, value_text(text));
+                lines << QStringLiteral("%1 %2: %3 -> %4")
+                             .arg(record.id, key, value_text(text), none_text(t));
         }
         // Tokens that no field names, by their place in the line.
         const qsizetype count = std::max(record.part_count(), before->part_count());
@@ -81,15 +93,14 @@ QStringList taken_by_merge(const HandlingDocument &ours, const HandlingDocument 
             const QStringView now = i < record.part_count() ? record.part(i) : QStringView();
             const QStringView was = i < before->part_count() ? before->part(i) : QStringView();
             if (now != was)
-                lines << QStringLiteral("%1 token %2: %3 -> %4")
-                             .arg(record.id)
-                             .arg(i)
-                             .arg(value_text(was), value_text(now));
+                lines << QStringLiteral("%1 %2: %3 -> %4")
+                             .arg(record.id, t.value(QStringLiteral("merge_token")).arg(i),
+                                  value_text(was), value_text(now));
         }
     }
     for (const VehicleRecord &record : ours.cars) {
         if (!merged.cars.find(record.id))
-            lines << QStringLiteral("%1: removed").arg(record.id);
+            lines << t.value(QStringLiteral("merge_removed")).arg(record.id);
     }
     return lines;
 }
@@ -101,55 +112,71 @@ void HandlingEditor::load_file()
     // The document about to be replaced may hold the user's only copy of an edit.
     if (!settle_unsaved_edits(QStringLiteral("file_save_before_load")))
         return;
-    const QString path = prompts::open_file(this, QStringLiteral("Load"), QString(),
-                                            QStringLiteral("Handling (*.cfg *.txt)"));
+    const QString path =
+        prompts::open_file(this, texts::strict(current_lang, QStringLiteral("file_load_caption")),
+                           QString(), texts::strict(current_lang, QStringLiteral("file_filter")));
     if (path.isEmpty())
         return;
+    open_path(path);
+}
 
+bool HandlingEditor::open_path(const QString &given)
+{
+    // Absolute, so that the Save target and the Recent Files entry stay the same file
+    // whatever the working folder becomes.
+    const QString path = QFileInfo(given).absoluteFilePath();
     // A file that could not be read must not replace the document or become the Save
     // target: a later Save would write an empty document over it.
     ReadReport report;
     HandlingDocument document = HandlingParser::parse_file(path, &report);
     if (report.status == ReadReport::Status::Unreadable) {
-        prompts::message(this, prompts::Kind::Critical, ERROR_TITLE,
-                         QStringLiteral("Could not read the file:\n") + report.error);
-        return;
+        prompts::message(this, prompts::Kind::Critical, error_title(current_lang),
+                         texts::strict(current_lang, QStringLiteral("file_unreadable")) + u'\n' +
+                             report.error);
+        return false;
     }
     if (report.status == ReadReport::Status::Missing) {
-        // Removed between the dialog and the read.
-        prompts::message(this, prompts::Kind::Critical, ERROR_TITLE, not_found_text(path));
-        return;
+        // Removed between the dialog and the read, or a name given that is not there.
+        prompts::message(this, prompts::Kind::Critical, error_title(current_lang),
+                         not_found_text(current_lang, path));
+        return false;
     }
 
     take_document(std::make_shared<HandlingDocument>(std::move(document)), path);
     remember_disk_state(report.fingerprint);
-    status_label->setText(QStringLiteral("Loaded: ") + QFileInfo(path).fileName());
-    warn_if_stopped(this, stop_text(*data, report));
+    remember_recent(path);
+    status_label->setText(texts::strict(current_lang, QStringLiteral("status_loaded"))
+                              .arg(QFileInfo(path).fileName()));
+    warn_if_stopped(this, current_lang, stop_text(*data, report, current_lang));
+    return true;
 }
 
 void HandlingEditor::select_game_path()
 {
     if (!settle_unsaved_edits(QStringLiteral("file_save_before_game_path")))
         return;
-    const QString folder = prompts::existing_folder(this, QStringLiteral("Select Velmoria Folder"));
+    const QString folder = prompts::existing_folder(
+        this, texts::strict(current_lang, QStringLiteral("file_game_path_caption")));
     if (folder.isEmpty())
         return;
 
     const QString handling_path = game_handling_file(folder);
     if (!QFileInfo::exists(handling_path)) {
-        prompts::message(this, prompts::Kind::Critical, ERROR_TITLE, not_found_text(handling_path));
+        prompts::message(this, prompts::Kind::Critical, error_title(current_lang),
+                         not_found_text(current_lang, handling_path));
         return;
     }
 
     ReadReport report;
     HandlingDocument document = HandlingParser::parse_file(handling_path, &report);
     if (report.status == ReadReport::Status::Missing) {
-        prompts::message(this, prompts::Kind::Critical, ERROR_TITLE, not_found_text(handling_path));
+        prompts::message(this, prompts::Kind::Critical, error_title(current_lang),
+                         not_found_text(current_lang, handling_path));
         return;
     }
     if (report.status == ReadReport::Status::Unreadable || document.cars.isEmpty()) {
-        prompts::message(this, prompts::Kind::Warning, ERROR_TITLE,
-                         QStringLiteral("File is empty or corrupt."));
+        prompts::message(this, prompts::Kind::Warning, error_title(current_lang),
+                         texts::strict(current_lang, QStringLiteral("file_empty_or_corrupt")));
         return;
     }
 
@@ -159,8 +186,9 @@ void HandlingEditor::select_game_path()
     }
     take_document(std::make_shared<HandlingDocument>(std::move(document)), handling_path);
     remember_disk_state(report.fingerprint);
-    status_label->setText(QStringLiteral("Loaded: ") + QFileInfo(handling_path).fileName());
-    warn_if_stopped(this, stop_text(*data, report));
+    status_label->setText(texts::strict(current_lang, QStringLiteral("status_loaded"))
+                              .arg(QFileInfo(handling_path).fileName()));
+    warn_if_stopped(this, current_lang, stop_text(*data, report, current_lang));
 }
 
 void HandlingEditor::take_document(std::shared_ptr<HandlingDocument> document, const QString &path)
@@ -194,10 +222,9 @@ void HandlingEditor::take_document(std::shared_ptr<HandlingDocument> document, c
     // reader keeps the last: a Save would settle the conflict without the user seeing it.
     const QList<qsizetype> markers = handling_merge::conflict_marker_lines(data->raw_lines);
     if (!markers.isEmpty()) {
-        prompts::message(this, prompts::Kind::Warning, QStringLiteral("Unresolved merge conflict"),
-                         QStringLiteral("Line %1 holds a merge conflict marker (%2 in all). Each "
-                                        "vehicle between the markers shows the values of its "
-                                        "last line; resolve the conflict before you save.")
+        prompts::message(this, prompts::Kind::Warning,
+                         texts::strict(current_lang, QStringLiteral("file_conflict_title")),
+                         texts::strict(current_lang, QStringLiteral("file_conflict_text"))
                              .arg(markers.front() + 1)
                              .arg(markers.size()));
     }
@@ -205,9 +232,11 @@ void HandlingEditor::take_document(std::shared_ptr<HandlingDocument> document, c
 
 void HandlingEditor::closeEvent(QCloseEvent *event)
 {
-    if (settle_unsaved_edits(QStringLiteral("file_save_before_close")))
+    if (settle_unsaved_edits(QStringLiteral("file_save_before_close"))) {
+        // Where the window was left is where the next start opens it.
+        save_window_state();
         event->accept();
-    else
+    } else
         event->ignore();
 }
 
@@ -234,8 +263,8 @@ bool HandlingEditor::settle_unsaved_edits(const QString &question_key)
 bool HandlingEditor::save_current_file()
 {
     if (!current_filepath || !data) {
-        prompts::message(this, prompts::Kind::Warning, ERROR_TITLE,
-                         QStringLiteral("No file loaded."));
+        prompts::message(this, prompts::Kind::Warning, error_title(current_lang),
+                         texts::strict(current_lang, QStringLiteral("file_none_loaded")));
         return false;
     }
     const QString path = *current_filepath;
@@ -300,23 +329,25 @@ bool HandlingEditor::merge_and_save()
     QString busy;
     const std::unique_ptr<file_guard::WriteLock> lock = file_guard::lock_for_writing(path, &busy);
     if (!lock) {
-        prompts::message(this, prompts::Kind::Critical, ERROR_TITLE,
-                         QStringLiteral("Save failed:\n") + busy);
+        prompts::message(this, prompts::Kind::Critical, error_title(current_lang),
+                         texts::strict(current_lang, QStringLiteral("file_save_failed")) + u'\n' +
+                             busy);
         return false;
     }
     ReadResult theirs = HandlingParser::read(path);
     QString unusable;
     if (theirs.report.status == ReadReport::Status::Missing)
-        unusable = not_found_text(path);
+        unusable = not_found_text(current_lang, path);
     else if (theirs.report.status == ReadReport::Status::Unreadable)
-        unusable = QStringLiteral("Could not read the file:\n") + theirs.report.error;
+        unusable = texts::strict(current_lang, QStringLiteral("file_unreadable")) + u'\n' +
+                   theirs.report.error;
     else if (theirs.report.stopped_at_line >= 0)
         // Its vehicles after that line would look removed to the merge.
-        unusable = stop_text(theirs.document, theirs.report);
+        unusable = stop_text(theirs.document, theirs.report, current_lang);
     if (!unusable.isEmpty()) {
-        prompts::message(this, prompts::Kind::Critical, ERROR_TITLE,
-                         QStringLiteral("Save failed: the file on disk cannot be merged.\n") +
-                             unusable);
+        prompts::message(this, prompts::Kind::Critical, error_title(current_lang),
+                         texts::strict(current_lang, QStringLiteral("file_merge_unusable")) +
+                             u'\n' + unusable);
         return false;
     }
 
@@ -329,8 +360,9 @@ bool HandlingEditor::merge_and_save()
             continue;
         QByteArray bytes;
         if (const Outcome made = HandlingParser::file_bytes(*from, &bytes); !made) {
-            prompts::message(this, prompts::Kind::Critical, ERROR_TITLE,
-                             QStringLiteral("Save failed:\n") + made.error());
+            prompts::message(this, prompts::Kind::Critical, error_title(current_lang),
+                             texts::strict(current_lang, QStringLiteral("file_save_failed")) +
+                                 u'\n' + made.error());
             return false;
         }
         *to = HandlingParser::read_bytes(bytes).document;
@@ -347,7 +379,8 @@ bool HandlingEditor::merge_and_save()
         return false;
     }
 
-    const QStringList taken = taken_by_merge(ours, merged.document);
+    const QStringList taken =
+        taken_by_merge(ours, merged.document, texts::language_or_english(current_lang));
     take_merged_document(std::move(merged.document));
     // The window now holds the other program's file with the edits on top: that file is
     // the base from here on, also when the write below fails.
@@ -375,8 +408,9 @@ void HandlingEditor::take_merged_document(HandlingDocument merged)
 bool HandlingEditor::finish_save(const save_sequence::SaveResult &result, const QString &taken)
 {
     if (!result) {
-        prompts::message(this, prompts::Kind::Critical, ERROR_TITLE,
-                         QStringLiteral("Save failed:\n") + result.description());
+        prompts::message(this, prompts::Kind::Critical, error_title(current_lang),
+                         texts::strict(current_lang, QStringLiteral("file_save_failed")) + u'\n' +
+                             result.description());
         return false;
     }
     // What was written is the base of the next merge, of Restore Default and of the marks,
@@ -389,8 +423,9 @@ bool HandlingEditor::finish_save(const save_sequence::SaveResult &result, const 
     setWindowModified(false);
     refresh_marks();
     status_label->setText(texts::strict(current_lang, QStringLiteral("status_saved")));
-    prompts::message(this, prompts::Kind::Information, QStringLiteral("OK"),
-                     QStringLiteral("Saved successfully.") +
+    prompts::message(this, prompts::Kind::Information,
+                     texts::strict(current_lang, QStringLiteral("file_saved_title")),
+                     texts::strict(current_lang, QStringLiteral("file_saved_text")) +
                          (taken.isEmpty() ? QString() : QStringLiteral("\n\n") + taken));
     return true;
 }

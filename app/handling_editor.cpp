@@ -16,8 +16,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -83,6 +85,20 @@ private:
     QElapsedTimer typed_timer_;
 };
 
+const int SIDE_PANEL_WIDTH = 280;
+const int SIDE_PANEL_MINIMUM = 180;
+
+// The side panel asks for its opening width; the splitter gives it that at the first
+// showing and leaves it to the user from then on.
+class SidePanel : public QFrame {
+public:
+    using QFrame::QFrame;
+    QSize sizeHint() const override { return {SIDE_PANEL_WIDTH, QFrame::sizeHint().height()}; }
+};
+
+const QString GEOMETRY_KEY = QStringLiteral("window/geometry");
+const QString SPLITTER_KEY = QStringLiteral("window/splitter");
+
 } // namespace
 
 HandlingEditor::HandlingEditor()
@@ -108,7 +124,7 @@ HandlingEditor::HandlingEditor()
         data = document;
         original_data = std::make_shared<const HandlingDocument>(*data);
         populate_list();
-        stopped = stop_text(*data, report);
+        stopped = stop_text(*data, report, current_lang);
     }
 
     // The game folder chosen in an earlier run. A file that is there but cannot be read
@@ -125,11 +141,12 @@ HandlingEditor::HandlingEditor()
                 populate_list();
                 current_filepath = game_file;
                 remember_disk_state(report.fingerprint);
-                stopped = stop_text(*data, report);
+                stopped = stop_text(*data, report, current_lang);
             }
         }
     }
 
+    restore_window_state();
     update_window_title();
     // Start-up shows no message box: a file read only in part says so in the status text.
     if (!stopped.isEmpty())
@@ -151,10 +168,17 @@ void HandlingEditor::setup_ui()
     main_layout->setContentsMargins(0, 0, 0, 0);
     main_layout->setSpacing(0);
 
+    // The side panel and the field editor share the width; the user moves the line between
+    // them, and the window keeps where it was left (save_window_state).
+    splitter = new QSplitter(Qt::Horizontal, central);
+    splitter->setObjectName(QStringLiteral("MainSplitter"));
+    splitter->setChildrenCollapsible(false);
+    main_layout->addWidget(splitter);
+
     // Side panel: search box above the vehicle list.
-    auto *side_panel = new QFrame(central);
+    auto *side_panel = new SidePanel(splitter);
     side_panel->setObjectName(QStringLiteral("SidePanel"));
-    side_panel->setFixedWidth(280);
+    side_panel->setMinimumWidth(SIDE_PANEL_MINIMUM);
     auto *side_layout = new QVBoxLayout(side_panel);
     search_edit = new QLineEdit(side_panel);
     search_edit->setPlaceholderText(texts::strict(current_lang, QStringLiteral("search")));
@@ -165,12 +189,18 @@ void HandlingEditor::setup_ui()
     // keystroke, which cost a text layout per vehicle (tens of ms at 10,000 vehicles).
     vehicle_list->setUniformItemSizes(true);
     side_layout->addWidget(vehicle_list);
-    main_layout->addWidget(side_panel, 0);
+    splitter->addWidget(side_panel);
 
     // Right panel: picture and title row above the scrolling field groups.
-    auto *right_panel = new QWidget(central);
+    auto *right_panel = new QWidget(splitter);
     auto *right_layout = new QVBoxLayout(right_panel);
-    main_layout->addWidget(right_panel, 1);
+    splitter->addWidget(right_panel);
+    // A wider window widens the field editor; the list keeps its width.
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    // Sizes below what the window gives: the panel keeps its width and the editor, the one
+    // that stretches, takes the rest.
+    splitter->setSizes({SIDE_PANEL_WIDTH, 1});
 
     auto *header_layout = new QHBoxLayout();
     right_layout->addLayout(header_layout);
@@ -266,7 +296,8 @@ std::shared_ptr<HandlingDocument> HandlingEditor::read_document(const QString &p
     return document;
 }
 
-QString HandlingEditor::stop_text(const HandlingDocument &document, const ReadReport &report)
+QString HandlingEditor::stop_text(const HandlingDocument &document, const ReadReport &report,
+                                  const QString &lang)
 {
     if (report.stopped_at_line < 0)
         return QString();
@@ -276,9 +307,8 @@ QString HandlingEditor::stop_text(const HandlingDocument &document, const ReadRe
         if (!text.isEmpty() && !handling_text::is_comment_char(text.front()))
             ++later;
     }
-    return QStringLiteral(
-               "Reading stopped at line %1: that vehicle line ends before its steering lock. "
-               "%2 later lines were not read as vehicles.")
+    return texts::language_or_english(lang)
+        .value(QStringLiteral("file_read_in_part_text"))
         .arg(report.stopped_at_line + 1)
         .arg(later);
 }
@@ -287,4 +317,45 @@ QString HandlingEditor::game_handling_file(const QString &folder)
 {
     return QDir(QDir(folder).filePath(QStringLiteral("data")))
         .filePath(QStringLiteral("handling.cfg"));
+}
+
+void HandlingEditor::save_window_state()
+{
+    if (!settings)
+        return;
+    settings->setValue(GEOMETRY_KEY, saveGeometry());
+    if (splitter)
+        settings->setValue(SPLITTER_KEY, splitter->saveState());
+    settings->sync();
+}
+
+void HandlingEditor::restore_window_state()
+{
+    if (!settings)
+        return;
+    // Qt's own form of the geometry: on restore it moves a window that would be off every
+    // screen (a monitor unplugged since) back onto the nearest one, and shrinks one larger
+    // than the screen. Nothing stored, or a value that is no geometry, leaves the size the
+    // layouts ask for.
+    const QByteArray geometry = settings->value(GEOMETRY_KEY).toByteArray();
+    if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+        // The first start: the size the layouts ask for, so that the side panel opens at
+        // its full width, as far as the screen has room (Qt alone would stop at two thirds
+        // of the screen's width and squeeze the panel).
+        QSize wanted = sizeHint();
+        if (const QScreen *shown_on = screen())
+            wanted = wanted.boundedTo(shown_on->availableSize());
+        resize(wanted);
+    }
+    const QByteArray state = settings->value(SPLITTER_KEY).toByteArray();
+    if (splitter && !state.isEmpty())
+        splitter->restoreState(state);
+}
+
+void HandlingEditor::focus_search()
+{
+    if (!search_edit)
+        return;
+    search_edit->setFocus(Qt::ShortcutFocusReason);
+    search_edit->selectAll();
 }

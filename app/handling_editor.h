@@ -24,9 +24,11 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QMenu;
 class QPushButton;
 class QScrollArea;
 class QSettings;
+class QSplitter;
 class QTimer;
 class QUndoStack;
 class QVBoxLayout;
@@ -134,6 +136,32 @@ public:
     // The file name of the current document, or empty when there is none.
     QString document_name() const;
 
+    // ---- a file given at start, Recent Files, the window's place and size ----
+    // Opens a file as Load File does once its dialog has answered (app/file_commands.cpp):
+    // true when it became the document and the Save target; otherwise the user has been
+    // told why and the window keeps what it had. A file given on the command line and a
+    // Recent Files entry come here too.
+    bool open_path(const QString &path);
+    // The files opened last, the most recent first, as stored (app/menu_bar.cpp).
+    QStringList recent_files() const;
+    // A Recent Files entry: asks about unsaved edits as Load File does; a file that is no
+    // longer there leaves the list with a message.
+    void open_recent(const QString &path);
+    void clear_recent_files();
+    // A file opened goes to the top of Recent Files; the list keeps RECENT_LIMIT files.
+    void remember_recent(const QString &path);
+    void store_recent_files(const QStringList &paths);
+    void fill_recent_menu();
+    static constexpr int RECENT_LIMIT = 5;
+    // Puts the focus in the search box with its text selected (Ctrl+F).
+    void focus_search();
+    // The window's size, place and splitter, kept in the settings store
+    // (app/handling_editor.cpp); a place off every screen comes back onto one.
+    void save_window_state();
+    void restore_window_state();
+    QSplitter *splitter = nullptr; // between the side panel and the field editor
+    QMenu *recent_menu = nullptr;  // File > Recent Files, made anew with the menu bar
+
     // ---- export command: app/export_command.cpp ----
     void export_as(const QString &format);
     Outcome export_txt(const QString &path);
@@ -240,7 +268,8 @@ private:
     static std::shared_ptr<HandlingDocument> read_document(const QString &path,
                                                            ReadReport *report = nullptr);
     // What a read that stopped before the end of its file left out, or empty.
-    static QString stop_text(const HandlingDocument &document, const ReadReport &report);
+    static QString stop_text(const HandlingDocument &document, const ReadReport &report,
+                             const QString &lang);
     // The game's handling file inside a game folder: FOLDER/data/handling.cfg.
     static QString game_handling_file(const QString &folder);
 

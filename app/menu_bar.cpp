@@ -1,5 +1,6 @@
 #include "app/handling_editor.h"
 
+#include "app/prompts.h"
 #include "app/resource_paths.h"
 #include "handling/vehicle_categories.h"
 #include "tools/about_dialog.h"
@@ -11,6 +12,8 @@
 #include "ui/translations.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -74,6 +77,8 @@ void remove_menus(QMenuBar *bar)
     }
 }
 
+const QString RECENT_KEY = QStringLiteral("recent_files");
+
 } // namespace
 
 void HandlingEditor::setup_menubar()
@@ -87,6 +92,11 @@ void HandlingEditor::setup_menubar()
     QMenu *file_menu = bar->addMenu(text("menu_file"));
     QAction *load = add_entry(file_menu, text("action_load"), this, [this] { load_file(); });
     load->setShortcut(QKeySequence::Open);
+    recent_menu = file_menu->addMenu(text("action_recent"));
+    // Made again each time it opens, so that it shows what the other windows of the
+    // program stored meanwhile.
+    connect(recent_menu, &QMenu::aboutToShow, this, &HandlingEditor::fill_recent_menu);
+    fill_recent_menu();
     QAction *save =
         add_entry(file_menu, text("action_save"), this, [this] { save_current_file(); });
     save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
@@ -113,6 +123,9 @@ void HandlingEditor::setup_menubar()
     redo_action->setShortcuts(
         {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
     update_history_actions();
+    edit_menu->addSeparator();
+    QAction *find = add_entry(edit_menu, text("action_find"), this, [this] { focus_search(); });
+    find->setShortcut(QKeySequence::Find);
 
     QMenu *filter_menu = bar->addMenu(text("menu_filters"));
     for (const QString &key : filter_keys()) {
@@ -129,8 +142,83 @@ void HandlingEditor::setup_menubar()
               [this] { open_settings_dialog(); });
 
     QMenu *help_menu = bar->addMenu(text("menu_help"));
-    add_entry(help_menu, text("guide"), this, [this] { open_guide(); });
+    QAction *guide = add_entry(help_menu, text("guide"), this, [this] { open_guide(); });
+    guide->setShortcut(QKeySequence::HelpContents);
     add_entry(help_menu, text("about"), this, [this] { open_about(); });
+}
+
+QStringList HandlingEditor::recent_files() const
+{
+    if (!settings)
+        return {};
+    return settings->value(RECENT_KEY).toStringList().mid(0, RECENT_LIMIT);
+}
+
+void HandlingEditor::store_recent_files(const QStringList &paths)
+{
+    if (!settings)
+        return;
+    if (paths.isEmpty())
+        settings->remove(RECENT_KEY);
+    else
+        settings->setValue(RECENT_KEY, paths.mid(0, RECENT_LIMIT));
+    settings->sync();
+}
+
+void HandlingEditor::remember_recent(const QString &path)
+{
+    QStringList paths = recent_files();
+    // The same file under another spelling (a link, "..", another case on Windows) is one
+    // entry.
+    paths.removeIf([&path](const QString &other) { return QFileInfo(other) == QFileInfo(path); });
+    paths.prepend(path);
+    store_recent_files(paths);
+}
+
+void HandlingEditor::clear_recent_files()
+{
+    store_recent_files({});
+}
+
+void HandlingEditor::open_recent(const QString &path)
+{
+    if (!QFileInfo::exists(path)) {
+        QStringList paths = recent_files();
+        paths.removeAll(path);
+        store_recent_files(paths);
+        prompts::message(this, prompts::Kind::Warning,
+                         texts::strict(current_lang, QStringLiteral("action_recent")),
+                         texts::strict(current_lang, QStringLiteral("recent_missing"))
+                             .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    if (!settle_unsaved_edits(QStringLiteral("file_save_before_load")))
+        return;
+    open_path(path);
+}
+
+void HandlingEditor::fill_recent_menu()
+{
+    if (!recent_menu)
+        return;
+    const texts::TextMap &t = texts::language_or_english(current_lang);
+    recent_menu->clear();
+    const QStringList paths = recent_files();
+    int number = 0;
+    for (const QString &path : paths) {
+        ++number;
+        // The number is the entry's key in the open menu; a "&" of the path stays a "&".
+        const QString label = QStringLiteral("&%1 %2").arg(number).arg(
+            texts::widget_text(QDir::toNativeSeparators(path)));
+        add_entry(recent_menu, label, this, [this, path] { open_recent(path); });
+    }
+    if (paths.isEmpty()) {
+        recent_menu->addAction(t.value(QStringLiteral("recent_none")))->setEnabled(false);
+        return;
+    }
+    recent_menu->addSeparator();
+    add_entry(recent_menu, t.value(QStringLiteral("recent_clear")), this,
+              [this] { clear_recent_files(); });
 }
 
 std::unique_ptr<SettingsDialog> HandlingEditor::make_settings_dialog()

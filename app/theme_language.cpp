@@ -99,6 +99,9 @@ void HandlingEditor::change_lang(const QString &code)
     for (const auto &[key, widgets] : field_widgets) {
         if (widgets.label)
             widgets.label->setText(texts::key_or(language, key, key));
+        // A field the shown vehicle's line has no value for says so in the new language.
+        if (widgets.editor && !widgets.editor->toolTip().isEmpty())
+            widgets.editor->setToolTip(language.value(QStringLiteral("field_no_value")));
     }
     name_widgets();
     retext_history();
@@ -137,7 +140,7 @@ void HandlingEditor::name_widgets()
     if (reset_btn)
         reset_btn->setAccessibleName(language.value(QStringLiteral("action_reset")));
     if (vehicle_list)
-        vehicle_list->setAccessibleName(QStringLiteral("Vehicles"));
+        vehicle_list->setAccessibleName(language.value(QStringLiteral("a11y_vehicles")));
     // A field is named by its own label, not by the group around it, which is what a
     // screen reader would say otherwise.
     for (const auto &[key, widgets] : field_widgets) {

@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(fields, w->field_widgets.size());
 
         QCOMPARE(name_of(w->search_edit), shown.value("search"));
-        QCOMPARE(name_of(w->vehicle_list), QStringLiteral("Vehicles"));
+        QCOMPARE(name_of(w->vehicle_list), shown.value("a11y_vehicles"));
         QCOMPARE(name_of(w->reset_btn), shown.value("action_reset"));
         verify_every_control_named(w.get());
     }

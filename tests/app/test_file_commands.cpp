@@ -956,15 +956,17 @@ private slots:
             return out;
         };
         QCOMPARE(entries(menus[0]),
-                 (QStringList{t("action_load"), t("action_save"), t("action_path"),
-                              t("action_export"), QStringLiteral("---"), t("action_exit")}));
-        QAction *export_entry = menus[0]->menu()->actions()[3];
+                 (QStringList{t("action_load"), t("action_recent"), t("action_save"),
+                              t("action_path"), t("action_export"), QStringLiteral("---"),
+                              t("action_exit")}));
+        QAction *export_entry = menus[0]->menu()->actions()[4];
         QVERIFY(export_entry->menu());
         QCOMPARE(entries(export_entry), (QStringList{"CFG", "TXT", "HTML", "JSON", "PDF"}));
         // Nothing to undo or redo yet.
         QCOMPARE(entries(menus[1]),
                  (QStringList{t("action_undo"), QStringLiteral("<checkable or disabled>"),
-                              t("action_redo"), QStringLiteral("<checkable or disabled>")}));
+                              t("action_redo"), QStringLiteral("<checkable or disabled>"),
+                              QStringLiteral("---"), t("action_find")}));
         QCOMPARE(entries(menus[2]),
                  (QStringList{t("filter_all"), t("filter_sports"), t("filter_offroad"),
                               t("filter_lowrider"), t("filter_bikes"), t("filter_boats"),
@@ -972,7 +974,7 @@ private slots:
         QCOMPARE(entries(menus[3]), (QStringList{t("tool_calc"), t("tool_comp")}));
         QCOMPARE(entries(menus[4]), QStringList{t("action_open_settings")});
         QCOMPARE(entries(menus[5]), (QStringList{t("guide"), t("about")}));
-        QCOMPARE(menus[0]->menu()->actions()[1]->shortcut(),
+        QCOMPARE(menus[0]->menu()->actions()[2]->shortcut(),
                  QKeySequence(QStringLiteral("Ctrl+S")));
         if (texts_of == QStringLiteral("es")) {
             QCOMPARE(titles[4], QStringLiteral("Configuracion"));
@@ -1040,7 +1042,8 @@ private slots:
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         QTest::keyClick(w.get(), Qt::Key_S, Qt::ControlModifier);
-        QCOMPARE(shown_messages(), QStringList{QStringLiteral("warning|Error|No file loaded.")});
+        QCOMPARE(shown_messages(),
+                 QStringList{QStringLiteral("warning|Error|No hay ningun archivo cargado.")});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(w->menuBar()->findChildren<QMenu *>(Qt::FindDirectChildrenOnly).size(), 6);
     }

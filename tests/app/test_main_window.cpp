@@ -35,6 +35,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -536,15 +537,24 @@ private slots:
         QCOMPARE(w.centralWidget(), w.central);
         QCOMPARE(w.main_layout->contentsMargins(), QMargins(0, 0, 0, 0));
         QCOMPARE(w.main_layout->spacing(), 0);
-        QCOMPARE(w.main_layout->count(), 2);
+        QCOMPARE(w.main_layout->count(), 1);
+        QCOMPARE(w.main_layout->itemAt(0)->widget(), w.splitter);
 
-        auto *side = qobject_cast<QFrame *>(w.main_layout->itemAt(0)->widget());
+        // The side panel opens 280 wide beside the field editor; the line between them
+        // moves, and a wider window widens only the field editor.
+        QCOMPARE(w.splitter->count(), 2);
+        auto *side = qobject_cast<QFrame *>(w.splitter->widget(0));
         QVERIFY(side);
         QCOMPARE(side->objectName(), QString("SidePanel"));
-        QCOMPARE(side->minimumWidth(), 280);
-        QCOMPARE(side->maximumWidth(), 280);
-        QCOMPARE(w.main_layout->stretch(0), 0);
-        QCOMPARE(w.main_layout->stretch(1), 1);
+        QVERIFY(side->minimumWidth() < 280);
+        QVERIFY(!w.splitter->childrenCollapsible());
+        w.resize(w.minimumSizeHint().width() + 200, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.splitter->sizes().first(), 280);
+        w.resize(w.width() + 300, w.height());
+        QCoreApplication::processEvents();
+        QCOMPARE(w.splitter->sizes().first(), 280);
         QVERIFY(side->isAncestorOf(w.search_edit));
         QVERIFY(side->isAncestorOf(w.vehicle_list));
         QCOMPARE(w.search_edit->placeholderText(), QString("Search vehicle..."));
@@ -1681,7 +1691,8 @@ private slots:
         QCOMPARE(marked_rows(), QStringList{"COMET"});
         QCOMPARE(w->changes_label->text(), count_text.arg(1));
 
-        QCOMPARE(save(*w), QStringList{"OK|Saved successfully."});
+        QCOMPARE(save(*w), QStringList{texts::strict(lang, "file_saved_title") + '|' +
+                                       texts::strict(lang, "file_saved_text")});
         QCOMPARE(marked_rows(), QStringList());
         select(*w, "COMET");
         QCOMPARE(marked_fields(), QStringList());
@@ -1900,6 +1911,59 @@ private slots:
         QVERIFY(w->isVisible());
         QTest::keyClick(w.get(), Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(!w->isVisible());
+    }
+
+    void file_command_texts_follow_the_language_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("load_caption"); // written out, as a user reads it
+        QTest::newRow("en") << "en"
+                            << "Load";
+        QTest::newRow("es") << "es"
+                            << "Cargar";
+        QTest::newRow("ru") << "ru" << QString::fromUtf16(u"Загрузка");
+        QTest::newRow("jp") << "jp" << QString::fromUtf16(u"開く");
+    }
+
+    // The file commands' dialogs, messages and questions speak the window's language.
+    void file_command_texts_follow_the_language()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, load_caption);
+        auto t = [&lang](const char *key) { return texts::strict(lang, key); };
+        auto w = window_with({vehicle_line("ALPHA")});
+        w->change_lang(lang);
+        prompts::take_dialog_calls();
+        prompts::take_shown();
+
+        trigger(*w, t("action_load"));
+        trigger(*w, t("action_path"));
+        const QList<prompts::DialogCall> calls = prompts::take_dialog_calls();
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls[0].caption, load_caption);
+        QCOMPARE(calls[0].filter, t("file_filter"));
+        QCOMPARE(calls[1].caption, t("file_game_path_caption"));
+
+        QCOMPARE(save(*w), QStringList{t("file_error_title") + '|' + t("file_none_loaded")});
+
+        const QString missing = dir->filePath("gone.cfg");
+        QVERIFY(!w->open_path(missing));
+        QCOMPARE(prompts::take_shown().first().text,
+                 t("file_not_found") + '\n' + QDir::toNativeSeparators(missing));
+
+        // The question before closing with unsaved edits.
+        write_text(dir->filePath("edited.cfg"), vehicle_line("BETA") + '\n');
+        QVERIFY(w->open_path(dir->filePath("edited.cfg")));
+        QCOMPARE(w->status_label->text(), t("status_loaded").arg("edited.cfg"));
+        w->setWindowModified(true);
+        prompts::take_shown();
+        prompts::script_choice(prompts::Choice::Cancel);
+        QVERIFY(!w->close());
+        const QList<prompts::Shown> asked = prompts::take_shown();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().title, t("file_unsaved_title"));
+        QCOMPARE(asked.first().text, t("file_save_before_close").arg("edited.cfg"));
+        w->setWindowModified(false);
     }
 
     void qt_texts_follow_the_language_data()

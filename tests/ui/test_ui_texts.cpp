@@ -124,6 +124,36 @@ const QList<std::pair<QString, QString>> ENGLISH = {
     {"action_redo", "Redo"},
     {"status_unsaved", "Unsaved vehicles: %1"},
     {"mark_changed", "changed"},
+    {"a11y_vehicles", "Vehicles"},
+    {"action_recent", "Recent Files"},
+    {"recent_none", "(none)"},
+    {"recent_clear", "Clear List"},
+    {"recent_missing", "%1 no longer exists; it was removed from Recent Files."},
+    {"action_find", "Find Vehicle"},
+    {"file_load_caption", "Load"},
+    {"file_filter", "Handling (*.cfg *.txt)"},
+    {"file_game_path_caption", "Select Velmoria Folder"},
+    {"file_error_title", "Error"},
+    {"file_not_found", "File not found:"},
+    {"file_unreadable", "Could not read the file:"},
+    {"file_empty_or_corrupt", "File is empty or corrupt."},
+    {"file_none_loaded", "No file loaded."},
+    {"file_save_failed", "Save failed:"},
+    {"file_merge_unusable", "Save failed: the file on disk cannot be merged."},
+    {"file_saved_title", "OK"},
+    {"file_saved_text", "Saved successfully."},
+    {"status_loaded", "Loaded: %1"},
+    {"file_read_in_part_title", "File read in part"},
+    {"file_read_in_part_text", "Reading stopped at line %1: that vehicle line ends before its "
+                               "steering lock. %2 later lines were not read as vehicles."},
+    {"file_conflict_title", "Unresolved merge conflict"},
+    {"file_conflict_text",
+     "Line %1 holds a merge conflict marker (%2 in all). Each vehicle between the markers shows "
+     "the values of its last line; resolve the conflict before you save."},
+    {"merge_added", "%1: added"},
+    {"merge_removed", "%1: removed"},
+    {"merge_token", "token %1"},
+    {"field_no_value", "This vehicle's line has no such value."},
 };
 
 QString text(const char *lang, const char *key)
@@ -141,14 +171,14 @@ void TestUiTexts::every_language_has_every_key_in_order()
     QStringList expected_keys;
     for (const auto &[key, english] : ENGLISH)
         expected_keys.append(key);
-    QCOMPARE(expected_keys.size(), 91);
+    QCOMPARE(expected_keys.size(), 118);
     QCOMPARE(texts::keys(), expected_keys);
 
     const QSet<QString> key_set(expected_keys.cbegin(), expected_keys.cend());
     for (const QString &lang : texts::language_codes()) {
         QVERIFY2(TRANSLATIONS.contains(lang), qPrintable(lang));
         const texts::TextMap &language = TRANSLATIONS[lang];
-        QCOMPARE(language.size(), 91);
+        QCOMPARE(language.size(), 118);
         const auto language_keys = language.keys();
         QCOMPARE(QSet<QString>(language_keys.cbegin(), language_keys.cend()), key_set);
         for (const QString &key : expected_keys)
@@ -267,7 +297,7 @@ void TestUiTexts::every_row_is_translated()
     // A row copied from English by mistake shows up here; these keys keep the English
     // text on purpose.
     const QHash<QString, QStringList> english_on_purpose = {
-        {"es", {"title", "filter_lowrider", "abs", "comp_vs"}},
+        {"es", {"title", "filter_lowrider", "abs", "comp_vs", "file_error_title"}},
         {"ru", {"title", "comp_vs"}},
         {"jp", {"abs", "comp_vs"}},
     };
