@@ -311,10 +311,10 @@ LinePlan plan_lines(const HandlingDocument &document, Names names)
         if (info.kind != LineKind::Vehicle)
             continue;
         upper_case_into(tokens[0], id);
-        const VehicleRecord *record = cars.find(id);
-        if (!record)
+        const qsizetype found = cars.index_of(id);
+        if (found < 0)
             continue;
-        const std::size_t i = std::size_t(record - &cars.at(0));
+        const std::size_t i = std::size_t(found);
         if (line_of[i] > k) {
             // Its own line comes later; this one is its line only if reading stops first.
             earlier.insert(qint32(i), k);
@@ -373,18 +373,18 @@ Outcome write_lines(const HandlingDocument &document, const LinePlan &plan, qsiz
         const QString &entry = document.raw_lines[k];
         if (k > 0)
             out.put(u'\n');
-        const auto note = [&](const VehicleRecord *record, bool as_read) {
+        // index: the record of cars the line was made from, or -1.
+        const auto note = [&](qint32 index, bool as_read) {
             if (!notes)
                 return;
-            const qint32 index = record ? qint32(record - &cars.at(0)) : -1;
-            if (record)
+            if (index >= 0)
                 notes->written[index] = true;
             notes->lines.append({out.size(), index, as_read});
         };
         const qint32 owner = record_of[k];
         if (owner < 0) {
             out.put(strip_trailing(entry));
-            note(nullptr, false);
+            note(-1, false);
             continue;
         }
         cars.prefetch(owner + 4);
@@ -407,13 +407,13 @@ Outcome write_lines(const HandlingDocument &document, const LinePlan &plan, qsiz
                     tokens[i] = record.part(i);
                 out.put_tab_joined(tokens.constData(), n);
             }
-            note(&record, true);
+            note(owner, true);
             continue;
         }
         const Outcome made = append_record_line(record, out);
         if (!made)
             return made;
-        note(&record, false);
+        note(owner, false);
     }
     return Outcome::ok();
 }
