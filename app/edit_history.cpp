@@ -180,7 +180,7 @@ void HandlingEditor::retext_history()
 
 void HandlingEditor::record_field_edit(const QString &key, VehicleRecord before)
 {
-    const VehicleRecord *record = data ? data->cars.find(before.id) : nullptr;
+    const VehicleRecord *record = data ? std::as_const(data->cars).find(before.id) : nullptr;
     if (!record)
         return;
     auto *step = new RecordEdit(this, key, std::move(before), *record, edit_session_);
@@ -239,7 +239,7 @@ void HandlingEditor::put_document(const HandlingDocument &document)
             clear_selection();
     }
     refresh_marks();
-    if (current_vehicle && data->cars.find(*current_vehicle))
+    if (current_vehicle && std::as_const(data->cars).find(*current_vehicle))
         show_current_record();
 }
 
@@ -247,7 +247,7 @@ bool HandlingEditor::vehicle_changed(const QString &id) const
 {
     if (!data || !original_data)
         return false;
-    const VehicleRecord *now = data->cars.find(id);
+    const VehicleRecord *now = std::as_const(data->cars).find(id);
     const VehicleRecord *then = original_data->cars.find(id);
     if (!now || !then)
         return now != then;
@@ -265,7 +265,7 @@ QStringList HandlingEditor::changed_vehicles() const
             ids.append(record.id);
     }
     for (const VehicleRecord &record : original_data->cars) {
-        if (!data->cars.find(record.id))
+        if (!std::as_const(data->cars).find(record.id))
             ids.append(record.id);
     }
     std::sort(ids.begin(), ids.end());
@@ -329,7 +329,7 @@ void HandlingEditor::update_vehicle_mark(const QString &id)
 void HandlingEditor::update_field_marks()
 {
     const VehicleRecord *record =
-        current_vehicle && data ? data->cars.find(*current_vehicle) : nullptr;
+        current_vehicle && data ? std::as_const(data->cars).find(*current_vehicle) : nullptr;
     const VehicleRecord *then =
         record && original_data ? original_data->cars.find(*current_vehicle) : nullptr;
     const QString description =

@@ -264,8 +264,9 @@ bool HandlingEditor::eventFilter(QObject *watched, QEvent *event)
                 const QSignalBlocker blocker(line);
                 line->setText(line->text());
             }
-            const VehicleRecord *record =
-                current_vehicle && data ? data->cars.find(*current_vehicle) : nullptr;
+            const VehicleRecord *record = current_vehicle && data
+                                              ? std::as_const(data->cars).find(*current_vehicle)
+                                              : nullptr;
             visit_key_ = record && line ? key : QString();
             visit_text_ = line ? line->text() : QString();
             visit_record_ = record ? std::optional<VehicleRecord>(*record) : std::nullopt;
@@ -284,7 +285,7 @@ bool HandlingEditor::eventFilter(QObject *watched, QEvent *event)
 void HandlingEditor::settle_fields()
 {
     const VehicleRecord *record =
-        current_vehicle && data ? data->cars.find(*current_vehicle) : nullptr;
+        current_vehicle && data ? std::as_const(data->cars).find(*current_vehicle) : nullptr;
     if (!record)
         return;
     for (const auto &[key, widgets] : std::as_const(field_widgets)) {
@@ -299,7 +300,7 @@ void HandlingEditor::settle_fields()
 QString HandlingEditor::twin_of(const QString &key) const
 {
     const VehicleRecord *record =
-        current_vehicle && data ? data->cars.find(*current_vehicle) : nullptr;
+        current_vehicle && data ? std::as_const(data->cars).find(*current_vehicle) : nullptr;
     if (!record || !record->has(key))
         return QString();
     const qsizetype position = line_layout::position_of(key, record->anchor);
@@ -367,7 +368,7 @@ void HandlingEditor::on_vehicle_selected(QListWidgetItem *current, QListWidgetIt
     ++edit_session_;
     visit_key_.clear();
 
-    const VehicleRecord *record = data ? data->cars.find(identifier) : nullptr;
+    const VehicleRecord *record = data ? std::as_const(data->cars).find(identifier) : nullptr;
     if (!record) {
         // No record to edit: the fields keep what they showed, but take no typing.
         for (const auto &[key, widgets] : std::as_const(field_widgets))
@@ -397,7 +398,7 @@ void HandlingEditor::on_vehicle_selected(QListWidgetItem *current, QListWidgetIt
 void HandlingEditor::show_current_record()
 {
     const VehicleRecord *record =
-        current_vehicle && data ? data->cars.find(*current_vehicle) : nullptr;
+        current_vehicle && data ? std::as_const(data->cars).find(*current_vehicle) : nullptr;
     if (!record)
         return;
     for (const auto &[key, widgets] : std::as_const(field_widgets)) {

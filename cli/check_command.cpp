@@ -327,11 +327,10 @@ private:
     {
         const VehicleMap &cars = document_.cars;
         handling_text::upper_case_into(first_token_of(document_.raw_lines[i]), id_);
-        const VehicleRecord *found =
-            next < cars.size() && cars.at(next).id == id_ ? &cars.at(next) : cars.find(id_);
-        if (!found)
+        const qsizetype index =
+            next < cars.size() && cars.at(next).id == id_ ? next : cars.index_of(id_);
+        if (index < 0)
             return -1;
-        const qsizetype index = found - &cars.at(0);
         if (index == next)
             ++next;
         return index;
@@ -576,7 +575,7 @@ private:
     std::vector<int> line_count_;  // per record: its vehicle lines
     bool any_duplicate_ = false;
     mutable std::optional<RecordLines> written_lines_; // which line Save rewrites, once asked
-    mutable QString id_;                       // record_of_line's buffer
+    mutable QString id_;                               // record_of_line's buffer
     int stop_line_ = 0;
     QList<Finding> findings_;
     QList<Finding> form_only_;

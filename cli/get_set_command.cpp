@@ -147,7 +147,11 @@ int run_get(const Options &options)
         keys.append(*key);
     }
 
-    const InputFile *const input = read_input(path);
+    // One vehicle is printed: only its line is made a record, not the whole document.
+    const InputFile *const input =
+        path == QLatin1String("-")
+            ? read_input(path)
+            : input_from(path, HandlingParser::read_vehicle(path, vehicle.toUpper()));
     if (!input)
         return EXIT_TROUBLE;
     const VehicleRecord *record = find_vehicle(input->document, vehicle);

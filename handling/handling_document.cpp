@@ -351,7 +351,7 @@ qsizetype VehicleMap::slot_of(const QString &id, quint32 hash) const
     for (qsizetype at = qsizetype(hash) & mask;; at = (at + 1) & mask) {
         const quint64 slot = table[at];
         if (slot == 0 ||
-            (quint32(slot >> 32) == hash && records_[qsizetype(quint32(slot)) - 1].id == id))
+            (quint32(slot >> 32) == hash && this->at(qsizetype(quint32(slot)) - 1).id == id))
             return at;
     }
 }
@@ -381,7 +381,15 @@ const VehicleRecord *VehicleMap::find(const QString &id) const
     if (index_.isEmpty())
         return nullptr;
     const quint64 slot = index_[slot_of(id, hash_of(id))];
-    return slot == 0 ? nullptr : &records_[qsizetype(quint32(slot)) - 1];
+    return slot == 0 ? nullptr : &at(qsizetype(quint32(slot)) - 1);
+}
+
+qsizetype VehicleMap::index_of(const QString &id) const
+{
+    if (index_.isEmpty())
+        return -1;
+    const quint64 slot = index_[slot_of(id, hash_of(id))];
+    return slot == 0 ? -1 : qsizetype(quint32(slot)) - 1;
 }
 
 VehicleRecord *VehicleMap::find(const QString &id)
@@ -389,36 +397,56 @@ VehicleRecord *VehicleMap::find(const QString &id)
     if (index_.isEmpty())
         return nullptr;
     const quint64 slot = index_.constData()[slot_of(id, hash_of(id))];
-    return slot == 0 ? nullptr : &records_[qsizetype(quint32(slot)) - 1];
+    return slot == 0 ? nullptr : &mutable_at(qsizetype(quint32(slot)) - 1);
 }
 
 void VehicleMap::insert(VehicleRecord record)
 {
     const quint32 hash = hash_of(record.id);
-    grow_index(records_.size() + 1);
+    grow_index(size_ + 1);
     const qsizetype at = slot_of(record.id, hash);
     const quint64 slot = index_.constData()[at];
     if (slot != 0) {
-        records_[qsizetype(quint32(slot)) - 1] = std::move(record);
+        mutable_at(qsizetype(quint32(slot)) - 1) = std::move(record);
         return;
     }
-    index_[at] = quint64(hash) << 32 | quint64(records_.size() + 1);
-    records_.append(std::move(record));
+    index_[at] = quint64(hash) << 32 | quint64(size_ + 1);
+    if ((size_ & (BLOCK - 1)) == 0) {
+        auto *block = new Block;
+        block->records.reserve(BLOCK);
+        blocks_.append(BlockPointer(block));
+    }
+    blocks_.last()->records.append(std::move(record));
+    ++size_;
 }
 
 void VehicleMap::reserve(qsizetype records)
 {
-    records_.reserve(records);
+    // The blocks themselves are made as records arrive, each with room for BLOCK.
+    blocks_.reserve((records + BLOCK - 1) >> BLOCK_BITS);
     grow_index(records);
 }
 
 void VehicleMap::squeeze()
 {
-    // Squeezing moves every record into a new block: worth it only when most of the room
-    // is unused (a reader reserves a record for each comment line too, a fifth of a
-    // typical file's lines).
-    if (records_.capacity() - records_.size() > records_.size())
-        records_.squeeze();
+    // A reader reserves a record for each comment line too, a fifth of a typical file's
+    // lines; the list of blocks is small, the last block holds at most BLOCK - 1 spare.
+    blocks_.squeeze();
+    if (!blocks_.isEmpty() && blocks_.constLast()->records.size() < BLOCK)
+        blocks_.last()->records.squeeze();
+}
+
+bool operator==(const VehicleMap &a, const VehicleMap &b)
+{
+    if (a.size_ != b.size_)
+        return false;
+    for (qsizetype i = 0; i < a.blocks_.size(); ++i) {
+        const VehicleMap::Block *x = a.blocks_.at(i).constData();
+        const VehicleMap::Block *y = b.blocks_.at(i).constData();
+        if (x != y && x->records != y->records)
+            return false;
+    }
+    return true;
 }
 
 namespace {
@@ -572,7 +600,7 @@ constexpr std::size_t key_threads = parallel::threads;
 // the BMP). The sort works on keys made of each identifier's head (SortKey) and reads the
 // texts only on a tie: comparing the texts themselves reached into every record's memory
 // at each step. Each record is given to visit first, in the records' own order.
-std::vector<quint32> sorted_order(const QList<VehicleRecord> &records,
+std::vector<quint32> sorted_order(const VehicleMap &records,
                                   const std::function<void(const VehicleRecord &)> &visit,
                                   Reach reach)
 {
@@ -589,8 +617,8 @@ std::vector<quint32> sorted_order(const QList<VehicleRecord> &records,
             char16_t seen = 0;
             for (std::size_t i = t * run; i < end; ++i) {
                 if (i + 8 < end)
-                    prefetch_address(records[qsizetype(i + 8)].id.constData());
-                keys[i] = narrow_key(records[qsizetype(i)].id, seen);
+                    prefetch_address(records.at(qsizetype(i + 8)).id.constData());
+                keys[i] = narrow_key(records.at(qsizetype(i)).id, seen);
             }
             wides[t] = seen;
         });
@@ -600,11 +628,11 @@ std::vector<quint32> sorted_order(const QList<VehicleRecord> &records,
         for (std::size_t i = 0; i < n; ++i) {
             if (reach == Reach::Record && visit) {
                 if (i + 4 < n)
-                    records[qsizetype(i + 4)].prefetch();
+                    records.at(qsizetype(i + 4)).prefetch();
             } else if (i + 8 < n) {
-                prefetch_address(records[qsizetype(i + 8)].id.constData());
+                prefetch_address(records.at(qsizetype(i + 8)).id.constData());
             }
-            const VehicleRecord &record = records[qsizetype(i)];
+            const VehicleRecord &record = records.at(qsizetype(i));
             if (visit)
                 visit(record);
             keys[i] = narrow_key(record.id, wide);
@@ -613,14 +641,14 @@ std::vector<quint32> sorted_order(const QList<VehicleRecord> &records,
     if (wide != 0) {
         // Rare: some identifier holds a unit past U+00FF; two bytes a unit for all.
         for (std::size_t i = 0; i < n; ++i)
-            keys[i] = wide_key(records[qsizetype(i)].id);
+            keys[i] = wide_key(records.at(qsizetype(i)).id);
     }
     std::vector<SortEntry> entries(n);
     for (std::size_t i = 0; i < n; ++i)
         entries[i] = {keys[i].high, quint32(i)};
     // Identifiers are distinct, so a tie of the texts never comes up.
     const auto text_before = [&](quint32 a, quint32 b) {
-        return records[qsizetype(a)].id < records[qsizetype(b)].id;
+        return records.at(qsizetype(a)).id < records.at(qsizetype(b)).id;
     };
     std::vector<SortEntry> spare(n);
     std::vector<quint32> counts(256 * 16 * key_threads);
@@ -670,8 +698,8 @@ QList<qsizetype>
 VehicleMap::sorted_indices(const std::function<void(const VehicleRecord &)> &visit) const
 {
     QList<qsizetype> sorted;
-    sorted.reserve(records_.size());
-    for (const quint32 index : sorted_order(records_, visit, Reach::Record))
+    sorted.reserve(size_);
+    for (const quint32 index : sorted_order(*this, visit, Reach::Record))
         sorted.append(index);
     return sorted;
 }
@@ -681,12 +709,11 @@ QStringList VehicleMap::sorted_ids() const
     // Copied in the records' own order, then moved into sorted order: a copy touches the
     // text's shared data, and touching it in sorted order reached all over the heap.
     QStringList in_order;
-    in_order.reserve(records_.size());
+    in_order.reserve(size_);
     const std::vector<quint32> order = sorted_order(
-        records_, [&](const VehicleRecord &record) { in_order.append(record.id); },
-        Reach::Identifier);
+        *this, [&](const VehicleRecord &record) { in_order.append(record.id); }, Reach::Identifier);
     QStringList ids;
-    ids.reserve(records_.size());
+    ids.reserve(size_);
     for (const quint32 index : order)
         ids.append(std::move(in_order[index]));
     return ids;

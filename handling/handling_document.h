@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -166,31 +167,88 @@ Q_DECLARE_TYPEINFO(VehicleRecord, Q_RELOCATABLE_TYPE);
 
 // Map from identifier to record, iterating in the order of first appearance; storing a
 // record under an identifier already present replaces it in its place.
+//
+// The records lie in blocks of BLOCK records, each shared between copies of the map until
+// one of them changes a record of it: the editor keeps the document as read beside the one
+// it edits, and a change of one vehicle then copies the block of that vehicle, not every
+// record of the file.
 class VehicleMap {
+    struct Block : QSharedData {
+        QList<VehicleRecord> records;
+    };
+    using BlockPointer = QSharedDataPointer<Block>;
+
 public:
-    using const_iterator = QList<VehicleRecord>::const_iterator;
+    static constexpr int BLOCK_BITS = 9;
+    static constexpr qsizetype BLOCK = qsizetype(1) << BLOCK_BITS;
+
+    // The records in their order.
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = VehicleRecord;
+        using difference_type = qsizetype;
+        using pointer = const VehicleRecord *;
+        using reference = const VehicleRecord &;
+
+        const_iterator() = default;
+        const VehicleRecord &operator*() const { return (*block_)->records.at(offset_); }
+        const VehicleRecord *operator->() const { return &**this; }
+        const_iterator &operator++()
+        {
+            if (++offset_ == BLOCK) {
+                ++block_;
+                offset_ = 0;
+            }
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++*this;
+            return before;
+        }
+        friend bool operator==(const const_iterator &, const const_iterator &) = default;
+
+    private:
+        friend class VehicleMap;
+        const_iterator(const BlockPointer *block, qsizetype offset) : block_(block), offset_(offset)
+        {}
+        const BlockPointer *block_ = nullptr;
+        qsizetype offset_ = 0;
+    };
 
     const VehicleRecord *find(const QString &id) const;
+    // The record to change: only its block is copied when another map shares it.
     VehicleRecord *find(const QString &id);
+    // The index for at() of the record under id, or -1. Records do not lie in one block of
+    // memory: an index is never worked out from a record's address.
+    qsizetype index_of(const QString &id) const;
     bool contains(const QString &id) const { return find(id) != nullptr; }
     // Replaces the record under record.id in its place, or appends it.
     void insert(VehicleRecord record);
     // Room for this many records, so that a reader filling the map moves none of them.
     void reserve(qsizetype records);
-    // Gives back the room for records that reserve left unused, when that is most of it.
+    // Gives back the room for records that reserve left unused.
     void squeeze();
-    qsizetype size() const { return records_.size(); }
-    bool isEmpty() const { return records_.isEmpty(); }
+    qsizetype size() const { return size_; }
+    bool isEmpty() const { return size_ == 0; }
     // The records in the order of first appearance.
-    const VehicleRecord &at(qsizetype index) const { return records_[index]; }
+    const VehicleRecord &at(qsizetype index) const
+    {
+        return blocks_.at(index >> BLOCK_BITS)->records.at(index & (BLOCK - 1));
+    }
     // VehicleRecord::prefetch of the record at index, when there is one.
     void prefetch(qsizetype index) const
     {
-        if (index < records_.size())
-            records_[index].prefetch();
+        if (index < size_)
+            at(index).prefetch();
     }
-    const_iterator begin() const { return records_.cbegin(); }
-    const_iterator end() const { return records_.cend(); }
+    const_iterator begin() const { return const_iterator(blocks_.constData(), 0); }
+    const_iterator end() const
+    {
+        return const_iterator(blocks_.constData() + (size_ >> BLOCK_BITS), size_ & (BLOCK - 1));
+    }
     // Identifiers ascending by code point (the order of the list, the reports and the pages).
     QStringList sorted_ids() const;
     // The same order as indices for at(), after giving visit every record in the records'
@@ -200,19 +258,22 @@ public:
     // the exports do; this does both in one pass over the records.
     QList<qsizetype> sorted_indices(const std::function<void(const VehicleRecord &)> &visit) const;
 
-    friend bool operator==(const VehicleMap &a, const VehicleMap &b)
-    {
-        return a.records_ == b.records_;
-    }
+    // Equal records in the same order; a block both maps share is equal without a look.
+    friend bool operator==(const VehicleMap &a, const VehicleMap &b);
 
 private:
     // The slot of id in index_: the one that holds it, or the empty one where it goes.
     qsizetype slot_of(const QString &id, quint32 hash) const;
     // Makes index_ a table of at least twice records slots (a power of two).
     void grow_index(qsizetype records);
+    VehicleRecord &mutable_at(qsizetype index)
+    {
+        return blocks_[index >> BLOCK_BITS]->records[index & (BLOCK - 1)];
+    }
 
-    QList<VehicleRecord> records_;
-    // Open addressing over records_: a slot is 0 when empty, otherwise the identifier's
+    QList<BlockPointer> blocks_; // every block but the last holds BLOCK records
+    qsizetype size_ = 0;
+    // Open addressing over the records: a slot is 0 when empty, otherwise the identifier's
     // hash in the high and its record's index + 1 in the low 32 bits. Half the size of a
     // QHash node a record, and the stored hash spares reading a record's identifier on
     // nearly every probe that does not find it.

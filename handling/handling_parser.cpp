@@ -312,10 +312,10 @@ LinePlan plan_lines(const HandlingDocument &document, Names names)
         if (info.kind != LineKind::Vehicle)
             continue;
         upper_case_into(tokens[0], id);
-        const VehicleRecord *record = cars.find(id);
-        if (!record)
+        const qsizetype found = cars.index_of(id);
+        if (found < 0)
             continue;
-        const std::size_t i = std::size_t(record - &cars.at(0));
+        const std::size_t i = std::size_t(found);
         if (line_of[i] > k) {
             // Its own line comes later; this one is its line only if reading stops first.
             earlier.insert(qint32(i), k);
@@ -374,18 +374,18 @@ Outcome write_lines(const HandlingDocument &document, const LinePlan &plan, qsiz
         const QString &entry = document.raw_lines[k];
         if (k > 0)
             out.put(u'\n');
-        const auto note = [&](const VehicleRecord *record, bool as_read) {
+        // index: the record of cars the line was made from, or -1.
+        const auto note = [&](qint32 index, bool as_read) {
             if (!notes)
                 return;
-            const qint32 index = record ? qint32(record - &cars.at(0)) : -1;
-            if (record)
+            if (index >= 0)
                 notes->written[index] = true;
             notes->lines.append({out.size(), index, as_read});
         };
         const qint32 owner = record_of[k];
         if (owner < 0) {
             out.put(strip_trailing(entry));
-            note(nullptr, false);
+            note(-1, false);
             continue;
         }
         cars.prefetch(owner + 4);
@@ -408,13 +408,13 @@ Outcome write_lines(const HandlingDocument &document, const LinePlan &plan, qsiz
                     tokens[i] = record.part(i);
                 out.put_tab_joined(tokens.constData(), n);
             }
-            note(&record, true);
+            note(owner, true);
             continue;
         }
         const Outcome made = append_record_line(record, out);
         if (!made)
             return made;
-        note(&record, false);
+        note(owner, false);
     }
     return Outcome::ok();
 }
@@ -512,16 +512,22 @@ ReadResult HandlingParser::read(const QString &path, ReadDetail detail)
     return read;
 }
 
+namespace {
+
+Outcome too_large_input(qint64 limit)
+{
+    const QString most = limit % (qint64(1) << 30) == 0 ? QStringLiteral("%1 GiB").arg(limit >> 30)
+                                                        : QStringLiteral("%1 bytes").arg(limit);
+    return Outcome::failure(
+        QStringLiteral("it holds more than %1, the most a handling file is read to").arg(most));
+}
+
+} // namespace
+
 Outcome HandlingParser::read_all(QIODevice &device, QByteArray *bytes, qint64 limit)
 {
     bytes->clear();
-    const auto too_large = [&] {
-        const QString most = limit % (qint64(1) << 30) == 0
-                                 ? QStringLiteral("%1 GiB").arg(limit >> 30)
-                                 : QStringLiteral("%1 bytes").arg(limit);
-        return Outcome::failure(
-            QStringLiteral("it holds more than %1, the most a handling file is read to").arg(most));
-    };
+    const auto too_large = [&] { return too_large_input(limit); };
     // A file says its size and is read in one piece; a pipe or device in pieces.
     const qint64 known =
         device.isSequential() ? 0 : std::max<qint64>(device.size() - device.pos(), 0);
@@ -748,6 +754,115 @@ ReadResult HandlingParser::read_bytes(const QByteArray &bytes, ReadDetail detail
     }
     // The line count reserved room for a record on every comment and blank line too.
     document.cars.squeeze();
+    return result;
+}
+
+ReadResult HandlingParser::read_vehicle(const QString &path, const QString &id)
+{
+    using line_layout::LineKind;
+    ReadResult result;
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) {
+        result.report.status = ReadReport::Status::Missing;
+        return result;
+    }
+    const auto unreadable = [&](const QString &description) {
+        result.report.status = ReadReport::Status::Unreadable;
+        result.report.error = description;
+        result.document = HandlingDocument();
+        return result;
+    };
+    if (info.isDir())
+        return unreadable(QStringLiteral("Cannot read %1: it is a folder").arg(shown(path)));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable(
+            QStringLiteral("Cannot read %1: %2").arg(shown(path), file.errorString()));
+    const auto too_large = [&] {
+        return unreadable(QStringLiteral("Cannot read %1: %2")
+                              .arg(shown(path), too_large_input(MAX_INPUT_BYTES).error()));
+    };
+    if (!file.isSequential() && file.size() > MAX_INPUT_BYTES)
+        return too_large();
+
+    // Every line is split and classified as the reader does, for a line that stops record
+    // making stops it here too; only a line of the identifier is kept, and only the last
+    // one, as a later line of an identifier replaces what an earlier one read.
+    std::optional<VehicleRecord> found;
+    TokenBounds token_bounds;
+    QList<QStringView> tokens;
+    QString scratch;    // the line being looked at, decoded
+    QString scratch_id; // its first token upper-cased
+    qsizetype index = 0;
+    bool stopped = false;
+    const auto look_at = [&](const char *bytes, qsizetype size, bool has_break) {
+        const qsizetype count = split_line_bytes(bytes, size, token_bounds);
+        if (count == 0)
+            return;
+        scratch.resize(size);
+        widen(bytes, reinterpret_cast<char16_t *>(scratch.data()), size);
+        token_views(token_bounds, count, scratch, tokens);
+        const line_layout::LineInfo line_info = line_layout::classify(tokens, false);
+        if (line_info.kind == LineKind::Stop) {
+            result.report.error =
+                QStringLiteral("line %1: the vehicle line has %2 values and ends before its "
+                               "steering lock (value %3); no vehicles are read from here on")
+                    .arg(index + 1)
+                    .arg(line_info.tokens)
+                    .arg(line_info.anchor + line_layout::LAST_REQUIRED_OFFSET + 1);
+            result.report.stopped_at_line = int(index);
+            stopped = true;
+            return;
+        }
+        // Upper-casing never shortens a Latin-1 text: a longer token cannot be the one.
+        if (line_info.kind != LineKind::Vehicle || tokens[0].size() > id.size())
+            return;
+        upper_case_into(tokens[0], scratch_id);
+        if (scratch_id != id)
+            return;
+        QString line = scratch;
+        if (has_break)
+            line.append(u'\n');
+        token_views(token_bounds, count, line, tokens);
+        found = make_record(line, index, tokens, line_info.anchor);
+    };
+
+    constexpr qint64 piece = qint64(1) << 20;
+    QByteArray buffer;
+    qint64 total = 0;
+    bool at_end = false;
+    // After a stop the rest is still read, unlooked at: a file that fails to read or is
+    // too large to read fails as it does for the whole read.
+    for (;;) {
+        const char *at = buffer.constData();
+        const char *const end = at + buffer.size();
+        while (at < end && !stopped) {
+            const LineBounds bounds = next_line(at, end);
+            // A line whose break is not in the buffer yet, or a CR that an LF may follow,
+            // waits for the next piece.
+            if (!at_end && (!bounds.has_break || (bounds.next == end && *bounds.text_end == '\r')))
+                break;
+            look_at(at, bounds.text_end - at, bounds.has_break);
+            ++index;
+            at = bounds.next;
+        }
+        if (at_end)
+            break;
+        buffer.remove(0, stopped ? buffer.size() : at - buffer.constData());
+        const qsizetype have = buffer.size();
+        buffer.resize(have + piece);
+        const qint64 got = file.read(buffer.data() + have, piece);
+        if (got < 0)
+            return unreadable(
+                QStringLiteral("Cannot read %1: %2").arg(shown(path), file.errorString()));
+        buffer.resize(have + got);
+        total += got;
+        if (total > MAX_INPUT_BYTES)
+            return too_large();
+        at_end = got == 0;
+    }
+    if (found)
+        result.document.cars.insert(std::move(*found));
     return result;
 }
 

@@ -76,6 +76,13 @@ public:
     // failure that says so (nothing past the limit is read). Prints nothing.
     static Outcome read_all(QIODevice &device, QByteArray *bytes, qint64 limit = MAX_INPUT_BYTES);
 
+    // What read gives of one vehicle, without making the rest of the document: the record
+    // the reader keeps for the identifier id (upper-cased as the reader upper-cases; the
+    // last line of it before record making stops), and the report (status, error, the line
+    // where record making stopped; no fingerprint, no lines). The document holds that record
+    // alone and no lines. The file is read in pieces, so a large file is never held whole.
+    static ReadResult read_vehicle(const QString &path, const QString &id);
+
     // read, then one "Error: " line on standard output for an unreadable file or a line
     // that stopped record making. Never fails toward the caller: an unreadable file
     // yields an empty document. The report, when asked for, tells

@@ -303,7 +303,7 @@ std::optional<Outcome> check_line_by_line(const HandlingDocument &document,
         const VehicleRecord *record = made_from >= 0 ? &cars.at(made_from) : nullptr;
         if (record && !notes)
             cars.prefetch(made_from + 4);
-        Seen *own = record ? &seen[std::size_t(record - &cars.at(0))] : nullptr;
+        Seen *own = record ? &seen[std::size_t(made_from)] : nullptr;
         if (own)
             own->has_line = true;
         if (stopped)
@@ -344,8 +344,8 @@ std::optional<Outcome> check_line_by_line(const HandlingDocument &document,
     // The lines read again, now that every record's line is known.
     QString first_other; // the first identifier read back that no record with a line has
     for (const ReadAgain &again : read) {
-        const VehicleRecord *record = cars.find(again.record.id);
-        Seen *own = record ? &seen[std::size_t(record - &cars.at(0))] : nullptr;
+        const qsizetype found = cars.index_of(again.record.id);
+        Seen *own = found >= 0 ? &seen[std::size_t(found)] : nullptr;
         if (own && own->has_line) {
             if (again.line > own->line) {
                 own->back = &again.record;
@@ -426,8 +426,8 @@ Outcome check_whole_text(const HandlingDocument &document, const QByteArray &lat
     // vehicles are new ones that the text would make.
     if (back_cars.size() != with_lines) {
         for (const VehicleRecord &back : back_cars) {
-            const VehicleRecord *own = document.cars.find(back.id);
-            if (!own || !has_line[own - &document.cars.at(0)])
+            const qsizetype own = document.cars.index_of(back.id);
+            if (own < 0 || !has_line[own])
                 return would_read_as_other_vehicle(back.id);
         }
     }

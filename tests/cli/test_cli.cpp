@@ -166,6 +166,8 @@ private slots:
     void diff_json();
 
     void set_then_get();
+    void get_reads_as_the_whole_file_data();
+    void get_reads_as_the_whole_file();
     void set_output_elsewhere();
     void set_shared_token();
     void set_keeps_lines_not_read_as_vehicles();
@@ -795,6 +797,103 @@ void TestCli::set_then_get()
             .status,
         0);
     QCOMPARE(read_bytes(dir.filePath(QStringLiteral("clean.cfg.bak"))), first_save);
+}
+
+namespace {
+
+// Comment lines with CR LF breaks up to where (a byte offset), so that the next byte is the
+// one at where: the tool reads a file in pieces of 1 MiB, and a line or a CR LF across the
+// border of two pieces is read as one.
+QByteArray filler_to(qsizetype where)
+{
+    QByteArray text;
+    while (where - text.size() > 200)
+        text += "; " + QByteArray(96, 'x') + "\r\n";
+    text += "; " + QByteArray(where - text.size() - 4, 'y') + "\r\n";
+    return text;
+}
+
+} // namespace
+
+void TestCli::get_reads_as_the_whole_file_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("vehicle");
+    QTest::addColumn<QString>("mass"); // empty: no such vehicle among those read
+    const auto line = [](const char *id, const char *mass) {
+        return support::full_vehicle(QString::fromLatin1(id), QString::fromLatin1(mass))
+            .join(QLatin1Char(' '))
+            .toLatin1();
+    };
+    // Ends record making: the drive type's line ends before its steering lock.
+    const QByteArray stop = support::vehicle_line(QStringLiteral("BROKEN"), 22, 20);
+    const qsizetype piece = qsizetype(1) << 20;
+
+    QTest::newRow("a later line of the identifier replaces an earlier one")
+        << line("mesa", "1000.0") + "\n" + line("MESA", "2000.0") + "\n"
+        << "Mesa"
+        << "2000.0";
+    QTest::newRow("a comment or a short line naming it is no vehicle line")
+        << line("MESA", "1000.0") + "\n; MESA 5\n# MESA\nMESA 1 2 3\n"
+        << "MESA"
+        << "1000.0";
+    QTest::newRow("a line after the stop reads nothing")
+        << line("MESA", "1000.0") + "\n" + stop + "\n" + line("MESA", "3000.0") << "MESA"
+        << "1000.0";
+    QTest::newRow("a vehicle only after the stop is none")
+        << line("BANSHEE", "1.0") + "\n" + stop + "\n" + line("MESA", "3000.0") << "mesa"
+        << "";
+    QTest::newRow("full case mapping of the identifier") << line("stra\xdf"
+                                                                 "e",
+                                                                 "1200.5") +
+                                                                "\n"
+                                                         << "STRASSE"
+                                                         << "1200.5";
+    QTest::newRow("lone CR and CR LF breaks, no last break")
+        << line("A", "1.0") + "\r" + line("MESA", "5.0") + "\r\n" + line("B", "2.0") << "MESA"
+        << "5.0";
+    QTest::newRow("CR LF across two pieces, then the stop")
+        << filler_to(piece + 1) + line("MESA", "7.0") + "\n" + stop + "\n" + line("ZR350", "1.0")
+        << "ZR350"
+        << "";
+    QTest::newRow("the line across two pieces, repeated after them")
+        << filler_to(piece - 40) + line("MESA", "8.0") + "\n" + filler_to(piece) +
+               line("MESA", "9.0") + "\n"
+        << "MESA"
+        << "9.0";
+}
+
+// get reads only the line of its vehicle, and gives what the whole read gives.
+void TestCli::get_reads_as_the_whole_file()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, vehicle);
+    QFETCH(QString, mass);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("handling.cfg"));
+    QVERIFY(write_bytes(path, text));
+
+    const ReadResult whole = HandlingParser::read(path);
+    const VehicleRecord *record = whole.document.cars.find(vehicle.toUpper());
+    QCOMPARE(record ? record->value_or(field_keys::mass, QString()) : QString(), mass);
+
+    const Result get = run_tool({QStringLiteral("get"), path, vehicle});
+    if (!record) {
+        QCOMPARE(get.status, 2);
+        QVERIFY2(get.err.contains("no vehicle " + vehicle.toUpper().toLatin1()),
+                 get.err.constData());
+        QCOMPARE(get.err.contains(QByteArray("before line ") +
+                                  QByteArray::number(whole.report.stopped_at_line + 1)),
+                 whole.report.stopped_at_line >= 0);
+        return;
+    }
+    QByteArray expected;
+    for (const QString &key : line_layout::keys_in_line_order()) {
+        if (const std::optional<QStringView> value = record->value(key))
+            expected += (key + QLatin1Char('=') + value->toString() + QLatin1Char('\n')).toLatin1();
+    }
+    QCOMPARE(get.status, 0);
+    QCOMPARE(get.out, expected);
 }
 
 void TestCli::set_output_elsewhere()

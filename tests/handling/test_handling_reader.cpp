@@ -836,6 +836,54 @@ private slots:
         for (QChar c : QStringView(u"#/*&-a"))
             QVERIFY(!handling_text::is_comment_char(c));
     }
+
+    // A copy of a document is independent of it whatever the number of vehicles: a change
+    // of a vehicle in one shows nowhere in the other, every vehicle is found and visited in
+    // the file's order, and a repeated identifier keeps its first place.
+    void copies_stay_independent_data()
+    {
+        QTest::addColumn<int>("vehicles");
+        for (const int n : {1, 511, 512, 513, 1500})
+            QTest::newRow(qPrintable(QString::number(n))) << n;
+    }
+    void copies_stay_independent()
+    {
+        QFETCH(int, vehicles);
+        QByteArray text;
+        for (int i = 0; i < vehicles; ++i)
+            text += vehicle_line(QStringLiteral("V%1").arg(i), 30, 14) + "\n";
+        // The first and the last vehicle again: each replaces what its first line read.
+        text += vehicle_line(QStringLiteral("V0"), 31, 14) + "\n";
+        text += vehicle_line(QStringLiteral("V%1").arg(vehicles - 1), 32, 14) + "\n";
+        const HandlingDocument read_in = read(text);
+        QCOMPARE(read_in.cars.size(), qsizetype(vehicles));
+        qsizetype visited = 0;
+        for (const VehicleRecord &record : read_in.cars) {
+            QCOMPARE(record.id, QStringLiteral("V%1").arg(visited));
+            QCOMPARE(&read_in.cars.at(visited), &record);
+            QCOMPARE(read_in.cars.index_of(record.id), visited);
+            ++visited;
+        }
+        QCOMPARE(visited, qsizetype(vehicles));
+        QCOMPARE(read_in.cars.at(0).part_count(), qsizetype(vehicles > 1 ? 31 : 32));
+        QCOMPARE(read_in.cars.at(vehicles - 1).part_count(), qsizetype(32));
+        QCOMPARE(read_in.cars.index_of(QStringLiteral("V%1").arg(vehicles)), qsizetype(-1));
+
+        HandlingDocument copy = read_in;
+        QCOMPARE(copy, read_in);
+        const QString last = QStringLiteral("V%1").arg(vehicles - 1);
+        copy.cars.find(last)->set(field_keys::mass, QStringLiteral("1"));
+        QVERIFY(!(copy == read_in));
+        QCOMPARE(*copy.cars.find(last)->value(field_keys::mass), u"1");
+        QCOMPARE(*read_in.cars.find(last)->value(field_keys::mass), u"t1");
+        for (qsizetype i = 0; i + 1 < vehicles; ++i)
+            QCOMPARE(copy.cars.at(i), read_in.cars.at(i));
+        // Put back as it was, the copy equals the original again.
+        copy.cars.insert(*read_in.cars.find(last));
+        QCOMPARE(copy, read_in);
+        copy.cars.insert(VehicleRecord(*read_in.cars.find(QStringLiteral("V0"))));
+        QCOMPARE(copy.cars.size(), qsizetype(vehicles));
+    }
 };
 
 HANDLING_TEST_MAIN(TestHandlingReader)
