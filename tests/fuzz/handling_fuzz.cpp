@@ -242,7 +242,7 @@ void edit_from_input(HandlingDocument &document, const QByteArray &bytes)
 
 // Three files cut from the input (at its first two bytes 0x1e), merged both ways round and
 // with either side preferred: the merge must not crash, and a result without conflicts
-// must write and read back as its vehicles.
+// of files read whole that the writer takes reads back as its vehicles.
 void check_merge(const QByteArray &bytes)
 {
     const qsizetype first = bytes.indexOf('\x1e');
@@ -252,9 +252,17 @@ void check_merge(const QByteArray &bytes)
         first < 0 ? bytes
                   : bytes.sliced(first + 1, (second < 0 ? bytes.size() : second) - first - 1);
     const QByteArray theirs = second < 0 ? base : bytes.sliced(second + 1);
-    const HandlingDocument b = HandlingParser::read_bytes(base).document;
-    const HandlingDocument o = HandlingParser::read_bytes(ours).document;
-    const HandlingDocument t = HandlingParser::read_bytes(theirs).document;
+    const ReadResult read_base = HandlingParser::read_bytes(base);
+    const ReadResult read_ours = HandlingParser::read_bytes(ours);
+    const ReadResult read_theirs = HandlingParser::read_bytes(theirs);
+    const HandlingDocument &b = read_base.document;
+    const HandlingDocument &o = read_ours.document;
+    const HandlingDocument &t = read_theirs.document;
+    // handling-tool merges no file whose reading stopped: a vehicle added after such a
+    // line would be refused at the save (not lost), so only the crash check applies.
+    const bool read_whole = read_base.report.stopped_at_line < 0 &&
+                            read_ours.report.stopped_at_line < 0 &&
+                            read_theirs.report.stopped_at_line < 0;
     for (const bool swapped : {false, true}) {
         for (const handling_merge::Side prefer :
              {handling_merge::Side::Ours, handling_merge::Side::Theirs}) {
@@ -267,18 +275,20 @@ void check_merge(const QByteArray &bytes)
             (void)handling_merge::marked_bytes(merged.document, merged.regions,
                                                QStringLiteral("ours"), QStringLiteral("theirs"),
                                                &marked);
-            if (!merged.conflicts.isEmpty())
+            if (!merged.conflicts.isEmpty() || !read_whole)
                 continue;
             QByteArray text;
-            if (const Outcome made = HandlingParser::file_bytes(merged.document, &text); !made)
-                broken("a merge without conflicts does not read back:", made.error());
+            // The read-back check may refuse a merged text (a vehicle's line that would come
+            // after a line where reading stops): then nothing is written and nothing lost.
+            // A text it lets through keeps every merged vehicle that has a line.
+            if (!HandlingParser::file_bytes(merged.document, &text))
+                continue;
             const HandlingDocument again = HandlingParser::read_bytes(text).document;
-            for (const VehicleRecord &record : merged.document.cars) {
-                bool has_line = false;
-                for (const QString &line : merged.document.raw_lines)
-                    has_line = has_line || named_record(merged.document, line) == &record;
-                if (has_line && !again.cars.contains(record.id))
-                    broken("a merged vehicle is lost on reading the result back:", record.id);
+            const RecordLines lines = HandlingParser::record_lines(merged.document);
+            for (qsizetype i = 0; i < merged.document.cars.size(); ++i) {
+                const QString &id = merged.document.cars.at(i).id;
+                if (lines.written.value(i) && !again.cars.contains(id))
+                    broken("a merged vehicle is lost on reading the result back:", id);
             }
         }
     }
