@@ -64,9 +64,9 @@ QString program_help()
                "diff), and the list of changes of set, merge and import goes to standard error\n"
                "whenever standard output carries the file (--quiet leaves it out).\n"
                "\n"
-               "Exit status of each command (2 is always an error, a failed write to standard\n"
-               "output included, with one sentence on standard error):\n") +
-           cli::command_table::statuses_block();
+               "Exit status of each command (2 is an error, one sentence on standard error):\n") +
+           cli::command_table::statuses_block() +
+           QStringLiteral("A failed write to standard output is an error too.\n");
 }
 
 // Qt's own notes (for instance about the offscreen platform's settings) are not this
