@@ -117,7 +117,7 @@ QString batch_set_help()
         "  --match TEXT      the vehicles whose name holds TEXT, in any letter case\n"
         "--category and --match together choose the vehicles that meet both, as the\n"
         "editor's list shows them. --output OUTPUT (-o) writes there instead of over\n"
-        "INPUT, as above.\n");
+        "INPUT, and --dry-run, --json and --quiet work, as above.\n");
 }
 
 int run_batch_set(const QStringList &arguments)
@@ -125,6 +125,7 @@ int run_batch_set(const QStringList &arguments)
     Selection selection;
     QStringList positional;
     std::optional<QString> output;
+    Options flags; // --dry-run, --json, --quiet
     bool options_ended = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
@@ -168,6 +169,12 @@ int run_batch_set(const QStringList &arguments)
             output = next(QStringLiteral("a file name"));
             if (!output || output->isEmpty())
                 return fail(QStringLiteral("The option --output of set needs a file name."));
+        } else if (argument == QLatin1String("--dry-run")) {
+            flags.dry_run = true;
+        } else if (argument == QLatin1String("--json")) {
+            flags.json = true;
+        } else if (argument == QLatin1String("--quiet")) {
+            flags.quiet = true;
         } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             print(batch_set_help().mid(1));
             return EXIT_OK;
@@ -185,6 +192,15 @@ int run_batch_set(const QStringList &arguments)
             "(see \"handling-tool set --help\")."));
     }
     const QString &path = positional[0];
+    if (path == QLatin1String("-") && !output) {
+        return fail(QStringLiteral(
+            "set writes its file back, so it reads standard input only when --output says "
+            "where the changed file goes (\"--output -\": standard output)."));
+    }
+    if (flags.json && !flags.dry_run && output && *output == QLatin1String("-")) {
+        return fail(QStringLiteral("--json and \"--output -\" would both go to standard "
+                                   "output: write the file elsewhere, or leave out --json."));
+    }
     QList<Edit> edits;
     for (qsizetype i = 1; i < positional.size(); ++i) {
         QString error;
@@ -194,7 +210,7 @@ int run_batch_set(const QStringList &arguments)
         edits.append(*edit);
     }
 
-    InputFile *const input = read_input_to_rewrite(path, output);
+    InputFile *const input = flags.dry_run ? read_input(path) : read_input_to_rewrite(path, output);
     if (!input)
         return EXIT_TROUBLE;
     HandlingDocument document = input->document;
@@ -202,7 +218,7 @@ int run_batch_set(const QStringList &arguments)
     // Each chosen vehicle is edited in a copy; the document takes the copies only when
     // every value of every vehicle passed.
     QList<VehicleRecord> edited;
-    QString report;
+    QList<FieldChange> changes;
     qsizetype chosen_count = 0;
     for (const VehicleRecord &original : document.cars) {
         if (!chosen(selection, original))
@@ -245,10 +261,7 @@ int run_batch_set(const QStringList &arguments)
             const std::optional<QStringView> before = original.value(key);
             const std::optional<QStringView> after = record.value(key);
             if (before && after && *before != *after) {
-                report +=
-                    printable(
-                        QStringLiteral("%1 %2: %3 -> %4").arg(record.id, key, *before, *after)) +
-                    QLatin1Char('\n');
+                changes.append({record.id, key, before->toString(), after->toString()});
                 changed = true;
             }
         }
@@ -259,12 +272,12 @@ int run_batch_set(const QStringList &arguments)
         return fail(
             QStringLiteral("No vehicle of %1 is chosen, so nothing was written.").arg(shown(path)));
     warn_if_stopped(path, *input);
-    // Nothing changed: the file in place keeps its bytes, and no backup is taken.
-    if (edited.isEmpty() && writes_in_place(path, output))
-        return EXIT_OK;
     for (VehicleRecord &record : edited)
         document.cars.insert(std::move(record));
-    return write_document(path, output, document, report, EXIT_OK);
+    Reporting reporting = reporting_of(flags);
+    reporting.unchanged = edited.isEmpty();
+    reporting.changes = change_json(changes);
+    return write_document(path, output, document, change_lines(changes), EXIT_OK, reporting);
 }
 
 } // namespace cli

@@ -1,4 +1,5 @@
 #include "cli_support.h"
+#include "command_table.h"
 #include "commands.h"
 #include "editor_fields.h"
 #include "json_output.h"
@@ -160,9 +161,13 @@ public:
     {
         Output out;
         out.add(printable(summary_line()) + QLatin1Char('\n'));
+        // FILE:LINE: message, which editors and grep-reading tools jump to.
+        const QString name =
+            path_ == QLatin1String("-") ? QStringLiteral("(standard input)") : path_;
         for_each_finding(false, [&](const Finding &finding) {
-            const QString where =
-                finding.line > 0 ? QStringLiteral("line %1: ").arg(finding.line) : QString();
+            const QString where = finding.line > 0
+                                      ? QStringLiteral("%1:%2: ").arg(name).arg(finding.line)
+                                      : name + QStringLiteral(": ");
             out.add(printable(where + finding.text) + QLatin1Char('\n'));
         });
         if (form_only_count_ > 0 && !strict_) {
@@ -586,52 +591,67 @@ private:
 QString check_help()
 {
     return QStringLiteral(
-        "Usage: handling-tool check [--json] [--strict] INPUT\n"
-        "\n"
-        "Reports what the editor's reader makes of a handling file: the number of lines,\n"
-        "vehicle lines, vehicle records, comment and blank lines, and, line by line:\n"
-        "  - lines that are neither comments nor vehicle lines, and why (fewer than 20\n"
-        "    tokens, or no drive-type pair F/R/4 then P/D/E starting at tokens 10 to 24);\n"
-        "  - the vehicle line without a steering lock value that ends the reading of\n"
-        "    vehicles, and how many later vehicle lines were lost because of it;\n"
-        "  - identifiers met more than once, and which line wins;\n"
-        "  - vehicle lines whose optional block (suspForce to monetaryValue) ends early,\n"
-        "    and which fields the editor therefore shows without a value;\n"
-        "  - values that the editor shows differently or rewrites when they are edited: not\n"
-        "    a number, a decimal comma, more than two decimals, a fraction in an integer\n"
-        "    field, out of the range -9999999 to 9999999.\n"
-        "Values that only change their form (\"850.0\" becomes \"850\") are counted; with\n"
-        "--strict they are listed and count as findings.\n"
-        "\n"
-        "Options:\n"
-        "  --json     the same facts as JSON\n"
-        "  --strict   also report values that change only their form\n"
-        "  --help     this text\n"
-        "\n"
-        "INPUT \"-\" reads the file from standard input.\n"
-        "\n"
-        "Exit status: 0 when nothing was found, 1 when the report holds findings,\n"
-        "2 when the file cannot be read or the report cannot be written.\n");
+               "Usage: handling-tool check [--json] [--strict] INPUT...\n"
+               "\n"
+               "Reports what the editor's reader makes of each handling file: the number of "
+               "lines,\n"
+               "vehicle lines, vehicle records, comment and blank lines, and, line by line as\n"
+               "INPUT:LINE: MESSAGE (as compilers write it, for editors to jump to):\n"
+               "  - lines that are neither comments nor vehicle lines, and why (fewer than 20\n"
+               "    tokens, or no drive-type pair F/R/4 then P/D/E starting at tokens 10 to 24);\n"
+               "  - the vehicle line without a steering lock value that ends the reading of\n"
+               "    vehicles, and how many later vehicle lines were lost because of it;\n"
+               "  - identifiers met more than once, and which line wins;\n"
+               "  - vehicle lines whose optional block (suspForce to monetaryValue) ends early,\n"
+               "    and which fields the editor therefore shows without a value;\n"
+               "  - values that the editor shows differently or rewrites when they are edited: "
+               "not\n"
+               "    a number, a decimal comma, more than two decimals, a fraction in an integer\n"
+               "    field, out of the range -9999999 to 9999999.\n"
+               "Values that only change their form (\"850.0\" becomes \"850\") are counted; with\n"
+               "--strict they are listed and count as findings.\n"
+               "\n"
+               "Options:\n"
+               "  --json     the same facts as JSON\n"
+               "  --strict   also report values that change only their form\n"
+               "  --help     this text\n"
+               "\n"
+               "INPUT \"-\" reads the file from standard input. With several files, each report\n"
+               "follows the one before (with --json, one object per file, one after another); a\n"
+               "file that cannot be read is said on standard error, and the others are checked.\n"
+               "\n") +
+           command_table::statuses_paragraph(QStringLiteral("check"));
 }
 
 const CommandForm &check_form()
 {
     static const CommandForm form{
-        QStringLiteral("check"),   JsonFlag | StrictFlag, &check_help, 1, 1,
-        QStringLiteral("one file")};
+        QStringLiteral("check"),           JsonFlag | StrictFlag, &check_help, 1, -1,
+        QStringLiteral("one file or more")};
     return form;
 }
 
 int run_check(const Options &options)
 {
-    const QString &path = options.positional.front();
-    const InputFile *const input = read_input(path, ReadDetail::Lines);
-    if (!input)
-        return EXIT_TROUBLE;
-    // Its tables of every line are kept to the end, as the document is, not freed one by one.
-    Checker &checker = keep_to_exit(Checker(path, *input, options.strict, options.json));
-    checker.run();
-    return options.json ? checker.print_json() : checker.print_text();
+    if (options.positional.count(QStringLiteral("-")) > 1)
+        return fail(QStringLiteral("Standard input holds one file, so \"-\" can be given once."));
+    // The worst status of the files: an error over findings over none.
+    int worst = EXIT_OK;
+    for (const QString &path : options.positional) {
+        const InputFile *const input = read_input(path, ReadDetail::Lines);
+        if (!input) {
+            worst = EXIT_TROUBLE;
+            continue;
+        }
+        // Its tables of every line are kept to the end, as the document is, not freed one
+        // by one.
+        Checker &checker = keep_to_exit(Checker(path, *input, options.strict, options.json));
+        checker.run();
+        const int status = options.json ? checker.print_json() : checker.print_text();
+        if (worst != EXIT_TROUBLE)
+            worst = std::max(worst, status);
+    }
+    return worst;
 }
 
 } // namespace cli

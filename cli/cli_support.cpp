@@ -101,6 +101,16 @@ void warn(const QString &sentence)
     to_stderr(QStringLiteral("handling-tool: warning: ") + printable(sentence) + QLatin1Char('\n'));
 }
 
+void print_report(const QString &text, bool output_has_data)
+{
+    if (text.isEmpty())
+        return;
+    if (output_has_data)
+        to_stderr(text);
+    else
+        print(text);
+}
+
 QString printable(QStringView text)
 {
     QString out;
@@ -172,6 +182,10 @@ std::optional<Options> parse_options(const QString &command, const QStringList &
             options.json = true;
         } else if (argument == QLatin1String("--strict") && (allowed & StrictFlag)) {
             options.strict = true;
+        } else if (argument == QLatin1String("--quiet") && (allowed & QuietFlag)) {
+            options.quiet = true;
+        } else if (argument == QLatin1String("--dry-run") && (allowed & DryRunFlag)) {
+            options.dry_run = true;
         } else if ((allowed & OutputFlag) &&
                    (argument == QLatin1String("--output") || argument == QLatin1String("-o") ||
                     argument.startsWith(QLatin1String("--output=")))) {
@@ -217,6 +231,11 @@ Options command_options(const CommandForm &form, const QStringList &arguments)
     if (options->help) {
         print(form.help());
         return done(EXIT_OK);
+    }
+    if (options->json && !options->dry_run && options->output &&
+        *options->output == QLatin1String("-")) {
+        return done(fail(QStringLiteral("--json and \"--output -\" would both go to standard "
+                                        "output: write the file elsewhere, or leave out --json.")));
     }
     const qsizetype count = options->positional.size();
     if (count < form.least || (form.most >= 0 && count > form.most) ||

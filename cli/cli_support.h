@@ -34,6 +34,9 @@ int finish(int status);
 // escaped; returns EXIT_TROUBLE.
 int fail(const QString &sentence);
 void warn(const QString &sentence);
+// A command's report (the list of its changes), text as it is: to standard output, or to
+// standard error when standard output carries the command's data (a file).
+void print_report(const QString &text, bool output_has_data);
 // The text with every character that would show nothing or move the cursor written as
 // an escape: \x01 for a code up to FF, \u200b and \U0001d173 above. For messages that
 // quote text from a file or the command line.
@@ -49,7 +52,7 @@ QString failure_sentence(const QString &path, const QString &lead, const QString
 // "-" is standard input.
 QString shown(const QString &path);
 
-enum OptionFlag { JsonFlag = 1, StrictFlag = 2, OutputFlag = 4 };
+enum OptionFlag { JsonFlag = 1, StrictFlag = 2, OutputFlag = 4, QuietFlag = 8, DryRunFlag = 16 };
 
 struct Options {
     // Set by command_options when the command is done already (help printed, or a wrong
@@ -60,6 +63,8 @@ struct Options {
     bool help = false;
     bool json = false;
     bool strict = false;
+    bool quiet = false;   // no list of changes
+    bool dry_run = false; // show what would change, write nothing
     std::optional<QString> output;
 };
 

@@ -1,5 +1,6 @@
 #include "cli_support.h"
 
+#include "command_table.h"
 #include "commands.h"
 #include "heap_pages.h"
 #include "json_output.h"
@@ -111,26 +112,26 @@ JsonValue side_json(const std::optional<QString> &text)
 QString diff_help()
 {
     return QStringLiteral(
-        "Usage: handling-tool diff [--json] OLD NEW\n"
-        "\n"
-        "Compares the vehicles of two handling files as the editor reads them: vehicles\n"
-        "removed and added, and for each vehicle in both, every named field and every\n"
-        "unnamed token whose text differs, old and new. Identifiers are matched in any\n"
-        "letter case. Comment and other lines are not compared.\n"
-        "\n"
-        "Each difference is one line: \"removed: ID\", \"added: ID\", or\n"
-        "\"ID NAME: OLD -> NEW\", where NAME is a field key (mass, maxVelocity, ...) or\n"
-        "\"token N\" for a token without a field, and \"(absent)\" stands for a value that one\n"
-        "side lacks. Nothing is printed when the vehicles are the same.\n"
-        "\n"
-        "Options:\n"
-        "  --json     the same facts as JSON\n"
-        "  --help     this text\n"
-        "\n"
-        "OLD or NEW \"-\" reads that file from standard input.\n"
-        "\n"
-        "Exit status: 0 when nothing differs, 1 when something does, 2 when a file cannot\n"
-        "be read or the report cannot be written.\n");
+               "Usage: handling-tool diff [--json] OLD NEW\n"
+               "\n"
+               "Compares the vehicles of two handling files as the editor reads them: vehicles\n"
+               "removed and added, and for each vehicle in both, every named field and every\n"
+               "unnamed token whose text differs, old and new. Identifiers are matched in any\n"
+               "letter case. Comment and other lines are not compared.\n"
+               "\n"
+               "Each difference is one line: \"removed: ID\", \"added: ID\", or\n"
+               "\"ID NAME: OLD -> NEW\", where NAME is a field key (mass, maxVelocity, ...) or\n"
+               "\"token N\" for a token without a field, and \"(absent)\" stands for a value that "
+               "one\n"
+               "side lacks. Nothing is printed when the vehicles are the same.\n"
+               "\n"
+               "Options:\n"
+               "  --json     the same facts as JSON\n"
+               "  --help     this text\n"
+               "\n"
+               "OLD or NEW \"-\" reads that file from standard input.\n"
+               "\n") +
+           command_table::statuses_paragraph(QStringLiteral("diff"));
 }
 
 const CommandForm &diff_form()

@@ -1,4 +1,5 @@
 #include "cli_support.h"
+#include "command_table.h"
 #include "commands.h"
 #include "pdf_writer.h"
 
@@ -10,14 +11,6 @@
 
 namespace cli {
 namespace {
-
-const QStringList &format_names()
-{
-    static const QStringList names = {QStringLiteral("cfg"), QStringLiteral("json"),
-                                      QStringLiteral("txt"), QStringLiteral("html"),
-                                      QStringLiteral("pdf"), QStringLiteral("csv")};
-    return names;
-}
 
 // The text that the format's writer puts in a file, LF line breaks; for cfg, the
 // handling file's text. Nullopt with a printed error when it cannot be made.
@@ -70,30 +63,29 @@ bool export_needs_gui(const QStringList &arguments)
 QString export_help()
 {
     return QStringLiteral(
-        "Usage: handling-tool export FORMAT INPUT OUTPUT\n"
-        "\n"
-        "Reads INPUT as the editor does and writes OUTPUT with the editor's own export\n"
-        "writer, so the file is the one that the editor's Export As... writes.\n"
-        "FORMAT, in any letter case:\n"
-        "  cfg    the handling file itself (Latin-1), as Save writes it, without a backup\n"
-        "  json   every vehicle record as JSON\n"
-        "  txt    the text report (vehicle, mass, top speed, acceleration, drive, engine)\n"
-        "  html   the fleet page of vehicle cards\n"
-        "  pdf    the PDF listing (needs no display)\n"
-        "  csv    a spreadsheet table: a header of id and the 27 field names, one row\n"
-        "         per vehicle in file order, texts as the file holds them (UTF-8);\n"
-        "         a text a spreadsheet would run as a formula (=, +, -, @, TAB or CR,\n"
-        "         and no number) gets a leading ', which import removes;\n"
-        "         \"handling-tool import csv\" applies an edited table\n"
-        "INPUT \"-\" reads the handling file from standard input. OUTPUT \"-\" writes cfg,\n"
-        "json, txt, html or csv to standard output. OUTPUT may not be INPUT itself: use\n"
-        "\"handling-tool set\" to change a file in place.\n"
-        "\n"
-        "Options:\n"
-        "  --help     this text\n"
-        "\n"
-        "Exit status: 0 when the file was written, 2 on any error (a failed write to\n"
-        "standard output included).\n");
+               "Usage: handling-tool export FORMAT INPUT [OUTPUT]\n"
+               "\n"
+               "Reads INPUT as the editor does and writes OUTPUT with the editor's own export\n"
+               "writer, so the file is the one that the editor's Export As... writes.\n"
+               "FORMAT, in any letter case:\n"
+               "  cfg    the handling file itself (Latin-1), as Save writes it, without a backup\n"
+               "  json   every vehicle record as JSON\n"
+               "  txt    the text report (vehicle, mass, top speed, acceleration, drive, engine)\n"
+               "  html   the fleet page of vehicle cards\n"
+               "  pdf    the PDF listing (needs no display)\n"
+               "  csv    a spreadsheet table: a header of id and the 27 field names, one row\n"
+               "         per vehicle in file order, texts as the file holds them (UTF-8);\n"
+               "         a text a spreadsheet would run as a formula (=, +, -, @, TAB or CR,\n"
+               "         and no number) gets a leading ', which import removes;\n"
+               "         \"handling-tool import csv\" applies an edited table\n"
+               "INPUT \"-\" reads the handling file from standard input. OUTPUT \"-\", or no\n"
+               "OUTPUT, writes cfg, json, txt, html or csv to standard output. OUTPUT may not be\n"
+               "INPUT itself: use \"handling-tool set\" to change a file in place.\n"
+               "\n"
+               "Options:\n"
+               "  --help     this text\n"
+               "\n") +
+           command_table::statuses_paragraph(QStringLiteral("export"));
 }
 
 const CommandForm &export_form()
@@ -101,9 +93,9 @@ const CommandForm &export_form()
     static const CommandForm form{QStringLiteral("export"),
                                   0,
                                   &export_help,
+                                  2,
                                   3,
-                                  3,
-                                  QStringLiteral("FORMAT, INPUT and OUTPUT")};
+                                  QStringLiteral("FORMAT, INPUT and OUTPUT (or none)")};
     return form;
 }
 
@@ -111,8 +103,8 @@ int run_export(const Options &options)
 {
     const QString format = options.positional[0].toLower();
     const QString &input_path = options.positional[1];
-    const QString &output_path = options.positional[2];
-    if (!format_names().contains(format)) {
+    const QString output_path = options.positional.value(2, QStringLiteral("-"));
+    if (!command_table::formats().contains(format)) {
         return fail(
             QStringLiteral("\"%1\" is not an export format: use cfg, json, txt, html, pdf or csv.")
                 .arg(options.positional[0]));

@@ -1,5 +1,6 @@
 #include "batch_edit.h"
 #include "cli_support.h"
+#include "command_table.h"
 #include "commands.h"
 #include "editor_fields.h"
 #include "json_output.h"
@@ -96,7 +97,8 @@ QString get_help()
                "  --json     the same facts as JSON (an absent field is null)\n"
                "  --help     this text\n"
                "\n") +
-           field_list_help() + QStringLiteral("\nExit status: 0 on success, 2 on any error.\n");
+           field_list_help() + QLatin1Char('\n') +
+           command_table::statuses_paragraph(QStringLiteral("get"));
 }
 
 QString set_help()
@@ -108,7 +110,13 @@ QString set_help()
                "vehicle lines are rebuilt with TABs between their tokens, other lines keep their\n"
                "text. Written in place (no --output, or OUTPUT naming INPUT), the file is first\n"
                "copied to its backup (handling.cfg -> handling.cfg.bak, handling.txt ->\n"
-               "handling.cfg.bak). OUTPUT \"-\" writes the file to standard output.\n"
+               "handling.cfg.bak). OUTPUT \"-\" writes the file to standard output; INPUT \"-\"\n"
+               "reads it from standard input when OUTPUT is given. The changes are listed\n"
+               "(\"BANSHEE mass: 1400 -> 1500\") on standard output, or on standard error when\n"
+               "the file goes to standard output. With --json they are an object {\"file\",\n"
+               "\"output\", \"dry_run\", \"written\", \"changes\"}, each change {\"id\", "
+               "\"field\",\n"
+               "\"old\", \"new\"}.\n"
                "\n"
                "A value is refused, and nothing is written, when the editor would not keep it\n"
                "as given (not a number, beyond -9999999 to 9999999, a fraction in an integer\n"
@@ -121,10 +129,13 @@ QString set_help()
                "\n"
                "Options:\n"
                "  --output OUTPUT, -o OUTPUT   write there instead of over INPUT\n"
+               "  --dry-run                    list what would change and write nothing\n"
+               "  --json                       the changes as JSON on standard output\n"
+               "  --quiet                      no list of changes\n"
                "  --help                       this text\n"
                "\n") +
-           field_list_help() + QStringLiteral("\nExit status: 0 on success, 2 on any error.\n") +
-           batch_set_help();
+           field_list_help() + QLatin1Char('\n') +
+           command_table::statuses_paragraph(QStringLiteral("set")) + batch_set_help();
 }
 
 const CommandForm &get_form()
@@ -195,10 +206,10 @@ int run_single_set(const Options &options)
 {
     const QString &path = options.positional[0];
     const QString &vehicle = options.positional[1];
-    if (path == QLatin1String("-")) {
+    if (path == QLatin1String("-") && !options.output) {
         return fail(QStringLiteral(
-            "set writes its file back, so it cannot read it from standard input: name the "
-            "file (\"--output -\" writes the changed file to standard output)."));
+            "set writes its file back, so it reads standard input only when --output says "
+            "where the changed file goes (\"--output -\": standard output)."));
     }
 
     // Every assignment is checked before the file is read, and the file is read whole
@@ -220,7 +231,8 @@ int run_single_set(const Options &options)
         assignments.append({*key, value});
     }
 
-    InputFile *const input = read_input_to_rewrite(path, options.output);
+    InputFile *const input =
+        options.dry_run ? read_input(path) : read_input_to_rewrite(path, options.output);
     if (!input)
         return EXIT_TROUBLE;
     HandlingDocument &document = input->document;
@@ -263,21 +275,20 @@ int run_single_set(const Options &options)
                 .arg(record->id));
     }
 
-    QString report;
+    QList<FieldChange> changes;
     for (const QString &key : line_layout::keys_in_line_order()) {
         const std::optional<QStringView> old_value = before.value(key);
         const std::optional<QStringView> new_value = record->value(key);
         if (old_value && new_value && *old_value != *new_value)
-            report += printable(QStringLiteral("%1 %2: %3 -> %4")
-                                    .arg(record->id, key, *old_value, *new_value)) +
-                      QLatin1Char('\n');
+            changes.append({record->id, key, old_value->toString(), new_value->toString()});
     }
 
     warn_if_stopped(path, *input);
-    // Nothing changed: the file in place keeps its bytes, and no backup is taken.
-    if (report.isEmpty() && writes_in_place(path, options.output))
-        return EXIT_OK;
-    return write_document(path, options.output, document, report, EXIT_OK);
+    Reporting reporting = reporting_of(options);
+    reporting.unchanged = changes.isEmpty();
+    reporting.changes = change_json(changes);
+    return write_document(path, options.output, document, change_lines(changes), EXIT_OK,
+                          reporting);
 }
 
 } // namespace
@@ -287,7 +298,7 @@ int run_set(const QStringList &arguments)
     if (is_batch_set(arguments))
         return run_batch_set(arguments);
     static const CommandForm form{QStringLiteral("set"),
-                                  OutputFlag,
+                                  OutputFlag | JsonFlag | QuietFlag | DryRunFlag,
                                   &set_help,
                                   3,
                                   -1,

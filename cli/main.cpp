@@ -2,6 +2,7 @@
 // with the editor's own reader and writers.
 
 #include "cli_support.h"
+#include "command_table.h"
 #include "commands.h"
 #include "pdf_writer.h"
 
@@ -50,30 +51,27 @@ const Command COMMANDS[] = {
 
 QString program_help()
 {
-    return QStringLiteral(
-        "Usage: handling-tool COMMAND [OPTIONS] ARGUMENTS\n"
-        "\n"
-        "Works on the game's handling files with the editor's own reader and writers.\n"
-        "\n"
-        "Commands:\n"
-        "  export FORMAT INPUT OUTPUT          write INPUT as cfg/json/txt/html/pdf/csv\n"
-        "  check INPUT                         report what the editor makes of a file\n"
-        "  diff OLD NEW                        compare the vehicles of two files\n"
-        "  get INPUT VEHICLE [FIELD...]        print fields of one vehicle\n"
-        "  set INPUT VEHICLE FIELD=VALUE...    change fields and save (backup first)\n"
-        "  set INPUT --all|--category KEY|--match TEXT EDIT...\n"
-        "                                      the same edits on many vehicles\n"
-        "  merge BASE OURS THEIRS              three-way merge of two mods of one file\n"
-        "  import csv HANDLING CSV             apply a spreadsheet's values\n"
-        "\n"
-        "Options:\n"
-        "  --help       this text; \"handling-tool COMMAND --help\" explains a command\n"
-        "  --version    the program's version\n"
-        "\n"
-        "INPUT \"-\" reads the handling file from standard input (not for set).\n"
-        "Standard output is UTF-8. Exit status: 0 on success; 1 when check found\n"
-        "something or diff found differences; 2 on any error, a failed write to standard\n"
-        "output included, with one sentence on standard error.\n");
+    return QStringLiteral("Usage: handling-tool COMMAND [OPTIONS] ARGUMENTS\n"
+                          "\n"
+                          "Works on the game's handling files with the editor's own reader and "
+                          "writers.\n"
+                          "\n"
+                          "Commands:\n") +
+           cli::command_table::commands_block() +
+           QStringLiteral(
+               "\n"
+               "Options:\n"
+               "  --help       this text; \"handling-tool COMMAND --help\" explains a command\n"
+               "  --version    the program's version\n"
+               "\n"
+               "INPUT \"-\" reads the handling file from standard input. Standard output is\n"
+               "UTF-8; it carries the data a command makes (a file, a report of check, get or\n"
+               "diff), and the list of changes of set, merge and import goes to standard error\n"
+               "whenever standard output carries the file (--quiet leaves it out).\n"
+               "\n"
+               "Exit status of each command (2 is an error, one sentence on standard error):\n") +
+           cli::command_table::statuses_block() +
+           QStringLiteral("A failed write to standard output is an error too.\n");
 }
 
 // Qt's own notes (for instance about the offscreen platform's settings) are not this
@@ -92,6 +90,11 @@ int run(const QStringList &arguments)
     const QString &first = arguments.front();
     if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
         cli::print(program_help());
+        return cli::EXIT_OK;
+    }
+    // The shell completion's question (packaging/handling-tool.bash): what may follow.
+    if (first == QLatin1String("--complete")) {
+        cli::print(cli::command_table::complete(arguments.mid(1)));
         return cli::EXIT_OK;
     }
     if (first == QLatin1String("--version")) {

@@ -1,8 +1,11 @@
 #include "cli_support.h"
+#include "command_table.h"
 #include "commands.h"
 #include "modpack_support.h"
 
 #include "heap_pages.h"
+
+#include "json_output.h"
 
 #include "handling/merge.h"
 #include "handling/save_sequence.h"
@@ -95,52 +98,60 @@ std::optional<QString> take_merge_options(QStringList &arguments, MergeOptions &
 QString merge_help()
 {
     return QStringLiteral(
-        "Usage: handling-tool merge BASE OURS THEIRS [-o OUT] [--ours|--theirs]\n"
-        "         [--allow-removals] [--markers [-L OURS_LABEL [-L THEIRS_LABEL]]]\n"
-        "         [--no-backup] [--name PATH]\n"
-        "\n"
-        "Three-way merge of two handling files made from one stock file BASE, by vehicle\n"
-        "and by value (the 27 fields, and the unnamed tokens by position). A change on\n"
-        "one side is taken, the same change on both sides once. Different changes to one\n"
-        "value are a conflict, listed one a line (\"BANSHEE mass: base 1400, ours 1500,\n"
-        "theirs 1600\"), and OURS's value is written. A vehicle added on one side is\n"
-        "added after the line it follows there (or after OURS's last vehicle line);\n"
-        "removed on one side and unchanged on the other, it is removed; removed on one\n"
-        "side and changed on the other, it is a conflict. Every vehicle added to OURS or\n"
-        "taken out of it is listed (\"added: HYDRA\", \"removed: QUAD\"). The lines that are\n"
-        "not vehicle lines are merged as lines: a change on one side is taken, different\n"
-        "changes on both sides are a conflict.\n"
-        "\n"
-        "An input without any vehicle record (no handling file?), or a side that removes\n"
-        "more than half of BASE's vehicles, is a conflict: that side's removals are not\n"
-        "taken, --ours and --theirs do not settle it, and the exit status is 1, unless\n"
-        "--allow-removals is given.\n"
-        "\n"
-        "Without -o, OURS is written in place after its backup, as set does, so the\n"
-        "command serves as a git merge driver:\n"
-        "  handling-tool merge --markers --no-backup --name %P -L ours -L theirs %O %A %B\n"
-        "\n"
-        "Options:\n"
-        "  --output OUT, -o OUT   write the merged file there (\"-\": standard output)\n"
-        "  --ours                 settle every conflict of values with OURS's value\n"
-        "  --theirs               settle every conflict of values with THEIRS's value\n"
-        "  --allow-removals       take the removals of a side that removes most vehicles,\n"
-        "                         and merge inputs without vehicle records\n"
-        "  --markers              when a conflict is left, write each conflicting vehicle\n"
-        "                         (and stretch of other lines) as git's conflict markers\n"
-        "                         around OURS's and THEIRS's whole lines\n"
-        "  -L LABEL, --label LABEL\n"
-        "                         the label of OURS's side of the markers, given again\n"
-        "                         THEIRS's (default: the file names)\n"
-        "  --no-backup            write OURS in place without a backup\n"
-        "  --name PATH            the file's name in every message (git's %P)\n"
-        "  --help                 this text\n"
-        "\n"
-        "One of BASE, OURS and THEIRS may be \"-\" (standard input).\n"
-        "\n"
-        "Exit status: 0 when merged without conflict (or every conflict settled by\n"
-        "--ours or --theirs), 1 when conflicts are left (written with OURS's value, or\n"
-        "as markers), 2 on any error (nothing written).\n");
+               "Usage: handling-tool merge BASE OURS THEIRS [-o OUT] [--ours|--theirs]\n"
+               "         [--allow-removals] [--markers [-L OURS_LABEL [-L THEIRS_LABEL]]]\n"
+               "         [--no-backup] [--name PATH]\n"
+               "\n"
+               "Three-way merge of two handling files made from one stock file BASE, by vehicle\n"
+               "and by value (the 27 fields, and the unnamed tokens by position). A change on\n"
+               "one side is taken, the same change on both sides once. Different changes to one\n"
+               "value are a conflict, listed one a line (\"BANSHEE mass: base 1400, ours 1500,\n"
+               "theirs 1600\"), and OURS's value is written. A vehicle added on one side is\n"
+               "added after the line it follows there (or after OURS's last vehicle line);\n"
+               "removed on one side and unchanged on the other, it is removed; removed on one\n"
+               "side and changed on the other, it is a conflict. Every vehicle added to OURS or\n"
+               "taken out of it is listed (\"added: HYDRA\", \"removed: QUAD\"). The lines that "
+               "are\n"
+               "not vehicle lines are merged as lines: a change on one side is taken, different\n"
+               "changes on both sides are a conflict.\n"
+               "\n"
+               "An input without any vehicle record (no handling file?), or a side that removes\n"
+               "more than half of BASE's vehicles, is a conflict: that side's removals are not\n"
+               "taken, --ours and --theirs do not settle it, and the exit status is 1, unless\n"
+               "--allow-removals is given.\n"
+               "\n"
+               "Without -o, OURS is written in place after its backup, as set does, so the\n"
+               "command serves as a git merge driver:\n"
+               "  handling-tool merge --markers --no-backup --name %P -L ours -L theirs %O %A %B\n"
+               "\n"
+               "Options:\n"
+               "  --output OUT, -o OUT   write the merged file there (\"-\": standard output)\n"
+               "  --ours                 settle every conflict of values with OURS's value\n"
+               "  --theirs               settle every conflict of values with THEIRS's value\n"
+               "  --allow-removals       take the removals of a side that removes most vehicles,\n"
+               "                         and merge inputs without vehicle records\n"
+               "  --markers              when a conflict is left, write each conflicting vehicle\n"
+               "                         (and stretch of other lines) as git's conflict markers\n"
+               "                         around OURS's and THEIRS's whole lines\n"
+               "  -L LABEL, --label LABEL\n"
+               "                         the label of OURS's side of the markers, given again\n"
+               "                         THEIRS's (default: the file names)\n"
+               "  --no-backup            write OURS in place without a backup\n"
+               "  --name PATH            the file's name in every message (git's %P)\n"
+               "  --dry-run              list what the merge would do and write nothing\n"
+               "  --json                 the list as JSON on standard output\n"
+               "  --quiet                no list (the exit status still tells of conflicts)\n"
+               "  --help                 this text\n"
+               "\n"
+               "One of BASE, OURS and THEIRS may be \"-\" (standard input). The list goes to\n"
+               "standard output, or to standard error when the merged file does. With --json it\n"
+               "is an object {\"file\", \"output\", \"dry_run\", \"written\", \"changes\"}, each "
+               "change\n"
+               "{\"kind\": \"removed\" or \"added\", \"id\"} or {\"kind\": \"conflict\", \"id\", "
+               "\"what\",\n"
+               "\"base\", \"ours\", \"theirs\", \"settled\", \"text\"}.\n"
+               "\n") +
+           command_table::statuses_paragraph(QStringLiteral("merge"));
 }
 
 int run_merge(const QStringList &arguments)
@@ -150,7 +161,7 @@ int run_merge(const QStringList &arguments)
     if (const std::optional<QString> error = take_merge_options(rest, merge_options))
         return fail(*error);
     static const CommandForm form{QStringLiteral("merge"),
-                                  OutputFlag,
+                                  OutputFlag | JsonFlag | QuietFlag | DryRunFlag,
                                   &merge_help,
                                   3,
                                   3,
@@ -188,8 +199,9 @@ int run_merge(const QStringList &arguments)
         std::thread theirs_reader([&] { theirs = read(theirs_path); });
         // OURS is the file a merge without -o rewrites: read under its lock. Under --name
         // it is git's temporary copy, which no other program writes.
-        ours =
-            merge_options.name ? read(ours_path) : read_input_to_rewrite(ours_path, options.output);
+        ours = merge_options.name || options.dry_run
+                   ? read(ours_path)
+                   : read_input_to_rewrite(ours_path, options.output);
         base_reader.join();
         theirs_reader.join();
     }
@@ -219,15 +231,36 @@ int run_merge(const QStringList &arguments)
         handling_merge::merge(base->document, ours->document, theirs->document, merge_with));
 
     // What the merge did to OURS, then what it could not settle.
-    QStringList report;
+    QString report;
+    Reporting reporting = reporting_of(options);
+    const auto listed = [&](const QString &line, JsonValue json) {
+        report += printable(line) + QLatin1Char('\n');
+        reporting.changes.append(std::move(json));
+    };
+    const auto vehicle = [](const char *kind, const QString &id) {
+        return JsonValue::object()
+            .add(QStringLiteral("kind"), QString::fromLatin1(kind))
+            .add(QStringLiteral("id"), id);
+    };
     for (const QString &id : merged.removed)
-        report.append(QStringLiteral("removed: ") + id);
+        listed(QStringLiteral("removed: ") + id, vehicle("removed", id));
     for (const QString &id : merged.added)
-        report.append(QStringLiteral("added: ") + id);
+        listed(QStringLiteral("added: ") + id, vehicle("added", id));
     bool unsettled = false;
     for (const handling_merge::Conflict &conflict : merged.conflicts) {
-        report.append(handling_merge::describe(conflict));
-        if (!merge_options.settle || !handling_merge::settled_by_preference(conflict.kind))
+        const bool settled =
+            merge_options.settle && handling_merge::settled_by_preference(conflict.kind);
+        const QString text = handling_merge::describe(conflict);
+        listed(text, JsonValue::object()
+                         .add(QStringLiteral("kind"), QStringLiteral("conflict"))
+                         .add(QStringLiteral("id"), conflict.id)
+                         .add(QStringLiteral("what"), conflict.what)
+                         .add(QStringLiteral("base"), JsonValue::text_or_null(conflict.base))
+                         .add(QStringLiteral("ours"), JsonValue::text_or_null(conflict.ours))
+                         .add(QStringLiteral("theirs"), JsonValue::text_or_null(conflict.theirs))
+                         .add(QStringLiteral("settled"), bool(settled))
+                         .add(QStringLiteral("text"), text));
+        if (!settled)
             unsettled = true;
     }
     const int ok_status = unsettled ? EXIT_FINDINGS : EXIT_OK;
@@ -240,23 +273,10 @@ int run_merge(const QStringList &arguments)
                 regions.append(region);
         }
     }
-    const bool to_stdout = options.output && *options.output == QLatin1String("-");
-    const auto print_report = [&] {
-        for (const QString &line : report) {
-            if (to_stdout)
-                warn(line);
-            else
-                print(printable(line) + QLatin1Char('\n'));
-        }
-    };
     const bool in_place = !options.output || same_file(ours_path, *options.output);
-    if (regions.isEmpty() && (!in_place || merge_options.backup) && !merge_options.name) {
-        const int result =
-            write_document(ours_path, options.output, merged.document, QString(), ok_status);
-        if (result != EXIT_TROUBLE)
-            print_report();
-        return result;
-    }
+    if (regions.isEmpty() && (!in_place || merge_options.backup) && !merge_options.name)
+        return write_document(ours_path, options.output, merged.document, report, ok_status,
+                              reporting);
 
     QByteArray bytes;
     const QString labels[] = {
@@ -271,9 +291,13 @@ int run_merge(const QStringList &arguments)
                         .arg(cause(made.error())));
     }
     const QString target = in_place ? ours_path : *options.output;
+    if (options.dry_run) {
+        report_changes(ours_path, target, false, report, reporting);
+        return ok_status;
+    }
     if (target == QLatin1String("-")) {
         print_bytes(bytes);
-        print_report();
+        report_changes(ours_path, target, true, report, reporting);
         return ok_status;
     }
     // Messages name the file as --name says, not the temporary copy git hands over.
@@ -303,7 +327,7 @@ int run_merge(const QStringList &arguments)
         return fail(
             failure_sentence(shown_target, QStringLiteral("Cannot write %1"), named(saved.error)));
     }
-    print_report();
+    report_changes(ours_path, target, true, report, reporting);
     return ok_status;
 }
 

@@ -28,20 +28,82 @@ save_sequence::SaveGuard rewrite_guard(const QString &path)
     return guard;
 }
 
+QString change_lines(const QList<FieldChange> &changes)
+{
+    QString text;
+    for (const FieldChange &change : changes)
+        text += printable(QStringLiteral("%1 %2: %3 -> %4")
+                              .arg(change.id, change.field, change.before, change.after)) +
+                QLatin1Char('\n');
+    return text;
+}
+
+JsonValue change_json(const QList<FieldChange> &changes)
+{
+    JsonValue list = JsonValue::array();
+    for (const FieldChange &change : changes)
+        list.append(JsonValue::object()
+                        .add(QStringLiteral("id"), change.id)
+                        .add(QStringLiteral("field"), change.field)
+                        .add(QStringLiteral("old"), change.before)
+                        .add(QStringLiteral("new"), change.after));
+    return list;
+}
+
+Reporting reporting_of(const Options &options)
+{
+    Reporting reporting;
+    reporting.quiet = options.quiet;
+    reporting.dry_run = options.dry_run;
+    reporting.json = options.json;
+    return reporting;
+}
+
+void report_changes(const QString &path, const QString &target, bool written, const QString &report,
+                    const Reporting &reporting)
+{
+    if (reporting.json) {
+        JsonValue root = JsonValue::object();
+        root.add(QStringLiteral("file"), path);
+        root.add(QStringLiteral("output"), target);
+        root.add(QStringLiteral("dry_run"), reporting.dry_run);
+        root.add(QStringLiteral("written"), written);
+        root.add(QStringLiteral("changes"), reporting.changes);
+        print(root.to_text());
+    } else if (!reporting.quiet) {
+        print_report(report, written && target == QLatin1String("-"));
+    }
+}
+
 int write_document(const QString &path, const std::optional<QString> &output,
-                   const HandlingDocument &document, const QString &report, int ok_status)
+                   const HandlingDocument &document, const QString &report, int ok_status,
+                   const Reporting &reporting)
 {
     const auto unmade = [](const QString &error) {
         return fail(QStringLiteral("Cannot make the changed file, so nothing was written: %1.")
                         .arg(cause(error)));
     };
     const QString target = output.value_or(path);
+    // Nothing changed: the file in place keeps its bytes, and no backup is taken.
+    if (reporting.unchanged && writes_in_place(path, output)) {
+        report_changes(path, target, false, report, reporting);
+        return ok_status;
+    }
+    if (reporting.dry_run) {
+        // The changed file is made and checked as a write would, and goes nowhere.
+        QByteArray bytes;
+        if (const Outcome built = HandlingParser::file_bytes(document, &bytes); !built)
+            return unmade(built.error());
+        report_changes(path, target, false, report, reporting);
+        return ok_status;
+    }
     if (target == QLatin1String("-")) {
         // Made and checked to read back as the same vehicles before a byte goes out.
         QByteArray bytes;
         if (const Outcome built = HandlingParser::file_bytes(document, &bytes); !built)
             return unmade(built.error());
         print_bytes(file_write::with_platform_newlines(std::move(bytes))); // as a file gets them
+        report_changes(path, target, true, report, reporting);
         return ok_status;
     }
 
@@ -78,7 +140,7 @@ int write_document(const QString &path, const std::optional<QString> &output,
     } else {
         note_file_written(target);
     }
-    print(report);
+    report_changes(path, target, true, report, reporting);
     return ok_status;
 }
 

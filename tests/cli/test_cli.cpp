@@ -376,7 +376,8 @@ void TestCli::check_clean_file()
     QCOMPARE(strict.status, 1);
     const QStringList strict_lines = lines_of(strict.out);
     QVERIFY(strict_lines.contains(
-        QStringLiteral("line 7: MESA mass \"1300.0\": other form of the same number; editing this "
+        source +
+        QStringLiteral(":7: MESA mass \"1300.0\": other form of the same number; editing this "
                        "value in the editor writes \"1300\"")));
     QCOMPARE(strict_lines.back(), QStringLiteral("1 finding"));
 }
@@ -443,10 +444,11 @@ void TestCli::check_reports_each_finding()
 {
     QFETCH(int, line);
     QFETCH(QString, text);
-    const Result result =
-        run_tool({QStringLiteral("check"), fixture(QStringLiteral("findings.cfg"))});
+    const QString source = fixture(QStringLiteral("findings.cfg"));
+    const Result result = run_tool({QStringLiteral("check"), source});
     QCOMPARE(result.status, 1);
-    const QString expected = QStringLiteral("line %1: ").arg(line);
+    // FILE:LINE: message, as compilers write it.
+    const QString expected = QStringLiteral("%1:%2: ").arg(source).arg(line);
     bool found = false;
     for (const QString &output_line : lines_of(result.out))
         found = found || (output_line.startsWith(expected) && output_line.contains(text));
@@ -1078,12 +1080,12 @@ void TestCli::errors_data()
     QTest::newRow("unknown option")
         << QStringList({"check", "--frob", "%clean"}) << QString("--frob");
     QTest::newRow("option of another command")
-        << QStringList({"set", "--json", "%clean", "MESA", "mass=1"}) << QString("--json");
+        << QStringList({"set", "--strict", "%clean", "MESA", "mass=1"}) << QString("--strict");
 
     QTest::newRow("export: unknown format")
         << QStringList({"export", "xml", "%clean", "%dir/out.xml"}) << QString("\"xml\"");
     QTest::newRow("export: too few arguments")
-        << QStringList({"export", "json", "%clean"}) << QString("FORMAT, INPUT and OUTPUT");
+        << QStringList({"export", "json"}) << QString("FORMAT, INPUT and OUTPUT");
     QTest::newRow("export: pdf to standard output")
         << QStringList({"export", "pdf", "%clean", "-"}) << QString("standard output");
     QTest::newRow("export: over its input")
@@ -1102,8 +1104,8 @@ void TestCli::errors_data()
     QTest::newRow("check: missing file")
         << QStringList({"check", "%missing"}) << QString("missing.cfg");
     QTest::newRow("check: folder") << QStringList({"check", "%dir"}) << QString("folder");
-    QTest::newRow("check: two files")
-        << QStringList({"check", "%clean", "%findings"}) << QString("one file");
+    QTest::newRow("check: standard input twice")
+        << QStringList({"check", "-", "-"}) << QString("once");
 
     QTest::newRow("diff: missing old")
         << QStringList({"diff", "%missing", "%clean"}) << QString("missing.cfg");
@@ -1211,9 +1213,9 @@ void TestCli::help_and_version_data()
     QTest::newRow("--version") << QStringList({"--version"})
                                << QStringLiteral("handling-tool " HANDLING_VERSION);
     QTest::newRow("export --help") << QStringList({"export", "--help"})
-                                   << QString("Usage: handling-tool export FORMAT INPUT OUTPUT");
+                                   << QString("Usage: handling-tool export FORMAT INPUT [OUTPUT]");
     QTest::newRow("check -h") << QStringList({"check", "-h"})
-                              << QString("Usage: handling-tool check [--json] [--strict] INPUT");
+                              << QString("Usage: handling-tool check [--json] [--strict] INPUT...");
     QTest::newRow("diff --help") << QStringList({"diff", "--help"})
                                  << QString("Usage: handling-tool diff [--json] OLD NEW");
     QTest::newRow("get --help")
@@ -1246,7 +1248,8 @@ void TestCli::output_is_utf8()
     const QByteArray id = QStringLiteral("CAF\u00c9").toUtf8();
     const Result check = run_tool({QStringLiteral("check"), QStringLiteral("--strict"), path});
     QCOMPARE(check.status, 1);
-    QVERIFY2(check.out.contains("line 1: " + id + " mass \"1400.0\""), check.out.constData());
+    QVERIFY2(check.out.contains(path.toUtf8() + ":1: " + id + " mass \"1400.0\""),
+             check.out.constData());
 
     // The identifier is matched in any letter case, also beyond ASCII.
     const Result get = run_tool({QStringLiteral("get"), QStringLiteral("--json"), path,
@@ -1319,13 +1322,16 @@ void TestCli::standard_input()
     QVERIFY2(named.status == 0 || named.status == 1, named.err.constData());
     QVERIFY(!named.out.isEmpty() || QFileInfo::exists(dir.filePath(QStringLiteral("named.out"))));
 
-    // Messages call it standard input; JSON reports name the input as given.
-    // (Messages show the path in the system's form, JSON as given.)
+    // Messages call it standard input, and check's FILE:LINE lines "(standard input)", as
+    // grep does; JSON reports name the input as given. (Messages show the path in the
+    // system's form, JSON as given.)
     const QByteArray shown = '"' + path.toUtf8() + '"';
     const QByteArray shown_native = '"' + QDir::toNativeSeparators(path).toUtf8() + '"';
     const auto without_name = [&](QByteArray text) {
-        return text.startsWith('{') ? text.replace(shown, QByteArray("\"-\""))
-                                    : text.replace(shown_native, QByteArray("standard input"));
+        if (text.startsWith('{'))
+            return text.replace(shown, QByteArray("\"-\""));
+        text.replace('\n' + QDir::toNativeSeparators(path).toUtf8() + ':', "\n(standard input):");
+        return text.replace(shown_native, QByteArray("standard input"));
     };
     QCOMPARE(piped.status, named.status);
     QCOMPARE(piped.out, without_name(named.out));

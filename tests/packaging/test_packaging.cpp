@@ -200,6 +200,37 @@ QString installed_man_page(const QString &name)
     return page.status == 0 ? page.out : QString();
 }
 
+// The lines of a manual page's entry ".TP" ".B label" up to the next ".TP" or heading.
+QStringList man_entry(const QStringList &lines, const QString &label)
+{
+    QStringList entry;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (!lines[i - 1].startsWith(QLatin1String(".TP")) ||
+            lines[i].trimmed() != QStringLiteral(".B ") + label)
+            continue;
+        for (qsizetype j = i + 1; j < lines.size() && !lines[j].startsWith(QLatin1String(".TP")) &&
+                                  !lines[j].startsWith(QLatin1String(".S"));
+             ++j)
+            entry.append(lines[j]);
+        break;
+    }
+    return entry;
+}
+
+// What the installed program offers after the words given: its table of commands, options,
+// formats and fields.
+QStringList table_words(const QStringList &words)
+{
+    QStringList arguments{QStringLiteral("--complete")};
+    arguments += words;
+    const Run done = run(TOOL, arguments);
+    QStringList lines = done.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (done.status != 0 || lines.isEmpty())
+        return {};
+    lines.removeFirst();
+    return lines;
+}
+
 } // namespace
 
 class TestPackaging : public QObject {
@@ -391,17 +422,41 @@ void TestPackaging::man_page_covers_every_command_and_option()
     const QString page = QStringLiteral("packaging/handling-tool.1.in");
     QStringList gaps;
 
+    // The commands and options come from the program's table, which its help texts and its
+    // completion share.
     const Run help = run(TOOL, {QStringLiteral("--help")});
     QCOMPARE(help.status, 0);
-    const QStringList commands = entry_words(help.out, QStringLiteral("Commands:"));
-    QVERIFY2(!commands.isEmpty(), qPrintable(help.out));
+    QStringList commands = table_words({QString()});
+    commands.removeAll(QStringLiteral("help"));
+    QVERIFY2(!commands.isEmpty(), "handling-tool --complete offers no command");
+    QCOMPARE(entry_words(help.out, QStringLiteral("Commands:")), commands);
 
-    for (const QString &option : help_options(help.out)) {
+    const QStringList program_options = table_words({QStringLiteral("-")});
+    QCOMPARE(help_options(help.out), program_options);
+    for (const QString &option : program_options) {
         if (!has_word(man.sections.value(QStringLiteral("OPTIONS")).lines, option))
-            gaps.append(QStringLiteral("\"handling-tool --help\" lists the option %1, missing in "
-                                       "the OPTIONS section of %2")
+            gaps.append(QStringLiteral("the program's option %1 is missing in the OPTIONS "
+                                       "section of %2")
                             .arg(option, page));
     }
+    // Each command's statuses, as the program's help lists them ("  merge    0 merged, 1
+    // conflicts left, 2 an error"), are in the EXIT STATUS section beside its name.
+    const QStringList exit_section = man.sections.value(QStringLiteral("EXIT STATUS")).lines;
+    for (const QString &line : help_block(help.out, QStringLiteral("Exit status"))) {
+        const QString command = line.section(QLatin1Char(' '), 0, 0);
+        static const QRegularExpression code(QStringLiteral("(?:^|, )(\\d) "));
+        for (auto it = code.globalMatch(line.section(QLatin1Char(' '), 1).trimmed());
+             it.hasNext();) {
+            const QString status = it.next().captured(1);
+            const bool found = has_word(man_entry(exit_section, status), command);
+            if (!found)
+                gaps.append(QStringLiteral("\"handling-tool --help\" gives %1 the exit status "
+                                           "%2, which the EXIT STATUS section of %3 does not "
+                                           "name for it")
+                                .arg(command, status, page));
+        }
+    }
+
     for (const QString &command : commands) {
         if (!man.commands.contains(command)) {
             gaps.append(
@@ -415,7 +470,16 @@ void TestPackaging::man_page_covers_every_command_and_option()
         const Run command_help = run(TOOL, {command, QStringLiteral("--help")});
         QVERIFY2(command_help.status == 0,
                  qPrintable(command + QStringLiteral(" --help: ") + command_help.err));
-        const QStringList options = help_options(command_help.out);
+        const QStringList options = table_words({command, QStringLiteral("-")});
+        QStringList listed = help_options(command_help.out);
+        QStringList sorted = options;
+        listed.sort();
+        sorted.sort();
+        if (listed != sorted)
+            gaps.append(
+                QStringLiteral("\"handling-tool %1 --help\" lists the options %2, its "
+                               "table %3")
+                    .arg(command, help_options(command_help.out).join(' '), options.join(' ')));
         for (const QString &option : options) {
             if (!has_word(section.lines, option))
                 gaps.append(
@@ -433,31 +497,25 @@ void TestPackaging::man_page_covers_every_command_and_option()
                         .arg(page, option, command));
         }
         if (command == QLatin1String("export")) {
-            const QStringList formats = entry_words(command_help.out, QStringLiteral("FORMAT"));
+            const QStringList formats = table_words({command, QString()});
             if (formats.isEmpty())
-                gaps.append(QStringLiteral(
-                    "\"handling-tool export --help\" lists no formats under a line starting "
-                    "with FORMAT"));
+                gaps.append(QStringLiteral("the table of handling-tool offers no export format"));
             for (const QString &format : formats) {
                 if (!section.lines.contains(QStringLiteral(".B ") + format))
                     gaps.append(
-                        QStringLiteral(
-                            "\"handling-tool export --help\" lists the format %1, which has no "
-                            "\".B %1\" entry in the export subsection of %2")
+                        QStringLiteral("handling-tool offers the export format %1, which has no "
+                                       "\".B %1\" entry in the export subsection of %2")
                             .arg(format, page));
             }
         }
         if (command == QLatin1String("get")) {
-            const QStringList fields = help_block(command_help.out, QStringLiteral("Fields"))
-                                           .join(QLatin1Char(' '))
-                                           .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const QStringList fields =
+                table_words({command, QStringLiteral("F"), QStringLiteral("V"), QString()});
             for (const QString &field : fields) {
                 if (!has_word(man.sections.value(QStringLiteral("FIELDS")).lines, field))
-                    gaps.append(
-                        QStringLiteral(
-                            "\"handling-tool get --help\" lists the field %1, missing in the "
-                            "FIELDS section of %2")
-                            .arg(field, page));
+                    gaps.append(QStringLiteral("handling-tool offers the field %1, missing in the "
+                                               "FIELDS section of %2")
+                                    .arg(field, page));
             }
         }
     }
@@ -475,58 +533,113 @@ void TestPackaging::completion_data()
 {
     QTest::addColumn<QStringList>("words");
     QTest::addColumn<QStringList>("expected");
-    QTest::addColumn<bool>("exact");
 
+    // The folder the completion runs in holds a.cfg and b.csv, for the file names.
     const QString tool = QStringLiteral("handling-tool");
-    QTest::newRow("commands") << QStringList{tool, ""}
-                              << QStringList{"export", "check", "diff", "get", "set", "help"}
-                              << false;
-    QTest::newRow("command prefix") << QStringList{tool, "di"} << QStringList{"diff"} << true;
+    const QStringList files{"a.cfg", "b.csv"};
+    const QStringList commands{"export", "check", "diff", "get", "set", "merge", "import", "help"};
+    QTest::newRow("commands") << QStringList{tool, ""} << commands;
+    QTest::newRow("command prefix") << QStringList{tool, "di"} << QStringList{"diff"};
     QTest::newRow("program options")
-        << QStringList{tool, "--"} << QStringList{"--help", "--version"} << true;
+        << QStringList{tool, "--"} << QStringList{"--help", "--version"};
     QTest::newRow("export formats") << QStringList{tool, "export", ""}
-                                    << QStringList{"cfg", "json", "txt", "html", "pdf"} << false;
+                                    << QStringList{"cfg", "json", "txt", "html", "pdf", "csv"};
+    QTest::newRow("export input") << QStringList{tool, "export", "json", ""} << files;
+    QTest::newRow("import keyword") << QStringList{tool, "import", ""} << QStringList{"csv"};
+    QTest::newRow("import files") << QStringList{tool, "import", "csv", "a.cfg", ""} << files;
     QTest::newRow("check options")
-        << QStringList{tool, "check", "--"} << QStringList{"--json", "--strict", "--help"} << false;
+        << QStringList{tool, "check", "--"} << QStringList{"--json", "--strict", "--help"};
+    QTest::newRow("check files") << QStringList{tool, "check", "a.cfg", ""} << files;
+    QTest::newRow("set options") << QStringList{tool, "set", "--"}
+                                 << QStringList{"--output",  "--all",  "--category", "--match",
+                                                "--dry-run", "--json", "--quiet",    "--help"};
     QTest::newRow("set output option")
-        << QStringList{tool, "set", "a.cfg", "--o"} << QStringList{"--output"} << true;
+        << QStringList{tool, "set", "a.cfg", "--o"} << QStringList{"--output"};
+    QTest::newRow("set output file") << QStringList{tool, "set", "a.cfg", "-o", ""} << files;
+    QTest::newRow("set output file after =")
+        << QStringList{tool, "set", "a.cfg", "--output=b"} << QStringList{"b.csv"};
     QTest::newRow("set field") << QStringList{tool, "set", "a.cfg", "banshee", "maxV"}
-                               << QStringList{"maxVelocity="} << true;
+                               << QStringList{"maxVelocity="};
+    QTest::newRow("batch set field")
+        << QStringList{tool, "set", "a.cfg", "--all", "ma"} << QStringList{"mass=", "maxVelocity="};
+    QTest::newRow("category keys")
+        << QStringList{tool, "set", "a.cfg", "--category", ""}
+        << QStringList{"sports", "offroad", "lowrider", "bikes", "boats", "air"};
+    QTest::newRow("edit after a category")
+        << QStringList{tool, "set", "a.cfg", "--category", "bikes", "trac"}
+        << QStringList{"tractionMult=", "tractionLoss=", "tractionBias="};
+    QTest::newRow("edit after a match")
+        << QStringList{tool, "set", "a.cfg", "--match", "ban", "numG"} << QStringList{"numGears="};
+    QTest::newRow("match text") << QStringList{tool, "set", "a.cfg", "--match", ""}
+                                << QStringList{};
     QTest::newRow("get field after an option")
         << QStringList{tool, "get", "--json", "a.cfg", "banshee", "steer"}
-        << QStringList{"steeringLock"} << true;
-    QTest::newRow("vehicle name") << QStringList{tool, "get", "a.cfg", "ban"} << QStringList{}
-                                  << true;
-    QTest::newRow("help command") << QStringList{tool, "help", "ex"} << QStringList{"export"}
-                                  << true;
+        << QStringList{"steeringLock"};
+    QTest::newRow("vehicle name") << QStringList{tool, "get", "a.cfg", "ban"} << QStringList{};
+    QTest::newRow("merge option") << QStringList{tool, "merge", "--a"}
+                                  << QStringList{"--allow-removals"};
+    QTest::newRow("merge label") << QStringList{tool, "merge", "-L", ""} << QStringList{};
+    QTest::newRow("merge files after a label")
+        << QStringList{tool, "merge", "-L", "ours", ""} << files;
+    QTest::newRow("help command") << QStringList{tool, "help", "ex"} << QStringList{"export"};
 }
 
 void TestPackaging::completion()
 {
     QFETCH(QStringList, words);
     QFETCH(QStringList, expected);
-    QFETCH(bool, exact);
 
-    // The completion as bash loads it, with the installed program first on the path.
-    QString script = QStringLiteral("PATH=\"$1:$PATH\"; source \"$2\"; COMP_WORDS=(");
-    for (const QString &word : words)
-        script += QStringLiteral(" '") + word + QLatin1Char('\'');
-    script +=
-        QStringLiteral(" ); COMP_CWORD=%1; _handling_tool; printf '%s\\n' \"${COMPREPLY[@]}\"")
-            .arg(words.size() - 1);
-    const Run bash =
-        run(QStringLiteral("bash"),
-            {QStringLiteral("-c"), script, QStringLiteral("bash"), PREFIX + QStringLiteral("/bin"),
-             PREFIX + QStringLiteral("/share/bash-completion/completions/handling-tool")});
-    QVERIFY2(bash.status == 0 && bash.err.isEmpty(), qPrintable(bash.err));
-    const QStringList offered = bash.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (exact) {
-        QCOMPARE(offered, expected);
-    } else {
-        for (const QString &word : expected)
-            QVERIFY2(offered.contains(word),
-                     qPrintable(word + QStringLiteral(" not in: ") + offered.join(' ')));
+    // An interactive bash with bash-completion, which loads the installed completion on
+    // demand from the installed tree (XDG_DATA_DIRS); the function is then called as
+    // readline calls it, with the words split where readline splits them (at "=").
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString rc = home.filePath(QStringLiteral("bashrc"));
+    QVERIFY(support::write_bytes(rc, "source /usr/share/bash-completion/bash_completion\n"));
+    if (!QFile::exists(QStringLiteral("/usr/share/bash-completion/bash_completion")))
+        QSKIP("bash-completion is not installed (scripts/setup installs it)");
+    const QString work = home.filePath(QStringLiteral("work"));
+    QVERIFY(QDir().mkpath(work));
+    QVERIFY(support::write_bytes(work + QStringLiteral("/a.cfg"), ""));
+    QVERIFY(support::write_bytes(work + QStringLiteral("/b.csv"), ""));
+
+    QStringList split;
+    for (const QString &word : words) {
+        const qsizetype equals = word.indexOf(QLatin1Char('='));
+        if (equals > 0 && word.startsWith(QLatin1Char('-')))
+            split << word.left(equals) << QStringLiteral("=") << word.mid(equals + 1);
+        else
+            split << word;
     }
+    QString script = QStringLiteral("COMP_WORDS=(");
+    for (const QString &word : split)
+        script += QStringLiteral(" '") + word + QLatin1Char('\'');
+    script += QStringLiteral(" ); COMP_CWORD=%1; COMP_LINE='%2'; COMP_POINT=${#COMP_LINE}\n"
+                             "__load_completion handling-tool || exit 3\n"
+                             "spec=$(complete -p handling-tool) || exit 4\n"
+                             "function=${spec#*-F }; function=${function%% *}\n"
+                             "\"$function\" handling-tool \"${COMP_WORDS[COMP_CWORD]}\" "
+                             "\"${COMP_WORDS[COMP_CWORD-1]}\" 2>/dev/null\n"
+                             "printf '%s\\n' \"${COMPREPLY[@]}\"\n")
+                  .arg(split.size() - 1)
+                  .arg(words.join(QLatin1Char(' ')));
+    support::RunOptions options;
+    options.directory = work;
+    options.input = QByteArray("");
+    options.environment.insert(QStringLiteral("HOME"), home.path());
+    options.environment.insert(QStringLiteral("PATH"),
+                               PREFIX + QStringLiteral("/bin:") +
+                                   options.environment.value(QStringLiteral("PATH")));
+    options.environment.insert(QStringLiteral("XDG_DATA_DIRS"), PREFIX + QStringLiteral("/share"));
+    const support::Run bash = support::run_process(
+        QStringLiteral("bash"),
+        {QStringLiteral("--rcfile"), rc, QStringLiteral("-i"), QStringLiteral("-c"), script},
+        options);
+    QVERIFY2(bash.status == 0, bash.err.constData());
+    QStringList offered = QString::fromUtf8(bash.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    offered.sort();
+    expected.sort();
+    QCOMPARE(offered, expected);
 }
 
 void TestPackaging::debian_package_is_reproducible()
