@@ -7,6 +7,7 @@
 
 #include "json_output.h"
 
+#include "handling/file_write.h"
 #include "handling/merge.h"
 #include "handling/save_sequence.h"
 
@@ -296,7 +297,7 @@ int run_merge(const QStringList &arguments)
         return ok_status;
     }
     if (target == QLatin1String("-")) {
-        print_bytes(bytes);
+        print_bytes(file_write::with_platform_newlines(std::move(bytes))); // as a file gets them
         report_changes(ours_path, target, true, report, reporting);
         return ok_status;
     }

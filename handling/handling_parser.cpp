@@ -470,28 +470,42 @@ namespace {
 // From this size on, a thread of its own for the hash costs less than it saves.
 constexpr qsizetype hash_aside_from = qsizetype(256) << 10;
 
+// Opens the file at path for one of the readers, or says in report why it cannot: missing,
+// a folder, or not to be opened.
+bool open_for_reading(const QString &path, QFile &file, ReadReport &report)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) {
+        report.status = ReadReport::Status::Missing;
+        return false;
+    }
+    report.status = ReadReport::Status::Unreadable;
+    if (info.isDir()) {
+        report.error = QStringLiteral("Cannot read %1: it is a folder").arg(shown(path));
+        return false;
+    }
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        report.error = QStringLiteral("Cannot read %1: %2").arg(shown(path), file.errorString());
+        return false;
+    }
+    report.status = ReadReport::Status::Read;
+    return true;
+}
+
 } // namespace
 
 ReadResult HandlingParser::read(const QString &path, ReadDetail detail)
 {
     ReadResult result;
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists()) {
-        result.report.status = ReadReport::Status::Missing;
+    QFile file;
+    if (!open_for_reading(path, file, result.report))
         return result;
-    }
     const auto unreadable = [&](const QString &description) {
         result.report.status = ReadReport::Status::Unreadable;
         result.report.error = description;
         return result;
     };
-    if (info.isDir())
-        return unreadable(QStringLiteral("Cannot read %1: it is a folder").arg(shown(path)));
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return unreadable(
-            QStringLiteral("Cannot read %1: %2").arg(shown(path), file.errorString()));
     // Copied, not mapped: a mapped file that another program cuts while it is read ends
     // the process (SIGBUS) and with it the user's unsaved edits.
     QByteArray bytes;
@@ -761,23 +775,15 @@ ReadResult HandlingParser::read_vehicle(const QString &path, const QString &id)
 {
     using line_layout::LineKind;
     ReadResult result;
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists()) {
-        result.report.status = ReadReport::Status::Missing;
+    QFile file;
+    if (!open_for_reading(path, file, result.report))
         return result;
-    }
     const auto unreadable = [&](const QString &description) {
         result.report.status = ReadReport::Status::Unreadable;
         result.report.error = description;
         result.document = HandlingDocument();
         return result;
     };
-    if (info.isDir())
-        return unreadable(QStringLiteral("Cannot read %1: it is a folder").arg(shown(path)));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return unreadable(
-            QStringLiteral("Cannot read %1: %2").arg(shown(path), file.errorString()));
     const auto too_large = [&] {
         return unreadable(QStringLiteral("Cannot read %1: %2")
                               .arg(shown(path), too_large_input(MAX_INPUT_BYTES).error()));
