@@ -103,7 +103,9 @@ WriteLock::~WriteLock() = default; // QLockFile removes its file when destroyed
 
 std::unique_ptr<WriteLock> lock_for_writing(const QString &path, QString *error, int wait_ms)
 {
-    const file_platform::Kind kind = file_platform::facts(path).kind;
+    // Nothing is opened before the lock is held: a handle here would stop the writer
+    // that holds it from replacing the file on Windows.
+    const file_platform::Kind kind = file_platform::kind_of(path);
     if (kind == file_platform::Kind::Other)
         return std::unique_ptr<WriteLock>(new WriteLock(nullptr));
     auto lock = std::make_unique<QLockFile>(lock_path(path));

@@ -58,6 +58,11 @@ Facts facts(const QString &path)
     return result;
 }
 
+Kind kind_of(const QString &path)
+{
+    return facts(path).kind; // stat opens nothing
+}
+
 QString reserve(QFileDevice &file, qint64 size)
 {
     if (size <= 0)
@@ -328,16 +333,31 @@ Facts facts(const QString &path)
     return result;
 }
 
+Kind kind_of(const QString &path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (GetFileAttributesExW(wide_path(path).c_str(), GetFileExInfoStandard, &data))
+        return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::Folder : Kind::Regular;
+    // Missing, or a device or pipe, which only its handle tells.
+    return facts(path).kind;
+}
+
 // Windows' own replacing rename: the name never goes missing, and what had it (a file,
 // or a link, which is replaced itself) is gone only once the new file has it. A file that
-// another program holds open without sharing it for deletion is not replaced: the
-// sharing violation is the reason given.
+// another program holds open is not replaced; a reader's (or a virus scanner's) open is
+// brief, so the rename is tried again for a second before its refusal is the reason given.
 QString rename_over(const QString &from, const QString &to)
 {
-    if (MoveFileExW(wide_path(from).c_str(), wide_path(to).c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return QString();
-    return qt_error_string(int(GetLastError()));
+    const std::wstring source = wide_path(from), target = wide_path(to);
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(source.c_str(), target.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return QString();
+        const DWORD code = GetLastError();
+        if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || attempt >= 20)
+            return qt_error_string(int(code));
+        Sleep(50);
+    }
 }
 
 #else
@@ -357,6 +377,13 @@ Facts facts(const QString &path)
     return result;
 }
 
+#endif
+
+#ifndef Q_OS_WIN
+Kind kind_of(const QString &path)
+{
+    return facts(path).kind;
+}
 #endif
 
 QString reserve(QFileDevice &, qint64)

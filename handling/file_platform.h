@@ -24,6 +24,10 @@ struct Facts {
 
 // Follows symbolic links, as opening the path does.
 Facts facts(const QString &path);
+// Only the kind, without opening a regular file or folder: another program that replaces
+// the file meanwhile is not stopped by a handle of this one (Windows refuses to rename over
+// a file that is open). A device or pipe is still asked through its handle.
+Kind kind_of(const QString &path);
 
 // Makes room for size bytes in the open file without changing its content, so that a
 // full disk or a size limit shows before a byte of it is overwritten. An empty text

@@ -718,8 +718,13 @@ private slots:
             QVERIFY(QFile::remove(path));
             QVERIFY(QDir().mkpath(path));
         }
-        if (cause == QStringLiteral("folder removed"))
+        if (cause == QStringLiteral("folder removed")) {
+#ifdef Q_OS_WIN
+            QSKIP("Windows keeps a folder the editor watches for changes until the watch ends, "
+                  "so it cannot be taken away under the open file");
+#endif
             QVERIFY(QDir(folder).removeRecursively());
+        }
 
         if (cause.startsWith(QStringLiteral("limit"))) {
 #ifdef Q_OS_UNIX
@@ -955,10 +960,10 @@ private slots:
             }
             return out;
         };
-        QCOMPARE(entries(menus[0]),
-                 (QStringList{t("action_load"), t("action_recent"), t("action_save"),
-                              t("action_path"), t("action_export"), QStringLiteral("---"),
-                              t("action_exit")}));
+        QCOMPARE(
+            entries(menus[0]),
+            (QStringList{t("action_load"), t("action_recent"), t("action_save"), t("action_path"),
+                         t("action_export"), QStringLiteral("---"), t("action_exit")}));
         QAction *export_entry = menus[0]->menu()->actions()[4];
         QVERIFY(export_entry->menu());
         QCOMPARE(entries(export_entry), (QStringList{"CFG", "TXT", "HTML", "JSON", "PDF"}));
@@ -1140,8 +1145,16 @@ private slots:
         type_into(decimal_field(*w, QStringLiteral("mass")), QStringLiteral("1999"));
         QVERIFY(w->isWindowModified());
         prompts::take_dialog_calls();
-        if (save_fails)
+        if (save_fails) {
+#ifdef Q_OS_WIN
+            // Windows keeps a folder the editor watches until the watch ends: a folder in
+            // the file's place makes the Save fail there instead.
+            QVERIFY(QFile::remove(first));
+            QVERIFY(QDir().mkpath(first));
+#else
             QVERIFY(QDir(work->filePath(QStringLiteral("one"))).removeRecursively());
+#endif
+        }
 
         const auto answer = prompts::Choice(choice);
         prompts::script_choice(answer);
@@ -1331,7 +1344,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         select(*w, QStringLiteral("MESA"));
         type_into(decimal_field(*w, QStringLiteral("mass")), QStringLiteral("1999"));
+#ifdef Q_OS_WIN
+        // Windows keeps a folder the editor watches until the watch ends: a folder in the
+        // file's place makes the Save fail there instead.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path));
+#else
         QVERIFY(QDir(work->filePath(QStringLiteral("game"))).removeRecursively());
+#endif
         prompts::script_choice(prompts::Choice::Save);
         w->close();
         QVERIFY(w->isVisible());
@@ -1428,7 +1448,8 @@ private slots:
         trigger(*w, QStringLiteral("Save"));
         QStringList edited = STARTUP_CARS[0];
         edited[1] = QStringLiteral("1234.5");
-        QCOMPARE(read_file(path), note + edited.join(u'\t').toLatin1() + "\n" + rest);
+        QCOMPARE(read_file(path),
+                 support::platform_lines(note + edited.join(u'\t').toLatin1() + "\n" + rest));
         QCOMPARE(shown_messages(), QStringList{SAVED_BOX});
     }
 };

@@ -9,6 +9,7 @@
 #include "app/prompts.h"
 #include "app/resource_paths.h"
 #include "handling/file_guard.h"
+#include "handling/file_platform.h"
 #include "support/files.h"
 #include "support/lines.h"
 
@@ -26,8 +27,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUndoStack>
 #include <QTimer>
+#include <QUndoStack>
 
 #include <cstdio>
 #include <memory>
@@ -74,7 +75,7 @@ QByteArray as_written(const QList<std::pair<QString, QString>> &cars)
     for (const auto &[id, mass] : cars)
         lines << vehicle_line(id, mass, QStringLiteral("\t"));
     lines << QStringLiteral("; end");
-    return lines.join(u'\n').toLatin1();
+    return support::platform_lines(lines.join(u'\n').toLatin1());
 }
 
 using Cars = QList<std::pair<QString, QString>>;
@@ -431,8 +432,14 @@ private slots:
             const QByteArray bytes = as_read({{"MESA", mass}, {"INFERNUS", "1400.0"}});
             if (how == u"rename") {
                 write_bytes(path + ".new", bytes);
+#ifdef Q_OS_WIN
+                // The C library's rename replaces no file here: Windows' replacing rename.
+                const QString renamed = file_platform::rename_over(path + ".new", path);
+                QVERIFY2(renamed.isEmpty(), qPrintable(renamed));
+#else
                 QVERIFY(::rename(QFile::encodeName(path + ".new").constData(),
                                  QFile::encodeName(path).constData()) == 0);
+#endif
             } else {
                 if (how == u"remove") {
                     QVERIFY(QFile::remove(path));

@@ -7,6 +7,7 @@
 #include "app/prompts.h"
 #include "app/resource_paths.h"
 #include "support/files.h"
+#include "support/lines.h"
 #include "support/process.h"
 #include "tools/technical_guide.h"
 #include "ui/translations.h"
@@ -204,9 +205,12 @@ private slots:
         QFETCH(QString, err);
         const support::Run run = run_editor(arguments);
         QVERIFY2(run.status == status, run.err.constData());
-        QVERIFY2(out.isEmpty() ? run.out.isEmpty() : QString::fromUtf8(run.out).startsWith(out),
+        // Printed with the platform's line breaks, as every text the program prints.
+        QVERIFY2(out.isEmpty() ? run.out.isEmpty()
+                               : run.out.startsWith(support::platform_lines(out.toUtf8())),
                  run.out.constData());
-        QVERIFY2(err.isEmpty() ? run.err.isEmpty() : QString::fromUtf8(run.err).startsWith(err),
+        QVERIFY2(err.isEmpty() ? run.err.isEmpty()
+                               : run.err.startsWith(support::platform_lines(err.toUtf8())),
                  run.err.constData());
     }
 

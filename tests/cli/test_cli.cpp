@@ -895,7 +895,7 @@ void TestCli::get_reads_as_the_whole_file()
             expected += (key + QLatin1Char('=') + value->toString() + QLatin1Char('\n')).toLatin1();
     }
     QCOMPARE(get.status, 0);
-    QCOMPARE(get.out, expected);
+    QCOMPARE(get.out, support::platform_lines(expected));
 }
 
 void TestCli::set_output_elsewhere()
@@ -974,9 +974,10 @@ void TestCli::set_keeps_lines_not_read_as_vehicles()
         {QStringLiteral("set"), path, QStringLiteral("BANSHEE"), QStringLiteral("mass=1777.5")});
     QCOMPARE(set.status, 0);
     QCOMPARE(lines_of(set.out), QStringList({"BANSHEE mass: 1400 -> 1777.5"}));
-    QCOMPARE(read_bytes(path), "BANSHEE tuned by me 1 2 3\n" +
-                                   QByteArray(banshee).replace("\t1400\t", "\t1777.5\t") + "\n" +
-                                   rest);
+    QCOMPARE(read_bytes(path),
+             support::platform_lines("BANSHEE tuned by me 1 2 3\n" +
+                                     QByteArray(banshee).replace("\t1400\t", "\t1777.5\t") + "\n" +
+                                     rest));
 }
 
 void TestCli::set_write_failures_data()

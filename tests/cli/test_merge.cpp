@@ -125,7 +125,7 @@ void verify_file(const QString &path, const QStringList &checks)
 QStringList written_lines(const QByteArray &text)
 {
     QStringList lines;
-    for (const QString &line : lines_of(text)) {
+    for (const QString &line : lines_of(support::platform_lines(text))) {
         const QStringList tokens = line.split(QLatin1Char(' '));
         lines.append(tokens.size() >= 20 && !line.startsWith(QLatin1Char(';'))
                          ? tokens.join(QLatin1Char('\t'))
@@ -322,7 +322,8 @@ private slots:
         QCOMPARE(lines_of(result.out), listed);
         verify_file(out_path, checks);
         // Every line that is no vehicle line and that theirs kept stays.
-        const QStringList theirs_lines = lines_of(edited(base_text(), theirs));
+        const QStringList theirs_lines =
+            lines_of(support::platform_lines(edited(base_text(), theirs)));
         for (const QString &line : lines_of(support::platform_lines(ours_text))) {
             if ((line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('%'))) &&
                 (theirs_lines.contains(line) || status == 1))
@@ -540,7 +541,8 @@ private slots:
                                       "theirs holds no vehicle record (is it a handling file?); "
                                       "its removals are not taken"}));
             }
-            QCOMPARE(read_bytes(out), QByteArray("volume=7\nname=player\nfullscreen=0\nvsync=1"));
+            QCOMPARE(read_bytes(out),
+                     support::platform_lines("volume=7\nname=player\nfullscreen=0\nvsync=1"));
         }
     }
 
@@ -644,7 +646,9 @@ private slots:
         result = run_tool({"merge", "--name", "data/handling.cfg", "--no-backup", base_path,
                            ours_path, theirs_path});
         QCOMPARE(result.status, 2);
-        QVERIFY2(result.err.contains("\"data/handling.cfg\" (theirs) line 10"),
+        QVERIFY2(result.err.contains(QStringLiteral("\"%1\" (theirs) line 10")
+                                         .arg(QDir::toNativeSeparators("data/handling.cfg"))
+                                         .toUtf8()),
                  result.err.constData());
         QVERIFY(!result.err.contains(".merge_theirs"));
 
@@ -674,7 +678,8 @@ private slots:
         QVERIFY(write_bytes(theirs_path, base_text() + QByteArray(odd).replace(" 1 2 ", " 6 2 ")));
         result = run_tool({"merge", base_path, ours_path, theirs_path, "-o", dir.filePath("o")});
         QCOMPARE(result.status, 1);
-        QCOMPARE(result.out, QByteArray("\\x1b]0;X\\x07 mass: base 1, ours 5, theirs 6\n"));
+        QCOMPARE(result.out,
+                 support::platform_lines("\\x1b]0;X\\x07 mass: base 1, ours 5, theirs 6\n"));
     }
 
     // git calls the driver with the merge base, the current branch's file (written in
