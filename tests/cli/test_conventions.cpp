@@ -2,8 +2,10 @@
 // runs, the changes as JSON, check on several files and export to standard output.
 
 #include "support/files.h"
+#include "support/lines.h"
 #include "support/process.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -263,10 +265,10 @@ void TestConventions::set_reads_standard_input_with_output()
                     QStringLiteral("mass=410"), QStringLiteral("-o"), QStringLiteral("%out.cfg")},
                    BASE);
     QCOMPARE(changed.status, 0);
-    QCOMPARE(changed.out, QByteArray("QUAD mass: 400 -> 410\n"));
+    QCOMPARE(changed.out, support::platform_lines("QUAD mass: 400 -> 410\n"));
     const Result got = folder.run({QStringLiteral("get"), QStringLiteral("%out.cfg"),
                                    QStringLiteral("quad"), QStringLiteral("mass")});
-    QCOMPARE(got.out, QByteArray("mass=410\n"));
+    QCOMPARE(got.out, support::platform_lines("mass=410\n"));
 
     // Without --output there is nowhere to write the file back: the advice names --output.
     const Result refused = folder.run({QStringLiteral("set"), QStringLiteral("-"),
@@ -385,12 +387,14 @@ void TestConventions::changes_as_json()
 void TestConventions::check_several_files()
 {
     const Folder folder;
-    const QString findings = folder.path("findings.cfg");
+    // Messages name files in the system's form, JSON as given.
+    const QString findings = QDir::toNativeSeparators(folder.path("findings.cfg"));
     const Result both = folder.run(
         {QStringLiteral("check"), QStringLiteral("%base.cfg"), QStringLiteral("%findings.cfg")});
     QCOMPARE(both.status, 1);
     const QStringList lines = support::lines_of(both.out);
-    QVERIFY2(lines.value(0).startsWith(QLatin1Char('"') + folder.path("base.cfg")),
+    QVERIFY2(lines.value(0).startsWith(QLatin1Char('"') +
+                                       QDir::toNativeSeparators(folder.path("base.cfg"))),
              both.out.constData());
     // Each finding as FILE:LINE: message.
     QVERIFY2(lines.contains(findings + QStringLiteral(":10: not a vehicle line: 3 tokens, fewer "
@@ -409,12 +413,14 @@ void TestConventions::check_several_files()
     const Result json = folder.run({QStringLiteral("check"), QStringLiteral("--json"),
                                     QStringLiteral("%base.cfg"), QStringLiteral("%findings.cfg")});
     QCOMPARE(json.status, 1);
-    const qsizetype second = json.out.indexOf("\n}\n{");
+    const QByteArray between = support::platform_lines("\n}\n{");
+    const qsizetype second = json.out.indexOf(between);
     QVERIFY2(second > 0, json.out.constData());
-    const QJsonObject first = QJsonDocument::fromJson(json.out.left(second + 3)).object();
-    const QJsonObject next = QJsonDocument::fromJson(json.out.mid(second + 3)).object();
+    const qsizetype next_at = second + between.size() - 1;
+    const QJsonObject first = QJsonDocument::fromJson(json.out.left(next_at)).object();
+    const QJsonObject next = QJsonDocument::fromJson(json.out.mid(next_at)).object();
     QCOMPARE(first.value(QLatin1String("file")).toString(), folder.path("base.cfg"));
-    QCOMPARE(next.value(QLatin1String("file")).toString(), findings);
+    QCOMPARE(next.value(QLatin1String("file")).toString(), folder.path("findings.cfg"));
     QCOMPARE(next.value(QLatin1String("finding_count")).toInt(), 1);
 }
 
