@@ -7,7 +7,6 @@
 #include "handling/handling_text.h"
 #include "handling/merge.h"
 
-#include <QDir>
 #include <QHash>
 
 #include <algorithm>
@@ -163,8 +162,9 @@ public:
         Output out;
         out.add(printable(summary_line()) + QLatin1Char('\n'));
         // FILE:LINE: message, which editors and grep-reading tools jump to.
-        const QString name = path_ == QLatin1String("-") ? QStringLiteral("(standard input)")
-                                                         : QDir::toNativeSeparators(path_);
+        // The name as given, as grep gives it.
+        const QString name =
+            path_ == QLatin1String("-") ? QStringLiteral("(standard input)") : path_;
         for_each_finding(false, [&](const Finding &finding) {
             const QString where = finding.line > 0
                                       ? QStringLiteral("%1:%2: ").arg(name).arg(finding.line)

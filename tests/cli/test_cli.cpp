@@ -1325,13 +1325,13 @@ void TestCli::standard_input()
 
     // Messages call it standard input, and check's FILE:LINE lines "(standard input)", as
     // grep does; JSON reports name the input as given. (Messages show the path in the
-    // system's form, JSON as given.)
+    // system's form, FILE:LINE and JSON as given.)
     const QByteArray shown = '"' + path.toUtf8() + '"';
     const QByteArray shown_native = '"' + QDir::toNativeSeparators(path).toUtf8() + '"';
     const auto without_name = [&](QByteArray text) {
         if (text.startsWith('{'))
             return text.replace(shown, QByteArray("\"-\""));
-        text.replace('\n' + QDir::toNativeSeparators(path).toUtf8() + ':', "\n(standard input):");
+        text.replace('\n' + path.toUtf8() + ':', "\n(standard input):");
         return text.replace(shown_native, QByteArray("standard input"));
     };
     QCOMPARE(piped.status, named.status);

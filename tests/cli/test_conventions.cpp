@@ -387,8 +387,8 @@ void TestConventions::changes_as_json()
 void TestConventions::check_several_files()
 {
     const Folder folder;
-    // Messages name files in the system's form, JSON as given.
-    const QString findings = QDir::toNativeSeparators(folder.path("findings.cfg"));
+    // The summary names a file in the system's form, FILE:LINE and JSON as given.
+    const QString findings = folder.path("findings.cfg");
     const Result both = folder.run(
         {QStringLiteral("check"), QStringLiteral("%base.cfg"), QStringLiteral("%findings.cfg")});
     QCOMPARE(both.status, 1);
@@ -420,7 +420,7 @@ void TestConventions::check_several_files()
     const QJsonObject first = QJsonDocument::fromJson(json.out.left(next_at)).object();
     const QJsonObject next = QJsonDocument::fromJson(json.out.mid(next_at)).object();
     QCOMPARE(first.value(QLatin1String("file")).toString(), folder.path("base.cfg"));
-    QCOMPARE(next.value(QLatin1String("file")).toString(), folder.path("findings.cfg"));
+    QCOMPARE(next.value(QLatin1String("file")).toString(), findings);
     QCOMPARE(next.value(QLatin1String("finding_count")).toInt(), 1);
 }
 
