@@ -1,6 +1,8 @@
 // The mod-pack commands of handling-tool, run as installed: batch edits of set and the CSV
 // round trip (merge has a test program of its own).
 
+#include "modpack_fixture.h"
+
 #include "handling/handling_parser.h"
 #include "support/files.h"
 #include "support/process.h"
@@ -18,90 +20,7 @@
 
 namespace {
 
-using support::lines_of;
-using support::read_bytes;
-using support::write_bytes;
-using Result = support::Run;
-
-Result run(const QString &program, const QStringList &arguments,
-           const QString &directory = QString())
-{
-    support::RunOptions options;
-    options.directory = directory;
-    return support::run_process(program, arguments, options);
-}
-
-Result run_tool(const QStringList &arguments, const QString &directory = QString())
-{
-    return run(QStringLiteral(HANDLING_TOOL), arguments, directory);
-}
-
-QByteArray base_text()
-{
-    return read_bytes(QStringLiteral(CLI_DATA_DIR "/modpack/base.cfg"));
-}
-
-// The base file with each "from=>to" replacement made once; an error text when a "from"
-// does not occur (a table row that changes nothing would test nothing).
-QByteArray edited(QByteArray text, const QStringList &replacements)
-{
-    for (const QString &replacement : replacements) {
-        const QStringList pair = replacement.split(QStringLiteral("=>"));
-        const QByteArray from = pair.value(0).toLatin1().replace("\\n", "\n").replace("\\t", "\t");
-        const QByteArray to = pair.value(1).toLatin1().replace("\\n", "\n").replace("\\t", "\t");
-        const qsizetype at = text.indexOf(from);
-        if (at < 0)
-            return "<no " + from + ">";
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
-
-QStringList entries(const QString &dir)
-{
-    return support::entries(dir, QDir::Files | QDir::Hidden);
-}
-
-// Checks on a written handling file, one a text:
-//   "ID FIELD VALUE"  the vehicle's field holds VALUE
-//   "ID -"            the file has no such vehicle
-//   "#N PREFIX"       N lines start with PREFIX (\t for a TAB)
-//   "ID<ID2"          ID's line comes before ID2's line ("ID<;" before the first comment after it)
-void verify_file(const QString &path, const QStringList &checks)
-{
-    const HandlingDocument document = HandlingParser::read(path).document;
-    const QStringList lines = lines_of(read_bytes(path));
-    for (const QString &check : checks) {
-        const QStringList words = check.split(QLatin1Char(' '));
-        if (check.startsWith(QLatin1Char('#'))) {
-            const QString prefix =
-                words.value(1).replace(QStringLiteral("\\t"), QStringLiteral("\t"));
-            const qsizetype count =
-                std::count_if(lines.cbegin(), lines.cend(),
-                              [&](const QString &line) { return line.startsWith(prefix); });
-            QVERIFY2(count == words[0].mid(1).toInt(),
-                     qPrintable(check + QStringLiteral(": %1").arg(count)));
-        } else if (check.contains(QLatin1Char('<'))) {
-            const QStringList pair = check.split(QLatin1Char('<'));
-            const auto index = [&](const QString &start) {
-                for (qsizetype i = 0; i < lines.size(); ++i) {
-                    if (lines[i].startsWith(start))
-                        return i;
-                }
-                return qsizetype(-1);
-            };
-            const qsizetype first = index(pair[0]);
-            QVERIFY2(first >= 0 && first < lines.size() - 1 && lines[first + 1].startsWith(pair[1]),
-                     qPrintable(check));
-        } else if (words.size() == 2) {
-            QVERIFY2(!document.cars.contains(words[0]), qPrintable(check));
-        } else {
-            const VehicleRecord *record = document.cars.find(words[0]);
-            QVERIFY2(record, qPrintable(check));
-            QCOMPARE(record->value_or(words[1], QStringLiteral("(none)")), words[2]);
-        }
-    }
-}
+using namespace modpack_fixture;
 
 const char *const BANSHEE =
     "BANSHEE 1400 3000 2 0 0 -0.2 70 0.75 0.85 0.5 5 200 36 5 R P 11.1 0.52 0 35 1.2 0.1 "
