@@ -493,6 +493,16 @@ bool open_for_reading(const QString &path, QFile &file, ReadReport &report)
     return true;
 }
 
+// What a read report says of the line at index that stops record making.
+QString stop_description(qsizetype index, const line_layout::LineInfo &line)
+{
+    return QStringLiteral("line %1: the vehicle line has %2 values and ends before its "
+                          "steering lock (value %3); no vehicles are read from here on")
+        .arg(index + 1)
+        .arg(line.tokens)
+        .arg(line.anchor + line_layout::LAST_REQUIRED_OFFSET + 1);
+}
+
 } // namespace
 
 ReadResult HandlingParser::read(const QString &path, ReadDetail detail)
@@ -754,12 +764,7 @@ ReadResult HandlingParser::read_bytes(const QByteArray &bytes, ReadDetail detail
             // The file is not laid out as a handling file should be from here on: no
             // record is made from this line or any later one, but every line is still
             // kept, so that writing the document back loses nothing.
-            result.report.error =
-                QStringLiteral("line %1: the vehicle line has %2 values and ends before its "
-                               "steering lock (value %3); no vehicles are read from here on")
-                    .arg(index + 1)
-                    .arg(info.tokens)
-                    .arg(info.anchor + line_layout::LAST_REQUIRED_OFFSET + 1);
+            result.report.error = stop_description(index, info);
             result.report.stopped_at_line = int(index);
             stopped = true;
         } else if (info.kind == LineKind::Vehicle) {
@@ -810,12 +815,7 @@ ReadResult HandlingParser::read_vehicle(const QString &path, const QString &id)
         token_views(token_bounds, count, scratch, tokens);
         const line_layout::LineInfo line_info = line_layout::classify(tokens, false);
         if (line_info.kind == LineKind::Stop) {
-            result.report.error =
-                QStringLiteral("line %1: the vehicle line has %2 values and ends before its "
-                               "steering lock (value %3); no vehicles are read from here on")
-                    .arg(index + 1)
-                    .arg(line_info.tokens)
-                    .arg(line_info.anchor + line_layout::LAST_REQUIRED_OFFSET + 1);
+            result.report.error = stop_description(index, line_info);
             result.report.stopped_at_line = int(index);
             stopped = true;
             return;

@@ -616,8 +616,8 @@ void TestPackaging::completion()
         script += QStringLiteral(" '") + word + QLatin1Char('\'');
     script += QStringLiteral(" ); COMP_CWORD=%1; COMP_LINE='%2'; COMP_POINT=${#COMP_LINE}\n"
                              "__load_completion handling-tool || exit 3\n"
-                             "spec=$(complete -p handling-tool) || exit 4\n"
-                             "function=${spec#*-F }; function=${function%% *}\n"
+                             "completion=$(complete -p handling-tool) || exit 4\n"
+                             "function=${completion#*-F }; function=${function%% *}\n"
                              "\"$function\" handling-tool \"${COMP_WORDS[COMP_CWORD]}\" "
                              "\"${COMP_WORDS[COMP_CWORD-1]}\" 2>/dev/null\n"
                              "printf '%s\\n' \"${COMPREPLY[@]}\"\n")
