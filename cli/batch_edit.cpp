@@ -251,8 +251,16 @@ int run_batch_set(const QStringList &arguments)
                         .arg(*other, edit.key, record.id));
             }
             position_key.insert(position, edit.key);
-            for (const QString &key : line_layout::keys_in_line_order()) {
-                if (record.has(key) && line_layout::position_of(key, record.anchor) == position)
+            if (const QString why =
+                    field_rules::shared_token_refusal(edit.key, record.anchor, value.text);
+                !why.isEmpty()) {
+                return fail(
+                    QStringLiteral("The value \"%1\" for %2 of %3 is refused: %4; nothing was "
+                                   "written.")
+                        .arg(value.text, edit.key, record.id, why));
+            }
+            for (const QString &key : field_rules::fields_on_token(edit.key, record.anchor)) {
+                if (record.has(key))
                     record.set(key, value.text);
             }
         }

@@ -262,8 +262,15 @@ int run_single_set(const Options &options)
                 .text;
         // A field that shares its token with another (drive type at token 10 or 11) is set
         // together with it: the writer would otherwise write the other one's old text there.
-        for (const QString &key : line_layout::keys_in_line_order()) {
-            if (record->has(key) && line_layout::position_of(key, record->anchor) == position)
+        // Both hold the text, so both rules must take it.
+        if (const QString why =
+                field_rules::shared_token_refusal(assignment.key, record->anchor, stored);
+            !why.isEmpty()) {
+            return fail(QStringLiteral("The value \"%1\" for %2 of %3 is refused: %4.")
+                            .arg(assignment.value, assignment.key, record->id, why));
+        }
+        for (const QString &key : field_rules::fields_on_token(assignment.key, record->anchor)) {
+            if (record->has(key))
                 record->set(key, stored);
         }
     }

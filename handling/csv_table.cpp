@@ -344,11 +344,16 @@ bool apply(HandlingDocument &document, const Table &table, QList<Change> *change
                 continue;
             }
             position_column.insert(position, c);
+            if (const QString why =
+                    field_rules::shared_token_refusal(key, original->anchor, edited.text);
+                !why.isEmpty()) {
+                *error =
+                    where() + QStringLiteral(": the value \"%1\" is refused: %2").arg(value, why);
+                return false;
+            }
             if (!record)
                 record = *original;
-            for (const QString &shared : line_layout::keys_in_line_order()) {
-                if (line_layout::position_of(shared, original->anchor) != position)
-                    continue;
+            for (const QString &shared : field_rules::fields_on_token(key, original->anchor)) {
                 const std::optional<QStringView> before = original->value(shared);
                 if (!before)
                     continue;

@@ -612,4 +612,26 @@ Edited edit(QStringView key, const QString &current, Operation operation, const 
     return {stored.text, QString()};
 }
 
+QStringList fields_on_token(QStringView key, int anchor)
+{
+    const qsizetype position = line_layout::position_of(key, anchor);
+    QStringList fields;
+    for (const QString &other : line_layout::keys_in_line_order()) {
+        if (line_layout::position_of(other, anchor) == position)
+            fields.append(other);
+    }
+    return fields;
+}
+
+QString shared_token_refusal(QStringView key, int anchor, const QString &text)
+{
+    for (const QString &other : fields_on_token(key, anchor)) {
+        if (other == key)
+            continue;
+        if (const QString why = refusal(other, text, Refusals::Editor); !why.isEmpty())
+            return QStringLiteral("it stands on the token of %1 too, and %2").arg(other, why);
+    }
+    return QString();
+}
+
 } // namespace field_rules

@@ -121,4 +121,13 @@ bool same_number(QStringView a, QStringView b);
 // Whether a text reads as a number the way a numeric field reads it (a comma as a point).
 bool reads_as_number(QStringView text);
 
+// The fields that stand on key's token in a line whose drive type is at anchor, key among
+// them, in line order: two where the drive type stands at token 10 or 11 (turnMass and
+// percentSubmerged, dragMult and tractionMult; dragMult and percentSubmerged), else key.
+QStringList fields_on_token(QStringView key, int anchor);
+// Why text cannot stand on key's token in such a line for the sake of another field on it
+// (a fraction where that one holds whole numbers), as a phrase that ends a sentence, or
+// empty. The text is stored in both, so both rules hold.
+QString shared_token_refusal(QStringView key, int anchor, const QString &text);
+
 } // namespace field_rules

@@ -190,6 +190,31 @@ private slots:
         QCOMPARE(entries(dir.path()), QStringList({"handling.cfg", "table.csv"}));
     }
 
+    // With the drive type at token 10, turnMass and percentSubmerged are one token: a value
+    // for one is written for both, so it must be one that both fields take.
+    void shared_token_takes_both_rules()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("handling.cfg"), csv = dir.filePath("table.csv");
+        const QByteArray text = "TWIN 1400 65 2 0 0 -0.2 70 0.75 0.85 R P 11.1 0.52 0 35 1.2 "
+                                "0.1 0 0.35 -0.15 0.5 0 0.3 0.52 42000 2209 0 1 1 2\n";
+        QVERIFY(write_bytes(path, text));
+        QVERIFY(write_bytes(csv, "id;turnMass\r\nTWIN;65,5\r\n"));
+        for (const QStringList &arguments : {QStringList{"set", path, "TWIN", "turnMass=65.5"},
+                                             QStringList{"set", path, "--all", "turnMass*=1.01"},
+                                             QStringList{"import", "csv", path, csv}}) {
+            const Result result = run_tool(arguments);
+            QCOMPARE(result.status, 2);
+            QVERIFY2(result.err.contains("is refused: it stands on the token of percentSubmerged "
+                                         "too, and percentSubmerged is an integer field"),
+                     result.err.constData());
+            QCOMPARE(read_bytes(path), text);
+        }
+        const Result whole = run_tool({"set", path, "TWIN", "turnMass=66"});
+        QVERIFY2(whole.status == 0, whole.err.constData());
+        verify_file(path, {"TWIN turnMass 66", "TWIN percentSubmerged 66"});
+    }
+
     // An edit that leaves every number as it was lists nothing and leaves the file alone:
     // no rewrite, no backup.
     void edits_that_change_nothing_data()
