@@ -44,7 +44,7 @@ void warn_if_stopped(QWidget *parent, const QString &lang, const QString &text)
 
 bool same_bytes(const file_guard::Fingerprint &a, const file_guard::Fingerprint &b)
 {
-    return a.exists == b.exists && a.size == b.size && a.sha256 == b.sha256;
+    return a.exists == b.exists && a.size == b.size && a.hash == b.hash;
 }
 
 QString value_text(QStringView text)

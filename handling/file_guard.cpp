@@ -58,35 +58,35 @@ Fingerprint fingerprint_of(const QString &path)
     if (!regular)
         return print;
     QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
     // A file that cannot be read has no hash: it is told from the one that was read.
     if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
         return print;
-    print.sha256 = hash.result();
+    print.hash = hash.result();
     // Taken again after the read, so a write during it shows as a change.
     const Fingerprint after = facts_of(path, &regular);
     if (after.size != print.size || after.modified_ns != print.modified_ns)
-        print.sha256.clear();
+        print.hash.clear();
     return print;
 }
 
 Fingerprint fingerprint_of_bytes(const QString &path, const QByteArray &bytes)
 {
-    return fingerprint_with_hash(path, sha256_of(bytes));
+    return fingerprint_with_hash(path, hash_of(bytes));
 }
 
-Fingerprint fingerprint_with_hash(const QString &path, const QByteArray &sha256)
+Fingerprint fingerprint_with_hash(const QString &path, const QByteArray &hash)
 {
     bool regular = false;
     Fingerprint print = facts_of(path, &regular);
     if (regular)
-        print.sha256 = sha256;
+        print.hash = hash;
     return print;
 }
 
-QByteArray sha256_of(const QByteArray &bytes)
+QByteArray hash_of(const QByteArray &bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
 }
 
 QString lock_path(const QString &path)

@@ -18,7 +18,7 @@ struct Fingerprint {
     bool exists = false;
     qint64 size = 0;
     qint64 modified_ns = 0; // modification time, nanoseconds since the epoch
-    QByteArray sha256;      // of the file's bytes
+    QByteArray hash;        // BLAKE2b-256 of the file's bytes
     bool operator==(const Fingerprint &) const = default;
 };
 
@@ -28,10 +28,10 @@ Fingerprint fingerprint_of(const QString &path);
 // The fingerprint of bytes just read from or written to path: the file's size and time
 // now with the hash of these bytes.
 Fingerprint fingerprint_of_bytes(const QString &path, const QByteArray &bytes);
-// The same with the hash of the bytes made already (sha256_of), for a caller that makes it
+// The same with the hash of the bytes made already (hash_of), for a caller that makes it
 // on another thread while it does other work with them.
-Fingerprint fingerprint_with_hash(const QString &path, const QByteArray &sha256);
-QByteArray sha256_of(const QByteArray &bytes);
+Fingerprint fingerprint_with_hash(const QString &path, const QByteArray &hash);
+QByteArray hash_of(const QByteArray &bytes);
 
 // The name of the lock file of path: beside the file (the one a symbolic link names), its
 // name with ".lock" appended.

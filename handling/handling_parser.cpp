@@ -526,9 +526,9 @@ ReadResult HandlingParser::read(const QString &path, ReadDetail detail)
     QByteArray hash;
     std::thread hasher;
     if (bytes.size() >= hash_aside_from)
-        hasher = std::thread([&] { hash = file_guard::sha256_of(bytes); });
+        hasher = std::thread([&] { hash = file_guard::hash_of(bytes); });
     else
-        hash = file_guard::sha256_of(bytes);
+        hash = file_guard::hash_of(bytes);
     ReadResult read = read_bytes(bytes, detail);
     if (hasher.joinable())
         hasher.join();

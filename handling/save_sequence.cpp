@@ -547,7 +547,7 @@ SaveResult save_bytes(const QString &path, QByteArray lf_bytes, bool backup, con
     const QByteArray text = file_write::with_platform_newlines(std::move(lf_bytes));
     // The hash of what is written is made while it is written.
     QByteArray hash;
-    std::thread hasher([&] { hash = file_guard::sha256_of(text); });
+    std::thread hasher([&] { hash = file_guard::hash_of(text); });
     const Outcome written = file_write::replace_contents(path, text, in_place);
     hasher.join();
     if (!written)
