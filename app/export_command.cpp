@@ -1,10 +1,10 @@
 #include "app/handling_editor.h"
 
 #include "app/prompts.h"
+#include "export/export_formats.h"
 #include "export/pdf_export.h"
 #include "export/text_exports.h"
 #include "handling/file_backup.h"
-#include "handling/handling_parser.h"
 #include "ui/translations.h"
 
 #include <QDir>
@@ -60,10 +60,18 @@ bool same_file(const QString &a, const QString &b)
 // document or in the window (no Save target, no backup, no status text).
 void HandlingEditor::export_as(const QString &format)
 {
-    const QString suffix = format.toLower();
+    // The editor links the PDF writer itself.
+    static const bool pdf_provided =
+        (export_formats::provide_writer(u"pdf", &pdf_export::export_pdf), true);
+    Q_UNUSED(pdf_provided);
+
+    const export_formats::Format *chosen = export_formats::labelled(format);
+    if (chosen && chosen->menu_place == 0)
+        chosen = nullptr; // offered by handling-tool only
+    const QString suffix = chosen ? chosen->suffix : format.toLower();
     const QString path =
         prompts::save_file(this, QStringLiteral("Exportar"), QStringLiteral("handling.") + suffix,
-                           format + QStringLiteral(" Files (*.") + suffix + QStringLiteral(")"));
+                           export_formats::dialog_filter(format, suffix));
     if (path.isEmpty())
         return;
 
@@ -77,16 +85,8 @@ void HandlingEditor::export_as(const QString &format)
         outcome =
             Outcome::failure(texts::strict(current_lang, QStringLiteral("file_export_onto_target"))
                                  .arg(QDir::toNativeSeparators(path)));
-    else if (format == QLatin1String("TXT"))
-        outcome = export_txt(path);
-    else if (format == QLatin1String("HTML"))
-        outcome = export_html(path);
-    else if (format == QLatin1String("PDF"))
-        outcome = export_pdf(path);
-    else if (format == QLatin1String("JSON"))
-        outcome = text_exports::export_json(*data, path);
-    else if (format == QLatin1String("CFG"))
-        outcome = HandlingParser::save_file(path, *data);
+    else if (chosen)
+        outcome = export_formats::write(*chosen, *data, path);
     else
         // Nothing was written, so this must not end in the success box.
         outcome = Outcome::failure(QStringLiteral("Unknown export format: ") + format);

@@ -2,6 +2,7 @@
 
 #include "app/prompts.h"
 #include "app/resource_paths.h"
+#include "export/export_formats.h"
 #include "handling/vehicle_categories.h"
 #include "tools/about_dialog.h"
 #include "tools/bar_comparator.h"
@@ -102,8 +103,8 @@ void HandlingEditor::setup_menubar()
     save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
     add_entry(file_menu, text("action_path"), this, [this] { select_game_path(); });
     QMenu *export_menu = file_menu->addMenu(text("action_export"));
-    for (const char *format : {"CFG", "TXT", "HTML", "JSON", "PDF"}) {
-        const QString name = QString::fromLatin1(format);
+    for (const export_formats::Format *format : export_formats::menu()) {
+        const QString name = format->label;
         add_entry(export_menu, name, this, [this, name] { export_as(name); });
     }
     file_menu->addSeparator();

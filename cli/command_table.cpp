@@ -1,5 +1,6 @@
 #include "command_table.h"
 
+#include "export/export_formats.h"
 #include "handling/line_layout.h"
 #include "handling/vehicle_categories.h"
 
@@ -133,7 +134,7 @@ const QList<Command> &commands()
     static const QList<Command> table = {
         {QStringLiteral("export"),
          {{QStringLiteral("FORMAT INPUT [OUTPUT]"),
-           QStringLiteral("write INPUT as cfg/json/txt/html/pdf/csv")}},
+           QStringLiteral("write INPUT as ") + formats().join(QLatin1Char('/'))}},
          {Word::Format, Word::File, Word::File},
          Word::None,
          {HELP},
@@ -234,9 +235,12 @@ const Command *find(const QString &name)
 
 const QStringList &formats()
 {
-    static const QStringList names = {QStringLiteral("cfg"), QStringLiteral("json"),
-                                      QStringLiteral("txt"), QStringLiteral("html"),
-                                      QStringLiteral("pdf"), QStringLiteral("csv")};
+    static const QStringList names = [] {
+        QStringList list;
+        for (const export_formats::Format &format : export_formats::all())
+            list.append(format.name);
+        return list;
+    }();
     return names;
 }
 

@@ -56,7 +56,7 @@ struct Command {
 const QList<Command> &commands();
 const Command *find(const QString &name);
 
-// The export formats, lower case.
+// The export formats' names (export/export_formats.h), lower case, in the table's order.
 const QStringList &formats();
 
 // The program's options ("--help", "--version").

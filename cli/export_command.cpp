@@ -3,50 +3,39 @@
 #include "commands.h"
 #include "pdf_writer.h"
 
-#include "export/text_exports.h"
-#include "handling/csv_table.h"
-#include "handling/file_write.h"
-
-#include <QDateTime>
+#include "export/export_formats.h"
 
 namespace cli {
 namespace {
 
-// The text that the format's writer puts in a file, LF line breaks; for cfg, the
-// handling file's text. Nullopt with a printed error when it cannot be made.
-std::optional<QByteArray> export_bytes(const QString &format, const HandlingDocument &document)
+// The formats' names as a sentence: "cfg, json, txt, html, pdf or csv".
+QString listed(const QStringList &names)
 {
-    if (format == QLatin1String("json"))
-        return text_exports::json_text(document).toUtf8();
-    if (format == QLatin1String("txt"))
-        return text_exports::txt_report_text(document, QDateTime::currentDateTime()).toUtf8();
-    if (format == QLatin1String("html"))
-        return text_exports::html_page_text(document).toUtf8();
-    if (format == QLatin1String("csv"))
-        return csv_table::document_csv(document);
-    // The same bytes, checked to read back as the same vehicles, that a file would get.
-    QByteArray bytes;
-    const Outcome built = HandlingParser::file_bytes(document, &bytes);
-    if (!built) {
-        fail(QStringLiteral("Cannot make the handling file: %1.").arg(cause(built.error())));
-        return std::nullopt;
-    }
-    return bytes;
+    if (names.size() < 2)
+        return names.join(QString());
+    return names.first(names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") +
+           names.last();
 }
 
-Outcome write_export(const QString &format, const HandlingDocument &document, const QString &path)
+QStringList names_to_stdout()
 {
-    if (format == QLatin1String("cfg"))
-        return HandlingParser::save_file(path, document);
-    if (format == QLatin1String("json"))
-        return text_exports::export_json(document, path);
-    if (format == QLatin1String("txt"))
-        return text_exports::export_txt(document, path);
-    if (format == QLatin1String("html"))
-        return text_exports::export_html(document, path);
-    if (format == QLatin1String("csv")) // CR LF rows on every system, as CSV has them
-        return file_write::replace_contents(path, csv_table::document_csv(document));
-    return pdf_writer::write(document, path);
+    QStringList names;
+    for (const export_formats::Format &format : export_formats::all()) {
+        if (format.bytes)
+            names.append(format.name);
+    }
+    return names;
+}
+
+// The help's entry of a format: its name in a column of its own, its lines beside it.
+QString help_entry(const export_formats::Format &format)
+{
+    const QString indent(9, QLatin1Char(' '));
+    const QStringList lines = format.help.split(QLatin1Char('\n'));
+    QString entry = QStringLiteral("  ") + format.name.leftJustified(7) + lines.first() + u'\n';
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        entry += indent + lines[i] + u'\n';
+    return entry;
 }
 
 } // namespace
@@ -56,35 +45,35 @@ bool export_needs_gui(const QStringList &arguments)
     QString error;
     const std::optional<Options> options =
         parse_options(QStringLiteral("export"), arguments, 0, &error);
-    return options && !options->help && !options->positional.isEmpty() &&
-           options->positional.front().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+    if (!options || options->help || options->positional.isEmpty())
+        return false;
+    const export_formats::Format *format =
+        export_formats::named(options->positional.front().toLower());
+    // A format without a writer in the table is drawn with Qt Gui, by the PDF module.
+    return format && !format->write;
 }
 
 QString export_help()
 {
+    QString formats;
+    for (const export_formats::Format &format : export_formats::all())
+        formats += help_entry(format);
     return QStringLiteral(
                "Usage: handling-tool export FORMAT INPUT [OUTPUT]\n"
                "\n"
                "Reads INPUT as the editor does and writes OUTPUT with the editor's own export\n"
                "writer, so the file is the one that the editor's Export As... writes.\n"
-               "FORMAT, in any letter case:\n"
-               "  cfg    the handling file itself (Latin-1), as Save writes it, without a backup\n"
-               "  json   every vehicle record as JSON\n"
-               "  txt    the text report (vehicle, mass, top speed, acceleration, drive, engine)\n"
-               "  html   the fleet page of vehicle cards\n"
-               "  pdf    the PDF listing (needs no display)\n"
-               "  csv    a spreadsheet table: a header of id and the 27 field names, one row\n"
-               "         per vehicle in file order, texts as the file holds them (UTF-8);\n"
-               "         a text a spreadsheet would run as a formula (=, +, -, @, TAB or CR,\n"
-               "         and no number) gets a leading ', which import removes;\n"
-               "         \"handling-tool import csv\" applies an edited table\n"
+               "FORMAT, in any letter case:\n") +
+           formats +
+           QStringLiteral(
                "INPUT \"-\" reads the handling file from standard input. OUTPUT \"-\", or no\n"
-               "OUTPUT, writes cfg, json, txt, html or csv to standard output. OUTPUT may not be\n"
+               "OUTPUT, writes %1 to standard output. OUTPUT may not be\n"
                "INPUT itself: use \"handling-tool set\" to change a file in place.\n"
                "\n"
                "Options:\n"
                "  --help     this text\n"
-               "\n") +
+               "\n")
+               .arg(listed(names_to_stdout())) +
            command_table::statuses_paragraph(QStringLiteral("export"));
 }
 
@@ -101,17 +90,17 @@ const CommandForm &export_form()
 
 int run_export(const Options &options)
 {
-    const QString format = options.positional[0].toLower();
     const QString &input_path = options.positional[1];
     const QString output_path = options.positional.value(2, QStringLiteral("-"));
-    if (!command_table::formats().contains(format)) {
-        return fail(
-            QStringLiteral("\"%1\" is not an export format: use cfg, json, txt, html, pdf or csv.")
-                .arg(options.positional[0]));
+    const export_formats::Format *format = export_formats::named(options.positional[0].toLower());
+    if (!format) {
+        return fail(QStringLiteral("\"%1\" is not an export format: use %2.")
+                        .arg(options.positional[0], listed(command_table::formats())));
     }
     const bool to_stdout = output_path == QLatin1String("-");
-    if (to_stdout && format == QLatin1String("pdf"))
-        return fail(QStringLiteral("A PDF cannot go to standard output: name an output file."));
+    if (to_stdout && !format->bytes)
+        return fail(QStringLiteral("A %1 cannot go to standard output: name an output file.")
+                        .arg(format->label));
     if (!to_stdout && same_file(input_path, output_path)) {
         return fail(
             QStringLiteral(
@@ -126,15 +115,17 @@ int run_export(const Options &options)
     warn_if_stopped(input_path, *input);
 
     if (to_stdout) {
-        const std::optional<QByteArray> bytes = export_bytes(format, input->document);
-        if (!bytes)
-            return EXIT_TROUBLE;
-        // The bytes a file gets: the platform's line separator (CSV has CR LF already).
-        print_bytes(format == QLatin1String("csv") ? *bytes
-                                                   : file_write::with_platform_newlines(*bytes));
+        QByteArray bytes;
+        const Outcome built = format->bytes(input->document, &bytes);
+        if (!built)
+            return fail(
+                QStringLiteral("Cannot make %1: %2.").arg(format->what, cause(built.error())));
+        print_bytes(bytes);
         return EXIT_OK;
     }
-    const Outcome written = write_export(format, input->document, output_path);
+    // The PDF module, loaded at start-up for a PDF export, draws what the table cannot.
+    export_formats::provide_writer(u"pdf", &pdf_writer::write);
+    const Outcome written = export_formats::write(*format, input->document, output_path);
     if (!written)
         return fail(
             failure_sentence(output_path, QStringLiteral("Cannot write %1"), written.error()));

@@ -1,5 +1,7 @@
 #include "json_output.h"
 
+#include "export/json_string.h"
+
 namespace {
 
 void indent(QString &out, int level)
@@ -10,33 +12,7 @@ void indent(QString &out, int level)
 // Output is UTF-8, so only the characters JSON forbids in a string are escaped.
 void write_string(QString &out, const QString &text)
 {
-    out += QLatin1Char('"');
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        switch (c) {
-        case u'"':
-            out += QLatin1String("\\\"");
-            break;
-        case u'\\':
-            out += QLatin1String("\\\\");
-            break;
-        case u'\n':
-            out += QLatin1String("\\n");
-            break;
-        case u'\r':
-            out += QLatin1String("\\r");
-            break;
-        case u'\t':
-            out += QLatin1String("\\t");
-            break;
-        default:
-            if (c < 0x20)
-                out += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
-            else
-                out += ch;
-        }
-    }
-    out += QLatin1Char('"');
+    json_string::append(out, text, json_string::Form::Utf8);
 }
 
 } // namespace

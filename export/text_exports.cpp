@@ -1,5 +1,7 @@
 #include "text_exports.h"
 
+#include "json_string.h"
+
 #include "handling/byte_sink.h"
 #include "handling/file_write.h"
 #include "handling/parallel.h"
@@ -41,8 +43,7 @@ bool json_plain(const char16_t *text, qsizetype size)
 {
     bool plain = true;
     for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = text[i];
-        plain &= c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\';
+        plain &= json_string::is_plain(text[i]);
     }
     return plain;
 }
@@ -55,7 +56,6 @@ void copy_narrow(const char16_t *__restrict from, char *__restrict to, qsizetype
 
 void put_json_string(JsonBytes &out, QStringView text)
 {
-    static const char digits[] = "0123456789abcdef";
     // Nearly every text of a handling file is a plain number or name: copied at one go.
     if (json_plain(text.utf16(), text.size())) {
         char *to = out.claim(text.size() + 2);
@@ -66,54 +66,18 @@ void put_json_string(JsonBytes &out, QStringView text)
         out.commit(to);
         return;
     }
-    // The longest form of a character is \uXXXX.
-    out.reserve(6 * text.size() + 2);
-    out.put_unchecked('"');
+    // The longest form of a unit is \uXXXX.
+    char *to = out.claim(6 * text.size() + 2);
+    *to++ = '"';
     for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        switch (c) {
-        case u'"':
-            out.put_unchecked('\\');
-            out.put_unchecked('"');
-            break;
-        case u'\\':
-            out.put_unchecked('\\');
-            out.put_unchecked('\\');
-            break;
-        case u'\b':
-            out.put_unchecked('\\');
-            out.put_unchecked('b');
-            break;
-        case u'\f':
-            out.put_unchecked('\\');
-            out.put_unchecked('f');
-            break;
-        case u'\n':
-            out.put_unchecked('\\');
-            out.put_unchecked('n');
-            break;
-        case u'\r':
-            out.put_unchecked('\\');
-            out.put_unchecked('r');
-            break;
-        case u'\t':
-            out.put_unchecked('\\');
-            out.put_unchecked('t');
-            break;
-        default:
-            if (c < 0x20 || c >= 0x7F) {
-                // Characters above U+FFFF are already two UTF-16 units in a QString, so
-                // escaping unit by unit writes their surrogate pair.
-                out.put_unchecked('\\');
-                out.put_unchecked('u');
-                for (int shift = 12; shift >= 0; shift -= 4)
-                    out.put_unchecked(digits[(c >> shift) & 0xF]);
-            } else {
-                out.put_unchecked(char(c));
-            }
-        }
+        const int size = json_string::escape(ch.unicode(), json_string::Form::Ascii, to);
+        if (size == 0)
+            *to++ = char(ch.unicode());
+        else
+            to += size;
     }
-    out.put_unchecked('"');
+    *to++ = '"';
+    out.commit(to);
 }
 
 char *put_spaces(char *to, int level)
@@ -200,7 +164,7 @@ bool put_plain_units(char *__restrict to, QStringView text)
     bool plain = true;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = from[i];
-        plain &= c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\';
+        plain &= json_string::is_plain(c);
         to[i] = char(c);
     }
     return plain;

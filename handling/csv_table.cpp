@@ -13,51 +13,12 @@
 namespace csv_table {
 namespace {
 
-// A cell that a spreadsheet would take for a formula: one beginning with "=", "+", "-",
-// "@", TAB or CR that is no number. The cell is written with a leading "'", which
-// spreadsheets read as "text follows" and import removes again.
-bool starts_formula(QStringView cell)
-{
-    if (cell.isEmpty())
-        return false;
-    const QChar c = cell.front();
-    if (c == u'\t' || c == u'\r')
-        return true;
-    return (c == u'=' || c == u'+' || c == u'-' || c == u'@') &&
-           !field_rules::reads_as_number(cell);
-}
-
+// Whether a cell as read holds the guard "'" that needs_guard puts before a text.
 bool is_guarded(QStringView cell)
 {
-    // A text that begins with "'" before what the guard protects is guarded in turn, so
-    // that removing one "'" on import always gives the text back.
     return cell.size() >= 2 && cell.front() == u'\'' &&
            (cell[1] == u'\'' || cell[1] == u'=' || cell[1] == u'+' || cell[1] == u'-' ||
             cell[1] == u'@' || cell[1] == u'\t' || cell[1] == u'\r');
-}
-
-void append_cell(QString &out, QStringView cell)
-{
-    if (starts_formula(cell) || is_guarded(cell))
-        out += QLatin1Char('\'');
-    bool quote = false;
-    for (const QChar c : cell) {
-        if (c == u',' || c == u'"' || c == u'\r' || c == u'\n') {
-            quote = true;
-            break;
-        }
-    }
-    if (!quote) {
-        out += cell;
-        return;
-    }
-    out += QLatin1Char('"');
-    for (const QChar c : cell) {
-        if (c == u'"')
-            out += QLatin1Char('"');
-        out += c;
-    }
-    out += QLatin1Char('"');
 }
 
 // The separator of a table: ";" when its header line holds more of them than commas
@@ -104,26 +65,18 @@ const QStringList &header()
     return columns;
 }
 
-QByteArray document_csv(const HandlingDocument &document)
+bool needs_guard(QStringView cell)
 {
-    const QList<QString> &keys = line_layout::keys_in_line_order();
-    QList<int> known;
-    for (const QString &key : keys)
-        known.append(VehicleRecord::known_key_index(key));
-
-    QString out = header().join(QLatin1Char(',')) + QLatin1String("\r\n");
-    for (qsizetype r = 0; r < document.cars.size(); ++r) {
-        document.cars.prefetch(r + 4);
-        const VehicleRecord &record = document.cars.at(r);
-        append_cell(out, record.id);
-        for (const int index : known) {
-            out += QLatin1Char(',');
-            if (const std::optional<QStringView> value = record.known_value(index))
-                append_cell(out, *value);
-        }
-        out += QLatin1String("\r\n");
-    }
-    return out.toUtf8();
+    if (cell.isEmpty())
+        return false;
+    const QChar c = cell.front();
+    if (c == u'\t' || c == u'\r')
+        return true;
+    if ((c == u'=' || c == u'+' || c == u'-' || c == u'@') && !field_rules::reads_as_number(cell))
+        return true;
+    // A text that begins with "'" before what the guard protects is guarded in turn, so
+    // that removing one "'" on import always gives the text back.
+    return is_guarded(cell);
 }
 
 bool parse(const QByteArray &bytes, Table *table, QString *error)

@@ -7,18 +7,19 @@
 #include <QString>
 #include <QStringList>
 
-// The vehicles as a spreadsheet table (RFC 4180 CSV, UTF-8) and back.
+// The vehicles' spreadsheet table (RFC 4180 CSV, UTF-8) as read back, and the rule of the
+// cells both directions share.
 namespace csv_table {
 
 // "id" and the 27 member names in line order.
 const QStringList &header();
 
-// A header row, then one row per vehicle in the order of first appearance: the identifier
-// and every member's text as the record holds it (empty where the record lacks one).
-// Rows end in CR LF; a cell with a comma, a quote or a line break is quoted. A text that
-// a spreadsheet would run as a formula (beginning with "=", "+", "-", "@", TAB or CR, and
-// no number) is written with a leading "'", which parse removes.
-QByteArray document_csv(const HandlingDocument &document);
+// Whether a cell is written with a leading "'" (the table export, export/csv_export.*),
+// which spreadsheets read as "text follows" and parse removes again: a text that a
+// spreadsheet would run as a formula (beginning with "=", "+", "-", "@", TAB or CR, and no
+// number), or one that begins with "'" before any of these or another "'", so that
+// removing one "'" always gives the text back.
+bool needs_guard(QStringView cell);
 
 // A parsed table: its cells are views into its own texts, which it keeps.
 struct Table {
@@ -31,7 +32,7 @@ struct Table {
 // The rows of RFC 4180 text (CR LF or LF rows, quoted cells with "" for a quote, a
 // UTF-8 byte-order mark ignored). The separator is "," or, when the header line holds
 // more of them, ";" as spreadsheets write it where the decimal point is a comma. Each
-// cell loses its surrounding blanks and the "'" that document_csv puts before a formula.
+// cell loses its surrounding blanks and the "'" of a guarded cell (needs_guard).
 // False with a description when the text is malformed. Tables of 100,000 rows are common,
 // so cells are not copied.
 bool parse(const QByteArray &bytes, Table *table, QString *error);
