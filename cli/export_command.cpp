@@ -5,6 +5,7 @@
 
 #include "export/text_exports.h"
 #include "handling/csv_table.h"
+#include "handling/field_table.h"
 #include "handling/file_write.h"
 
 #include <QDateTime>
@@ -73,7 +74,10 @@ QString export_help()
                "  txt    the text report (vehicle, mass, top speed, acceleration, drive, engine)\n"
                "  html   the fleet page of vehicle cards\n"
                "  pdf    the PDF listing (needs no display)\n"
-               "  csv    a spreadsheet table: a header of id and the 27 field names, one row\n"
+               "  csv    a spreadsheet table: a header of id and the ") +
+           QString::number(field_table::FIELD_COUNT) +
+           QStringLiteral(
+               " field names, one row\n"
                "         per vehicle in file order, texts as the file holds them (UTF-8);\n"
                "         a text a spreadsheet would run as a formula (=, +, -, @, TAB or CR,\n"
                "         and no number) gets a leading ', which import removes;\n"

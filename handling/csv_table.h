@@ -10,7 +10,7 @@
 // The vehicles as a spreadsheet table (RFC 4180 CSV, UTF-8) and back.
 namespace csv_table {
 
-// "id" and the 27 member names in line order.
+// "id" and the member names in line order.
 const QStringList &header();
 
 // A header row, then one row per vehicle in the order of first appearance: the identifier
