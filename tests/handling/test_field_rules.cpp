@@ -461,7 +461,7 @@ void TestFieldRules::kind_and_letters_data()
     QTest::newRow("drive type") << "driveType" << int(Kind::Text) << "FR4";
     QTest::newRow("engine type") << "engineType" << int(Kind::Text) << "PDE";
     QTest::newRow("a key's case counts") << "Mass" << -1 << "";
-    QTest::newRow("no field") << "wheelScale" << -1 << "";
+    QTest::newRow("no field") << "extra" << -1 << "";
     QTest::newRow("a group is no field") << "cat_engine" << -1 << "";
 }
 
