@@ -154,8 +154,8 @@ void HandlingEditor::build_field_groups()
             switch (def.kind) {
             case FieldKind::Decimal: {
                 auto *spin = new DecimalSpinBox(group);
-                spin->setDecimals(field_rules::DECIMALS);
-                spin->setRange(-field_rules::LIMIT, field_rules::LIMIT);
+                spin->setDecimals(def.decimals);
+                spin->setRange(def.range.low, def.range.high);
                 spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
                 connect(spin, &QDoubleSpinBox::valueChanged, this,
                         [this, key] { on_field_changed(key); });
@@ -164,7 +164,7 @@ void HandlingEditor::build_field_groups()
             }
             case FieldKind::Integer: {
                 auto *spin = new QSpinBox(group);
-                spin->setRange(-field_rules::LIMIT, field_rules::LIMIT);
+                spin->setRange(def.range.low, def.range.high);
                 spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
                 connect(spin, &QSpinBox::valueChanged, this,
                         [this, key] { on_field_changed(key); });

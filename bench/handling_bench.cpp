@@ -85,7 +85,8 @@ public:
                      .arg(document.cars.size())
                      .arg(vehicles));
         for (const VehicleRecord &record : document.cars) {
-            if (record.part_count() != 36 || record.anchor != 15 || record.field_count() != 27)
+            if (record.part_count() != 36 || record.anchor != 15 ||
+                record.field_count() != line_layout::MEMBER_COUNT)
                 fail(QStringLiteral("%1: vehicle %2 is not in the layout of the shipped table")
                          .arg(file, record.id));
         }
@@ -454,7 +455,7 @@ void filter_first(benchmark::State &state)
 }
 
 // Clicking between two vehicles shown next to each other in the list: the list's
-// current-item signal reaches on_vehicle_selected, which fills the 26 fields.
+// current-item signal reaches on_vehicle_selected, which fills the editor's fields.
 void vehicle_selected(benchmark::State &state)
 {
     const int vehicles = int(state.range(0));
@@ -485,7 +486,7 @@ QDoubleSpinBox *mass_box()
     fail(QStringLiteral("the window has no mass field"));
 }
 
-// A new mass typed for the shown vehicle: on_field_changed stores all 26 fields.
+// A new mass typed for the shown vehicle: on_field_changed stores all the editor's fields.
 void field_changed(benchmark::State &state)
 {
     const int vehicles = int(state.range(0));

@@ -139,7 +139,7 @@ bool same_file(const QString &a, const QString &b);
 const VehicleRecord *find_vehicle(const HandlingDocument &document, const QString &name);
 VehicleRecord *find_vehicle(HandlingDocument &document, const QString &name);
 
-// One of the 27 field keys, given in any letter case; nullopt for other names.
+// One of the field keys, given in any letter case; nullopt for other names.
 std::optional<QString> field_key(QStringView name);
 
 namespace detail {

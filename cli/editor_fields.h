@@ -15,12 +15,12 @@ using Field = FieldDef;
 using Change = field_rules::Change;
 using Rewrite = field_rules::Rewrite;
 
-// The 26 fields in the editor's order.
+// The editor's fields in its order.
 inline const QList<Field> &fields()
 {
     return editor_field_list();
 }
-// Whether the editor shows the record field (all 27 but suspHighSpd).
+// Whether the editor shows the record field (every one but suspHighSpd).
 bool is_editor_field(QStringView key);
 inline const Kind *kind_of(QStringView key)
 {

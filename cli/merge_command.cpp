@@ -7,6 +7,7 @@
 
 #include "json_output.h"
 
+#include "handling/field_table.h"
 #include "handling/file_write.h"
 #include "handling/merge.h"
 #include "handling/save_sequence.h"
@@ -104,7 +105,10 @@ QString merge_help()
                "         [--no-backup] [--name PATH]\n"
                "\n"
                "Three-way merge of two handling files made from one stock file BASE, by vehicle\n"
-               "and by value (the 27 fields, and the unnamed tokens by position). A change on\n"
+               "and by value (the ") +
+           QString::number(field_table::FIELD_COUNT) +
+           QStringLiteral(
+               " fields, and the unnamed tokens by position). A change on\n"
                "one side is taken, the same change on both sides once. Different changes to one\n"
                "value are a conflict, listed one a line (\"BANSHEE mass: base 1400, ours 1500,\n"
                "theirs 1600\"), and OURS's value is written. A vehicle added on one side is\n"

@@ -3,6 +3,7 @@
 #include "csv_export.h"
 #include "text_exports.h"
 
+#include "handling/field_table.h"
 #include "handling/file_write.h"
 #include "handling/handling_parser.h"
 
@@ -78,11 +79,12 @@ const QList<Format> &rows()
          QStringLiteral("the PDF listing (needs no display)")},
         {QStringLiteral("csv"), QStringLiteral("CSV"), QStringLiteral("csv"),
          &csv_export::export_csv, &csv_bytes, QStringLiteral("the table"), 0,
-         QStringLiteral("a spreadsheet table: a header of id and the 27 field names, one row\n"
+         QStringLiteral("a spreadsheet table: a header of id and the %1 field names, one row\n"
                         "per vehicle in file order, texts as the file holds them (UTF-8);\n"
                         "a text a spreadsheet would run as a formula (=, +, -, @, TAB or CR,\n"
                         "and no number) gets a leading ', which import removes;\n"
-                        "\"handling-tool import csv\" applies an edited table")},
+                        "\"handling-tool import csv\" applies an edited table")
+             .arg(field_table::FIELD_COUNT)},
     };
     return formats;
 }

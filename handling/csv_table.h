@@ -11,7 +11,7 @@
 // cells both directions share.
 namespace csv_table {
 
-// "id" and the 27 member names in line order.
+// "id" and the member names in line order.
 const QStringList &header();
 
 // Whether a cell is written with a leading "'" (the table export, export/csv_export.*),

@@ -14,40 +14,19 @@
 
 const QList<FieldGroup> &FIELD_DEFS()
 {
-    using K = FieldKind;
-    static const QList<FieldGroup> defs = {
-        {QStringLiteral("cat_engine"),
-         {{QStringLiteral("mass"), K::Decimal},
-          {QStringLiteral("turnMass"), K::Decimal},
-          {QStringLiteral("dragMult"), K::Decimal},
-          {QStringLiteral("percentSubmerged"), K::Integer},
-          {QStringLiteral("numGears"), K::Integer},
-          {QStringLiteral("maxVelocity"), K::Decimal},
-          {QStringLiteral("engineAccel"), K::Decimal},
-          {QStringLiteral("engineInertia"), K::Decimal},
-          {QStringLiteral("driveType"), K::Text},
-          {QStringLiteral("engineType"), K::Text}}},
-        {QStringLiteral("cat_brakes"),
-         {{QStringLiteral("brakeDecel"), K::Decimal},
-          {QStringLiteral("brakeBias"), K::Decimal},
-          {QStringLiteral("abs"), K::Integer},
-          {QStringLiteral("steeringLock"), K::Decimal}}},
-        {QStringLiteral("cat_traction"),
-         {{QStringLiteral("tractionMult"), K::Decimal},
-          {QStringLiteral("tractionLoss"), K::Decimal},
-          {QStringLiteral("tractionBias"), K::Decimal}}},
-        {QStringLiteral("cat_susp"),
-         {{QStringLiteral("suspForce"), K::Decimal},
-          {QStringLiteral("suspDamp"), K::Decimal},
-          {QStringLiteral("suspUpper"), K::Decimal},
-          {QStringLiteral("suspLower"), K::Decimal},
-          {QStringLiteral("suspBias"), K::Decimal},
-          {QStringLiteral("suspAntiDive"), K::Decimal}}},
-        {QStringLiteral("cat_misc"),
-         {{QStringLiteral("seatOffset"), K::Decimal},
-          {QStringLiteral("collisionMult"), K::Decimal},
-          {QStringLiteral("monetaryValue"), K::Integer}}},
-    };
+    static const QList<FieldGroup> defs = [] {
+        QList<FieldGroup> groups;
+        for (std::size_t g = 0; g < field_table::GROUP_KEYS.size(); ++g) {
+            QList<FieldDef> fields;
+            for (const int member : line_layout::LINE_ORDER) {
+                const field_table::Field &row = field_table::FIELDS[std::size_t(member)];
+                if (row.group == field_table::Group(g))
+                    fields.append({*row.key, row.kind, row.range, row.decimals});
+            }
+            groups.append({field_table::GROUP_KEYS[g].toString(), fields});
+        }
+        return groups;
+    }();
     return defs;
 }
 
@@ -325,7 +304,12 @@ Rewrite exact_rewrite(FieldKind kind, const Decimal &d)
             return {Change::OutOfRange, scaled_text(whole->value < 0 ? -LIMIT : LIMIT, 0)};
         return {whole->inexact ? Change::Fraction : Change::FormOnly, scaled_text(whole->value, 0)};
     }
-    constexpr long long SCALE = 100; // 10^DECIMALS
+    constexpr long long SCALE = [] {
+        long long scale = 1;
+        for (int i = 0; i < DECIMALS; ++i)
+            scale *= 10;
+        return scale;
+    }();
     const std::optional<Scaled> cents = scaled(d, DECIMALS, true);
     if (!cents || cents->value > LIMIT * SCALE || cents->value < -LIMIT * SCALE)
         return {Change::OutOfRange, scaled_text(d.negative ? -LIMIT : LIMIT, 0)};
@@ -353,6 +337,9 @@ struct PlainNumber {
     bool nonzero = false; // false: the editor's text is "0"
 };
 // Nothing when the text is in any other form.
+static_assert(LIMIT == 9999999 && DECIMALS == 2,
+              "the plain form is seven digits and two decimals: the range and decimals of the "
+              "field table");
 std::optional<PlainNumber> plain_number(FieldKind kind, QStringView stored)
 {
     const QChar *c = stored.data();
@@ -499,25 +486,35 @@ TypedDecimal read_typed_decimal(QStringView text)
     return {Typed::Acceptable, value};
 }
 
+namespace {
+const field_table::Field *row_of(QStringView key)
+{
+    const int member = line_layout::member_index(key);
+    return member < 0 ? nullptr : &field_table::FIELDS[std::size_t(member)];
+}
+// "F, R or 4"
+QString letter_list(QStringView letters)
+{
+    QString list;
+    for (qsizetype i = 0; i < letters.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == letters.size() ? QStringLiteral(" or ") : QStringLiteral(", ");
+        list += letters[i];
+    }
+    return list;
+}
+} // namespace
+
 QStringView allowed_letters(QStringView key)
 {
-    if (key == u"driveType")
-        return DRIVE_TYPES;
-    if (key == u"engineType")
-        return ENGINE_TYPES;
-    return {};
+    const field_table::Field *row = row_of(key);
+    return row ? row->letters.letters : QStringView();
 }
 
 const FieldKind *kind_of(QStringView key)
 {
-    static const FieldKind high_speed = FieldKind::Decimal;
-    if (key == field_keys::suspHighSpd)
-        return &high_speed;
-    for (const FieldDef &field : editor_field_list()) {
-        if (field.key == key)
-            return &field.kind;
-    }
-    return nullptr;
+    const field_table::Field *row = row_of(key);
+    return row ? &row->kind : nullptr;
 }
 
 QString refusal(QStringView key, const QString &text, Refusals rules)
@@ -534,15 +531,14 @@ QString refusal(QStringView key, const QString &text, Refusals rules)
                 "a value with a blank character would split into two tokens of the vehicle line");
     }
     const bool editor = rules == Refusals::Editor;
-    const QStringView letters = allowed_letters(key);
+    const field_table::Field *row = row_of(key);
+    const QStringView letters = row ? row->letters.letters : QStringView();
     if (editor && !letters.isEmpty() && (text.size() != 1 || !letters.contains(text.front()))) {
-        return key == field_keys::driveType
-                   ? QStringLiteral("the drive type is F, R or 4; any other text moves the vehicle "
-                                    "line's anchor")
-                   : QStringLiteral("the engine type is P, D or E; any other text moves the "
-                                    "vehicle line's anchor");
+        // The letter fields are the anchor's pair: another text moves the anchor.
+        return QStringLiteral("the %1 is %2; any other text moves the vehicle line's anchor")
+            .arg(row->letters.noun, letter_list(letters));
     }
-    const FieldKind *kind = kind_of(key);
+    const FieldKind *kind = row ? &row->kind : nullptr;
     if (!kind || *kind == FieldKind::Text)
         return QString();
     if (!editor)
@@ -552,10 +548,11 @@ QString refusal(QStringView key, const QString &text, Refusals rules)
         return QStringLiteral("it is not a number");
     switch (exact_rewrite(*kind, *number).change) {
     case Change::OutOfRange:
-        return QStringLiteral("it lies beyond the editor's range of -9999999 to 9999999");
+        return QStringLiteral("it lies beyond the editor's range of -%1 to %1").arg(LIMIT);
     case Change::Fraction:
         return QStringLiteral("%1 is an integer field, which holds whole numbers only").arg(key);
     case Change::MoreDecimals:
+        static_assert(DECIMALS == 2, "the text names the decimals");
         return QStringLiteral("%1 holds two decimals, and the value has more").arg(key);
     default:
         return QString();
@@ -601,10 +598,10 @@ Edited edit(QStringView key, const QString &current, Operation operation, const 
     const Decimal result = operation == Operation::Multiply ? multiply(*now, *by) : add(*now, *by);
     const Rewrite stored = exact_rewrite(*kind, result);
     if (stored.change == Change::OutOfRange) {
-        return {
-            QString(),
-            QStringLiteral("the result %1 lies beyond the editor's range of -9999999 to 9999999")
-                .arg(plain_text(result))};
+        return {QString(),
+                QStringLiteral("the result %1 lies beyond the editor's range of -%2 to %2")
+                    .arg(plain_text(result))
+                    .arg(LIMIT)};
     }
     // An edit that leaves the number as it was keeps its text ("1250.0" times 1).
     if (equal(result, *now) || equal(*read_decimal(stored.text), *now))

@@ -8,20 +8,21 @@
 
 #include <utility>
 
-// The 26 editor fields in five groups. The category key is the text key of the group
-// title; the field key is the record key and the text key of the label.
-enum class FieldKind { Decimal, Integer, Text };
-
+// The editor's fields in their groups, as the field table gives them: the groups in their
+// order, each with its fields in line order. The category key is the text key of the
+// group title; the field key is the record key and the text key of the label.
 struct FieldDef {
     QString key;
     FieldKind kind;
+    field_table::Range range; // of a numeric field
+    int decimals = 0;         // of a decimal field
 };
 
 using FieldGroup = std::pair<QString, QList<FieldDef>>; // (category key, fields)
 
 const QList<FieldGroup> &FIELD_DEFS();
 
-// The 26 fields in group order, without their groups.
+// The editor's fields in group order, without their groups.
 const QList<FieldDef> &editor_field_list();
 
 // The value rules of the editor's fields, in one place for the editor window and the
@@ -29,8 +30,10 @@ const QList<FieldDef> &editor_field_list();
 // field stores, and which typed texts a decimal field takes.
 namespace field_rules {
 
-inline constexpr int LIMIT = 9999999; // every numeric field runs from -LIMIT to LIMIT
-inline constexpr int DECIMALS = 2;    // a decimal field shows and keeps two decimals
+// Every numeric field runs from -LIMIT to LIMIT, and a decimal field shows and keeps
+// DECIMALS decimals (field_table::kinds_agree).
+inline constexpr int LIMIT = field_table::first_of_kind<FieldKind::Decimal>().range.high;
+inline constexpr int DECIMALS = field_table::first_of_kind<FieldKind::Decimal>().decimals;
 
 // What a decimal field shows for a record text: "," reads as ".", the number is rounded
 // to two decimals the way a decimal spin box rounds and bounded to the range; a text
@@ -85,8 +88,8 @@ inline constexpr QStringView ENGINE_TYPES = line_layout::ENGINE_TYPES;
 // The characters a text field takes, or empty when it takes any text.
 QStringView allowed_letters(QStringView key);
 
-// The kind of one of the 27 record fields: the 26 editor fields, and suspHighSpd, which no
-// window shows but which is a number all the same. Nullptr for any other name.
+// The kind of a record's field member, shown by the editor or not (suspHighSpd is a
+// number all the same). Nullptr for any other name.
 const FieldKind *kind_of(QStringView key);
 
 // Which rules a text to be stored must meet.

@@ -89,9 +89,9 @@ public:
     // it is set to a text. The record must not hold that key yet.
     void add_member_from_part(int known_index, qsizetype part_index);
 
-    // Index of a key among the 27 members of a vehicle line (the reader's order), or -1.
+    // Index of a key among the field members of a vehicle line (the reader's order), or -1.
     static int known_key_index(QStringView key);
-    // The key of a member as such an index (-1 for a key outside the 27): for the writer,
+    // The key of a member as such an index (-1 for a key outside the table): for the writer,
     // which visits each member once.
     int field_known_index(qsizetype index) const
     {
@@ -137,7 +137,7 @@ private:
     struct Edits : QSharedData {
         QList<Member> members;
         QStringList texts;      // texts of set members
-        QStringList extra_keys; // keys outside the 27, rare
+        QStringList extra_keys; // keys outside the field table, rare
     };
 
     qsizetype member_index(QStringView key) const;

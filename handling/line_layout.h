@@ -1,5 +1,7 @@
 #pragma once
 
+#include "field_table.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -7,74 +9,43 @@
 #include <algorithm>
 #include <array>
 
-// The 27 field members of a vehicle record. The key constants are shared so records hold
-// implicitly shared key strings.
-namespace field_keys {
-extern const QString mass, turnMass, dragMult, percentSubmerged, tractionMult, tractionLoss,
-    tractionBias, numGears, maxVelocity, engineAccel, engineInertia, driveType, engineType,
-    brakeDecel, brakeBias, abs, steeringLock, suspForce, suspDamp, suspHighSpd, suspUpper,
-    suspLower, suspBias, suspAntiDive, seatOffset, collisionMult, monetaryValue;
-
-// The ten optional members, in line order (suspForce ... monetaryValue).
-const QList<QString> &optional_block();
-// All 27, in the order the reader sets them: the 17 required members, then the optional block.
-const QList<QString> &in_read_order();
-} // namespace field_keys
-
 // Where the members of a vehicle line stand. A vehicle line has at least MIN_TOKENS
 // tokens; its anchor is the first token from FIRST_ANCHOR to LAST_ANCHOR that is a drive
-// type (F, R or 4) followed by an engine type (P, D or E). Three members stand at fixed
+// type (F, R or 4) followed by an engine type (P, D or E). Some members stand at fixed
 // places after the identifier, the others at fixed offsets from the anchor. The required
 // members must all be there; the optional block may end early, and ends at the first
 // member the line lacks.
 namespace line_layout {
 
-struct Member {
-    const QString *key;
-    int offset; // from the anchor, or from the line's start
-    bool from_anchor;
-    bool required;
-};
+// A member's place in the line, and the rest of its row of the field table.
+using Member = field_table::Field;
 
 // The members as the reader sets them, one record member after another: the index of a
 // member here is its known key index (VehicleRecord::known_key_index).
-inline constexpr std::array<Member, 27> MEMBERS{{
-    {&field_keys::driveType, 0, true, true},
-    {&field_keys::engineType, 1, true, true},
-    {&field_keys::engineInertia, -1, true, true},
-    {&field_keys::engineAccel, -2, true, true},
-    {&field_keys::maxVelocity, -3, true, true},
-    {&field_keys::numGears, -4, true, true},
-    {&field_keys::brakeDecel, 2, true, true},
-    {&field_keys::brakeBias, 3, true, true},
-    {&field_keys::abs, 4, true, true},
-    {&field_keys::steeringLock, 5, true, true},
-    {&field_keys::tractionBias, -5, true, true},
-    {&field_keys::tractionLoss, -6, true, true},
-    {&field_keys::tractionMult, -7, true, true},
-    {&field_keys::percentSubmerged, -8, true, true},
-    {&field_keys::mass, 1, false, true},
-    {&field_keys::turnMass, 2, false, true},
-    {&field_keys::dragMult, 3, false, true},
-    {&field_keys::suspForce, 6, true, false},
-    {&field_keys::suspDamp, 7, true, false},
-    {&field_keys::suspHighSpd, 8, true, false},
-    {&field_keys::suspUpper, 9, true, false},
-    {&field_keys::suspLower, 10, true, false},
-    {&field_keys::suspBias, 11, true, false},
-    {&field_keys::suspAntiDive, 12, true, false},
-    {&field_keys::seatOffset, 13, true, false},
-    {&field_keys::collisionMult, 14, true, false},
-    {&field_keys::monetaryValue, 15, true, false},
-}};
-inline constexpr int MEMBER_COUNT = int(MEMBERS.size());
+inline constexpr const auto &MEMBERS = field_table::FIELDS;
+inline constexpr int MEMBER_COUNT = field_table::FIELD_COUNT;
 
 inline constexpr qsizetype MIN_TOKENS = 20;
 inline constexpr int FIRST_ANCHOR = 10;
 inline constexpr int LAST_ANCHOR = 24;
-// The drive and engine type tokens: one character of these, upper case.
-inline constexpr QStringView DRIVE_TYPES = u"FR4";
-inline constexpr QStringView ENGINE_TYPES = u"PDE";
+// The drive and engine type tokens, the letters of the members at the anchor and after
+// it: one character of these, upper case.
+inline constexpr QStringView DRIVE_TYPES = [] {
+    for (const Member &m : MEMBERS) {
+        if (m.from_anchor && m.offset == 0)
+            return m.letters.letters;
+    }
+    return QStringView();
+}();
+inline constexpr QStringView ENGINE_TYPES = [] {
+    for (const Member &m : MEMBERS) {
+        if (m.from_anchor && m.offset == 1)
+            return m.letters.letters;
+    }
+    return QStringView();
+}();
+static_assert(!DRIVE_TYPES.isEmpty() && !ENGINE_TYPES.isEmpty(),
+              "the anchor is a letter field followed by another");
 
 namespace detail {
 template <typename Keep, typename Pick>
@@ -171,11 +142,11 @@ constexpr int member_at(qsizetype position, int anchor)
     return position < START_END ? start_member(position) : -1;
 }
 
-// The known index of a key among the 27 (its place in MEMBERS), or -1.
+// The known index of a key among the members (its place in MEMBERS), or -1.
 int member_index(QStringView key);
-// The token position of a key, or -1 for a name outside the 27.
+// The token position of a key, or -1 for a name that is no member.
 qsizetype position_of(QStringView key, int anchor);
-// The 27 keys in line order (mass at token 1 ... monetaryValue at anchor + 15).
+// Every member's key in line order (mass at token 1 ... the last of the optional block).
 const QList<QString> &keys_in_line_order();
 
 // The last token that may be the anchor of a line of n tokens.

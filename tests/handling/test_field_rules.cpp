@@ -1,6 +1,8 @@
 // The value rules of the editor's fields: the shortcut of field_rules::rewrite against the
 // full rule, the rule on numbers no double holds exactly, and the edits of the
-// command-line tool against an exact model in whole numbers.
+// command-line tool against an exact model in whole numbers. Also what the field table
+// gives its callers: the editor's groups, each field's kind and letters, the refusals
+// that name a field's rule, and the fields that share a token.
 #include "handling/field_defs.h"
 
 #include <QTest>
@@ -36,6 +38,13 @@ private slots:
     void edit_data();
     void edit();
     void edit_matches_exact_model();
+    void editor_groups();
+    void kind_and_letters_data();
+    void kind_and_letters();
+    void refusal_text_data();
+    void refusal_text();
+    void fields_on_token_data();
+    void fields_on_token();
 
     void matches_conversion_data()
     {
@@ -286,11 +295,13 @@ void TestFieldRules::edit_data()
                                                       << "+"
                                                       << "1e-999"
                                                       << "0";
-    QTest::newRow("out of range") << "mass"
-                                  << "1400"
-                                  << "*"
-                                  << "8000"
-                                  << "refused: the result 11200000 lies beyond";
+    QTest::newRow("out of range")
+        << "mass"
+        << "1400"
+        << "*"
+        << "8000"
+        << "refused: the result 11200000 lies beyond the editor's range of -9999999 to "
+           "9999999";
     QTest::newRow("integer out of range") << "monetaryValue"
                                           << "9999999"
                                           << "+"
@@ -403,6 +414,147 @@ void TestFieldRules::edit_matches_exact_model()
         }
     }
     QVERIFY(compared > 100000);
+}
+
+// The groups and fields the editor shows, in its order, with the settings of their
+// widgets: decimal spin boxes of two decimals, integer spin boxes, both over the range;
+// suspHighSpd in none.
+void TestFieldRules::editor_groups()
+{
+    const QStringList expected = {
+        "cat_engine: mass D, turnMass D, dragMult D, percentSubmerged I, numGears I, "
+        "maxVelocity D, engineAccel D, engineInertia D, driveType T, engineType T",
+        "cat_brakes: brakeDecel D, brakeBias D, abs I, steeringLock D",
+        "cat_traction: tractionMult D, tractionLoss D, tractionBias D",
+        "cat_susp: suspForce D, suspDamp D, suspUpper D, suspLower D, suspBias D, suspAntiDive D",
+        "cat_misc: seatOffset D, collisionMult D, monetaryValue I",
+    };
+    QStringList groups;
+    QStringList flat;
+    for (const auto &[category, fields] : FIELD_DEFS()) {
+        QStringList names;
+        for (const FieldDef &def : fields) {
+            names.append(def.key + u' ' + QString("DIT").at(int(def.kind)));
+            const bool numeric = def.kind != Kind::Text;
+            QCOMPARE(def.decimals, def.kind == Kind::Decimal ? 2 : 0);
+            QCOMPARE(def.range.low, numeric ? -9999999 : 0);
+            QCOMPARE(def.range.high, numeric ? 9999999 : 0);
+            flat.append(def.key);
+        }
+        groups.append(category + QStringLiteral(": ") + names.join(QStringLiteral(", ")));
+    }
+    QCOMPARE(groups, expected);
+    QStringList listed;
+    for (const FieldDef &def : editor_field_list())
+        listed.append(def.key);
+    QCOMPARE(listed, flat);
+}
+
+void TestFieldRules::kind_and_letters_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("kind"); // -1: no field
+    QTest::addColumn<QString>("letters");
+    QTest::newRow("decimal") << "mass" << int(Kind::Decimal) << "";
+    QTest::newRow("integer") << "monetaryValue" << int(Kind::Integer) << "";
+    QTest::newRow("shown by no window") << "suspHighSpd" << int(Kind::Decimal) << "";
+    QTest::newRow("drive type") << "driveType" << int(Kind::Text) << "FR4";
+    QTest::newRow("engine type") << "engineType" << int(Kind::Text) << "PDE";
+    QTest::newRow("a key's case counts") << "Mass" << -1 << "";
+    QTest::newRow("no field") << "extra" << -1 << "";
+    QTest::newRow("a group is no field") << "cat_engine" << -1 << "";
+}
+
+void TestFieldRules::kind_and_letters()
+{
+    QFETCH(QString, key);
+    QFETCH(int, kind);
+    QFETCH(QString, letters);
+    const FieldKind *found = field_rules::kind_of(key);
+    QCOMPARE(found ? int(*found) : -1, kind);
+    QCOMPARE(field_rules::allowed_letters(key).toString(), letters);
+}
+
+void TestFieldRules::refusal_text_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("drive type") << "driveType"
+                                << "X"
+                                << "the drive type is F, R or 4; any other text moves the "
+                                   "vehicle line's anchor";
+    QTest::newRow("engine type") << "engineType"
+                                 << "PD"
+                                 << "the engine type is P, D or E; any other text moves the "
+                                    "vehicle line's anchor";
+    QTest::newRow("a letter of the other pair") << "engineType"
+                                                << "F"
+                                                << "the engine type is P, D or E; any other "
+                                                   "text moves the vehicle line's anchor";
+    QTest::newRow("a letter field's own letter") << "driveType"
+                                                 << "4"
+                                                 << "";
+    QTest::newRow("range") << "suspHighSpd"
+                           << "-10000000"
+                           << "it lies beyond the editor's range of -9999999 to 9999999";
+    QTest::newRow("decimals") << "seatOffset"
+                              << "0.125"
+                              << "seatOffset holds two decimals, and the value has more";
+    QTest::newRow("fraction") << "abs"
+                              << "1.5"
+                              << "abs is an integer field, which holds whole numbers only";
+    QTest::newRow("no field takes any token") << "extra"
+                                              << "1.555"
+                                              << "";
+}
+
+// The refusals a user reads from set and import, word for word.
+void TestFieldRules::refusal_text()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QFETCH(QString, refusal);
+    QCOMPARE(field_rules::refusal(key, text, field_rules::Refusals::Editor), refusal);
+    const field_rules::Edited edited =
+        field_rules::edit(key, QStringLiteral("1"), field_rules::Operation::Assign, text);
+    QCOMPARE(edited.refused, refusal);
+}
+
+void TestFieldRules::fields_on_token_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<QStringList>("fields");
+    QTest::newRow("anchor 10, token 2")
+        << "percentSubmerged" << 10 << QStringList{"turnMass", "percentSubmerged"};
+    QTest::newRow("anchor 10, token 3")
+        << "dragMult" << 10 << QStringList{"dragMult", "tractionMult"};
+    QTest::newRow("anchor 11, token 3")
+        << "dragMult" << 11 << QStringList{"dragMult", "percentSubmerged"};
+    QTest::newRow("anchor 11, traction apart")
+        << "tractionMult" << 11 << QStringList{"tractionMult"};
+    QTest::newRow("anchor 12, none shared")
+        << "percentSubmerged" << 12 << QStringList{"percentSubmerged"};
+    QTest::newRow("the optional block") << "monetaryValue" << 10 << QStringList{"monetaryValue"};
+}
+
+// Where the drive type stands at token 10 or 11, fields share a token: a value set to one
+// must suit the other too.
+void TestFieldRules::fields_on_token()
+{
+    QFETCH(QString, key);
+    QFETCH(int, anchor);
+    QFETCH(QStringList, fields);
+    QCOMPARE(field_rules::fields_on_token(key, anchor), fields);
+    // An integer twin refuses a fraction that the decimal field alone would take.
+    const bool integer_twin = fields.contains(QStringLiteral("percentSubmerged")) &&
+                              key != QStringLiteral("percentSubmerged");
+    QCOMPARE(field_rules::shared_token_refusal(key, anchor, QStringLiteral("2.5")),
+             integer_twin ? QStringLiteral("it stands on the token of percentSubmerged too, and "
+                                           "percentSubmerged is an integer field, which holds "
+                                           "whole numbers only")
+                          : QString());
 }
 
 QTEST_GUILESS_MAIN(TestFieldRules)
