@@ -74,14 +74,15 @@ bool open_for_reading(const QString &path, QFile &file, ReadReport &report)
     return true;
 }
 
-// What a read report says of the line at index that stops record making.
+// What a read report says of the line at index that stops record making. Tokens are
+// numbered from 0, the identifier, as everywhere a position in a line is named.
 QString stop_description(qsizetype index, const line_layout::LineInfo &line)
 {
-    return QStringLiteral("line %1: the vehicle line has %2 values and ends before its "
-                          "steering lock (value %3); no vehicles are read from here on")
+    return QStringLiteral("line %1: the vehicle line has %2 tokens and ends before its "
+                          "steering lock (token %3); no vehicles are read from here on")
         .arg(index + 1)
         .arg(line.tokens)
-        .arg(line.anchor + line_layout::LAST_REQUIRED_OFFSET + 1);
+        .arg(line.anchor + line_layout::LAST_REQUIRED_OFFSET);
 }
 
 } // namespace
@@ -325,8 +326,6 @@ ReadResult handling_reader::read_bytes(const QByteArray &bytes, ReadDetail detai
         at = bounds.next;
         const qsizetype index = lines.size();
         lines.append(std::move(line));
-        if (stopped && !with_lines)
-            continue;
 
         const QString &kept = lines.back();
         const qsizetype count = split_line_bytes(line_bytes, size, token_bounds);
@@ -350,6 +349,8 @@ ReadResult handling_reader::read_bytes(const QByteArray &bytes, ReadDetail detai
             stopped = true;
         } else if (info.kind == LineKind::Vehicle) {
             document.cars.insert(make_record(kept, index, tokens, info.anchor));
+        } else if (info.kind == LineKind::Unread) {
+            result.report.unread_lines.append(index);
         }
     }
     // The line count reserved room for a record on every comment and blank line too.
@@ -394,7 +395,9 @@ ReadResult handling_reader::read_vehicle(const QString &path, const QString &id)
         scratch.resize(size);
         widen(bytes, reinterpret_cast<char16_t *>(scratch.data()), size);
         token_views(token_bounds, count, scratch, tokens);
-        const line_layout::LineInfo line_info = line_layout::classify(tokens, false);
+        const line_layout::LineInfo line_info = line_layout::classify(tokens, stopped);
+        if (line_info.kind == LineKind::Unread)
+            result.report.unread_lines.append(index);
         if (line_info.kind == LineKind::Stop) {
             result.report.error = stop_description(index, line_info);
             result.report.stopped_at_line = int(index);
@@ -418,12 +421,12 @@ ReadResult handling_reader::read_vehicle(const QString &path, const QString &id)
     QByteArray buffer;
     qint64 total = 0;
     bool at_end = false;
-    // After a stop the rest is still read, unlooked at: a file that fails to read or is
-    // too large to read fails as it does for the whole read.
+    // After a stop the rest is still read, for the vehicle lines left unread and so that a
+    // file that fails to read or is too large to read fails as it does for the whole read.
     for (;;) {
         const char *at = buffer.constData();
         const char *const end = at + buffer.size();
-        while (at < end && !stopped) {
+        while (at < end) {
             const LineBounds bounds = next_line(at, end);
             // A line whose break is not in the buffer yet, or a CR that an LF may follow,
             // waits for the next piece.
@@ -435,7 +438,7 @@ ReadResult handling_reader::read_vehicle(const QString &path, const QString &id)
         }
         if (at_end)
             break;
-        buffer.remove(0, stopped ? buffer.size() : at - buffer.constData());
+        buffer.remove(0, at - buffer.constData());
         const qsizetype have = buffer.size();
         buffer.resize(have + piece);
         const qint64 got = file.read(buffer.data() + have, piece);

@@ -154,9 +154,9 @@ Outcome append_record_line(const VehicleRecord &record, Sink &out)
     const qsizetype n = record.part_count();
     const auto misplaced = [&](const QString &key, qsizetype pos) {
         return Outcome::failure(
-            QStringLiteral("vehicle %1: %2 belongs at value %3 of its line, which has %4 values")
+            QStringLiteral("vehicle %1: %2 belongs at token %3 of its line, which has %4 tokens")
                 .arg(record.id, key)
-                .arg(pos + 1)
+                .arg(pos)
                 .arg(n));
     };
     // The text of each position: the member written there last, or the token as read.
