@@ -333,7 +333,7 @@ private:
     qsizetype record_of_line(qsizetype i, qsizetype &next) const
     {
         const VehicleMap &cars = document_.cars;
-        handling_text::upper_case_into(first_token_of(document_.raw_lines[i]), id_);
+        handling_text::line_identifier_into(document_.raw_lines[i], id_);
         const qsizetype index =
             next < cars.size() && cars.at(next).id == id_ ? next : cars.index_of(id_);
         if (index < 0)
@@ -420,7 +420,7 @@ private:
         json.add(QStringLiteral("kind"), QStringLiteral("stop"));
         json.add(QStringLiteral("line"), stop_line_);
         const QStringView first_token = first_token_of(document_.raw_lines[index]);
-        json.add(QStringLiteral("id"), handling_text::upper_case(first_token));
+        json.add(QStringLiteral("id"), handling_text::line_identifier(document_.raw_lines[index]));
         json.add(QStringLiteral("anchor"), stop->anchor);
         json.add(QStringLiteral("tokens"), stop->tokens);
         json.add(QStringLiteral("unread_vehicle_lines"), int_array(unread));

@@ -40,7 +40,7 @@ VehicleRecord make_record(const QString &line, qsizetype index, const QList<QStr
     // Members name their tokens through the layout: the record holds no text of its own
     // and no list of members until one is changed.
     VehicleRecord record = VehicleRecord::read_from_tokens(line, tokens, anchor, index);
-    record.id = upper_case(tokens[0]);
+    record.id = identifier_of(tokens[0]);
     return record;
 }
 
@@ -188,20 +188,19 @@ LineBounds next_line(const char *at, const char *end)
 inline quint64 blank_mask(const unsigned char *bytes)
 {
 #if defined(__SSE2__)
-    // The blanks are two runs of five codes and two single codes: a run is a subtraction
-    // and an unsigned comparison, sixteen bytes at a time.
-    const __m128i four = _mm_set1_epi8(4);
-    const auto in_run = [&](__m128i v, char first) {
-        const __m128i from = _mm_sub_epi8(v, _mm_set1_epi8(first));
-        return _mm_cmpeq_epi8(_mm_min_epu8(from, four), from);
+    // Each run of blank codes (BLANK_RUNS) is a subtraction and an unsigned comparison,
+    // sixteen bytes at a time.
+    const auto in_run = [](__m128i v, BlankRun run) {
+        const __m128i from = _mm_sub_epi8(v, _mm_set1_epi8(char(run.first)));
+        return _mm_cmpeq_epi8(_mm_min_epu8(from, _mm_set1_epi8(char(run.count - 1))), from);
     };
+    static_assert(BLANK_RUNS.size() == 4, "the vector test below takes four runs");
     quint64 mask = 0;
     for (int k = 0; k < 4; ++k) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + 16 * k));
         const __m128i blank =
-            _mm_or_si128(_mm_or_si128(in_run(v, 0x09), in_run(v, 0x1C)),
-                         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(0x85))),
-                                      _mm_cmpeq_epi8(v, _mm_set1_epi8(char(0xA0)))));
+            _mm_or_si128(_mm_or_si128(in_run(v, BLANK_RUNS[0]), in_run(v, BLANK_RUNS[1])),
+                         _mm_or_si128(in_run(v, BLANK_RUNS[2]), in_run(v, BLANK_RUNS[3])));
         mask |= quint64(unsigned(_mm_movemask_epi8(blank))) << (16 * k);
     }
     return mask;
@@ -407,7 +406,7 @@ ReadResult handling_reader::read_vehicle(const QString &path, const QString &id)
         // Upper-casing never shortens a Latin-1 text: a longer token cannot be the one.
         if (line_info.kind != LineKind::Vehicle || tokens[0].size() > id.size())
             return;
-        upper_case_into(tokens[0], scratch_id);
+        identifier_into(tokens[0], scratch_id);
         if (scratch_id != id)
             return;
         QString line = scratch;

@@ -19,11 +19,6 @@ namespace {
 
 using namespace handling_text;
 
-bool is_record_candidate(QStringView stripped)
-{
-    return !stripped.isEmpty() && !is_comment_char(stripped[0]);
-}
-
 // The writer's output as UTF-16 text.
 class TextSink {
 public:
@@ -220,7 +215,7 @@ bool names_own_tokens(const VehicleRecord &record, QString &scratch)
     const QStringView first = record.part(0);
     if (record.id == first)
         return true;
-    upper_case_into(first, scratch);
+    identifier_into(first, scratch);
     return scratch == record.id;
 }
 
@@ -267,7 +262,7 @@ LinePlan plan_lines(const HandlingDocument &document, Names names)
         if (record_of[k] >= 0)
             continue; // the reader made a record from it: a vehicle line
         const QStringView stripped = strip(lines[k]);
-        if (!is_record_candidate(stripped))
+        if (!names_something(stripped))
             continue;
         split_tokens_into(stripped, tokens);
         const line_layout::LineInfo info = line_layout::classify(tokens, false);
@@ -277,7 +272,7 @@ LinePlan plan_lines(const HandlingDocument &document, Names names)
         }
         if (info.kind != LineKind::Vehicle)
             continue;
-        upper_case_into(tokens[0], id);
+        identifier_into(tokens[0], id);
         const qsizetype found = cars.index_of(id);
         if (found < 0)
             continue;

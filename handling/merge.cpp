@@ -161,19 +161,6 @@ struct Merger {
     }
 };
 
-// The identifier the writer reads from a line: token 0 upper-cased, or nothing for a
-// blank or comment line.
-QString line_identifier(const QString &line)
-{
-    const QStringView stripped = handling_text::strip(line);
-    if (stripped.isEmpty() || handling_text::is_comment_char(stripped.front()))
-        return QString();
-    qsizetype end = 0;
-    while (end < stripped.size() && !handling_text::is_blank(stripped[end].unicode()))
-        ++end;
-    return handling_text::upper_case(stripped.first(end));
-}
-
 // A document's lines as the merge sees them: each line's vehicle (the record the writer
 // puts on it, or none), and the lines that are no vehicle lines, by their text less the
 // trailing blanks, as numbers (equal texts, equal numbers).
@@ -189,7 +176,7 @@ LineView line_view(const HandlingDocument &document, QHash<QString, qsizetype> &
     view.vehicle.reserve(document.raw_lines.size());
     for (qsizetype i = 0; i < document.raw_lines.size(); ++i) {
         const QString &line = document.raw_lines[i];
-        QString id = line_identifier(line);
+        QString id = handling_text::line_identifier(line);
         if (!id.isEmpty() && !document.cars.contains(id))
             id.clear();
         if (id.isEmpty()) {

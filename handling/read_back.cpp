@@ -139,15 +139,18 @@ Outcome would_read_as_other_vehicle(const QString &id)
             .arg(id));
 }
 
-// The blank bytes among a line's bytes (Latin-1). Without an early exit or a table, so
-// that the compiler may look at many bytes at a time.
+// The blank bytes among a line's bytes (Latin-1). Without an early exit or a lookup
+// table, so that the compiler may look at many bytes at a time: each run of blank codes
+// is a subtraction and a comparison in bytes.
 qsizetype blank_bytes(const char *bytes, qsizetype size)
 {
     qsizetype count = 0;
     for (qsizetype i = 0; i < size; ++i) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        count += (unsigned char)(c - 0x09) <= 4 || (unsigned char)(c - 0x1C) <= 4 || c == 0x85 ||
-                 c == 0xA0;
+        bool blank = false;
+        for (const handling_text::BlankRun run : handling_text::BLANK_RUNS)
+            blank |= (unsigned char)(c - run.first) < run.count;
+        count += blank;
     }
     return count;
 }
@@ -195,7 +198,7 @@ bool reads_back_by_construction(const VehicleRecord &record, const char *line, q
         line_layout::find_anchor_in(n, [&record](qsizetype i) { return record.part(i); });
     if (handling_text::is_comment_char(first[0]) || anchor != record.anchor)
         return false;
-    handling_text::upper_case_into(first, id);
+    handling_text::identifier_into(first, id);
     return id == record.id;
 }
 
@@ -371,11 +374,7 @@ Outcome named_records_have_lines(const HandlingDocument &document, const QList<b
     QSet<QString> named;
     QString id;
     for (const QString &entry : document.raw_lines) {
-        const QStringView stripped = handling_text::strip(entry);
-        if (stripped.isEmpty() || handling_text::is_comment_char(stripped[0]))
-            continue;
-        handling_text::upper_case_into(handling_text::first_token(stripped), id);
-        if (lineless.contains(id))
+        if (handling_text::line_identifier_into(entry, id) && lineless.contains(id))
             named.insert(id);
     }
     for (qsizetype i = 0; i < cars.size() && i < has_line.size(); ++i) {

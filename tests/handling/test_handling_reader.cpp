@@ -701,6 +701,26 @@ private slots:
         }
     }
 
+    // The reader splits a file's bytes many at a time; each byte must separate tokens
+    // exactly when it is one of the blank characters, wherever in a line it stands (the
+    // line crosses several blocks of bytes). A line break ends the line instead.
+    void every_blank_byte_and_only_those_separate_tokens()
+    {
+        for (int code = 0; code < 256; ++code) {
+            if (code == '\n' || code == '\r')
+                continue;
+            const char separator[2] = {char(code), 0};
+            const QByteArray line = code == 0 ? vehicle_line("A", 36, 15).replace(' ', '\0')
+                                              : vehicle_line("A", 36, 15, separator);
+            const ReadResult read = HandlingParser::read_bytes(line);
+            const bool blank = handling_text::is_blank(char16_t(code));
+            QVERIFY2(read.document.cars.size() == (blank ? 1 : 0),
+                     qPrintable(QStringLiteral("byte 0x%1").arg(code, 2, 16, QChar(u'0'))));
+            if (blank)
+                QCOMPARE(read.document.cars.at(0).parts(), vehicle_tokens("A", 36, 15));
+        }
+    }
+
     void short_vehicle_line_stops_records()
     {
         QByteArray content;
