@@ -139,64 +139,86 @@ Outcome would_read_as_other_vehicle(const QString &id)
             .arg(id));
 }
 
-// The blank bytes among a line's bytes (Latin-1). Without an early exit or a lookup
-// table, so that the compiler may look at many bytes at a time: each run of blank codes
-// is a subtraction and a comparison in bytes.
-qsizetype blank_bytes(const char *bytes, qsizetype size)
-{
-    qsizetype count = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        bool blank = false;
-        for (const handling_text::BlankRun run : handling_text::BLANK_RUNS)
-            blank |= (unsigned char)(c - run.first) < run.count;
-        count += blank;
-    }
-    return count;
-}
-
 // Whether line, the writer's line for record in the text being checked, reads back as
-// record by construction: the line is record's own tokens joined by tabs, and the reader,
-// given those tokens, makes of them a record under record's identifier with every member
-// at the token record reads it from.
+// record without the reader being asked: the line is the writer's tokens for record (its
+// own tokens with each member written over the token at its place) joined by tabs, and
+// the reader, given that line, makes of it a record under record's identifier with every
+// member at the token that holds record's value. A record edited everywhere (a batch edit
+// of every vehicle) is checked so without a reader's record being made for each line.
 //
-// Every member the writer puts into the line must hold the token it is written over: then
-// the writer joins the tokens as they are. They are the line's tokens again when none is
-// empty and the line holds no blank besides the tabs between them (a line break is a
-// blank too), and the first starts no comment. The reader then finds the same anchor in
-// them and takes every member from the token that holds record's value. id is reused from
-// call to call.
+// That holds when the line's bytes are those tokens with one tab between each two, no
+// token empty and none holding a blank (a line break is a blank too), so that splitting
+// the line gives the same tokens; the first starts no comment; the drive-type pair the
+// reader looks for first is at record's anchor, with the steering lock on the line; and
+// each member's value is the token at its place (where two members share a token, the
+// one written later must not have replaced the other's value). Anything else is read
+// again. id is reused from call to call.
 bool reads_back_by_construction(const VehicleRecord &record, const char *line, qsizetype line_size,
                                 QString &id)
 {
     const qsizetype n = record.part_count();
-    if (n < line_layout::MIN_TOKENS || record.anchor < line_layout::FIRST_ANCHOR ||
-        record.anchor > line_layout::LAST_ANCHOR ||
-        record.anchor + line_layout::LAST_REQUIRED_OFFSET >= n)
+    const int anchor = record.anchor;
+    if (n < line_layout::MIN_TOKENS || anchor < line_layout::FIRST_ANCHOR ||
+        anchor > line_layout::LAST_ANCHOR || anchor + line_layout::LAST_REQUIRED_OFFSET >= n)
         return false;
     const MemberIndex members = members_of(record);
-    for (const int index : written_members(members)) {
-        const qsizetype pos = line_layout::position_of(index, record.anchor);
+    const auto written = written_members(members);
+    QVarLengthArray<QStringView, 48> tokens(n);
+    for (qsizetype i = 0; i < n; ++i)
+        tokens[i] = record.part(i);
+    // As the writer puts them: in line order, the later of two on one token winning.
+    bool edited = false;
+    for (const int known : line_layout::LINE_ORDER) {
+        const qint32 member = members[std::size_t(known)];
+        if (member < 0) {
+            if (line_layout::MEMBERS[std::size_t(known)].required)
+                return false;
+            break;
+        }
+        const qsizetype pos = line_layout::position_of(known, anchor);
         if (pos < 0 || pos >= n)
             return false;
-        const QStringView value = record.field_text(members[std::size_t(index)]);
-        const QStringView token = record.part(pos);
-        if (value.data() != token.data() && value != token)
-            return false;
+        const QStringView value = record.field_text(member);
+        if (value.data() != tokens[pos].data() && value != tokens[pos]) {
+            tokens[pos] = value;
+            edited = true;
+        }
     }
-    qsizetype joined = n - 1;
+    if (edited) {
+        for (const int known : written) {
+            const QStringView value = record.field_text(members[std::size_t(known)]);
+            if (tokens[line_layout::position_of(known, anchor)] != value)
+                return false;
+        }
+    }
+    // The line's bytes, token by token: a character of the token is the byte of its code,
+    // and no blank.
+    qsizetype at = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const qsizetype part = record.part(i).size();
-        if (part == 0)
+        const QStringView token = tokens[i];
+        if (i > 0) {
+            if (at >= line_size || line[at] != '\t')
+                return false;
+            ++at;
+        }
+        if (token.isEmpty() || line_size - at < token.size())
             return false;
-        joined += part;
+        const char16_t *units = token.utf16();
+        bool same = true;
+        for (qsizetype k = 0; k < token.size(); ++k) {
+            const char16_t c = units[k];
+            same &= c == char16_t(static_cast<unsigned char>(line[at + k])) &&
+                    !handling_text::is_blank(c);
+        }
+        if (!same)
+            return false;
+        at += token.size();
     }
-    if (joined != line_size || blank_bytes(line, line_size) != n - 1)
+    if (at != line_size)
         return false;
-    const QStringView first = record.part(0);
-    const int anchor =
-        line_layout::find_anchor_in(n, [&record](qsizetype i) { return record.part(i); });
-    if (handling_text::is_comment_char(first[0]) || anchor != record.anchor)
+    const QStringView first = tokens[0];
+    if (handling_text::is_comment_char(first[0]) ||
+        line_layout::find_anchor_in(n, [&tokens](qsizetype i) { return tokens[i]; }) != anchor)
         return false;
     handling_text::identifier_into(first, id);
     return id == record.id;

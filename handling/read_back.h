@@ -24,10 +24,11 @@ namespace read_back {
 // when the writer gives it, says per record of cars (in their order) whether it got a
 // line; otherwise that is worked out from the document's lines.
 //
-// Only the lines that need it are read again: the line of a record whose values are
-// still its own tokens, unchanged and read at the same anchor, reads back as that record
-// by construction, so its line is not read. The outcome is that of reading the whole
-// text again, as check_reads_back_plainly does; a text whose lines are not the document's
+// Only the lines that need it are read again: the line of a record that is exactly its
+// tokens, with its values written over them, joined by tabs, none empty or holding a
+// blank, the drive-type pair still first at the record's anchor, reads back as that
+// record by construction, edited or not, so its line is not read. The outcome is that of reading
+// the whole text again, as check_reads_back_plainly does; a text whose lines are not the document's
 // lines one for one is read whole.
 Outcome check_reads_back(const HandlingDocument &document, const QByteArray &latin1,
                          const QList<bool> *written = nullptr);
