@@ -22,7 +22,7 @@ using handling_text::is_blank;
 constexpr std::size_t known_count = std::size_t(line_layout::MEMBER_COUNT);
 using MemberIndex = std::array<qint32, known_count>;
 
-// Where each of the 27 known members is among the record's members (-1: absent), in one
+// Where each of the known members is among the record's members (-1: absent), in one
 // pass over them: the check visits every record of files of 100,000 vehicles.
 MemberIndex members_of(const VehicleRecord &record)
 {
@@ -37,7 +37,7 @@ MemberIndex members_of(const VehicleRecord &record)
 }
 
 // The known members (as indices of field_keys::in_read_order) that the writer puts into
-// a record's line: the 17 required ones and the optional block up to the first member
+// a record's line: the required ones and the optional block up to the first member
 // the record lacks.
 QVarLengthArray<int, known_count> written_members(const MemberIndex &members)
 {
