@@ -2,7 +2,6 @@
 
 #include "app/resource_paths.h"
 #include "handling/handling_parser.h"
-#include "handling/handling_text.h"
 #include "ui/themes.h"
 #include "ui/translations.h"
 
@@ -296,21 +295,16 @@ std::shared_ptr<HandlingDocument> HandlingEditor::read_document(const QString &p
     return document;
 }
 
-QString HandlingEditor::stop_text(const HandlingDocument &document, const ReadReport &report,
+QString HandlingEditor::stop_text(const HandlingDocument &, const ReadReport &report,
                                   const QString &lang)
 {
     if (report.stopped_at_line < 0)
         return QString();
-    qsizetype later = 0;
-    for (qsizetype i = qsizetype(report.stopped_at_line) + 1; i < document.raw_lines.size(); ++i) {
-        const QStringView text = handling_text::strip(document.raw_lines[i]);
-        if (!text.isEmpty() && !handling_text::is_comment_char(text.front()))
-            ++later;
-    }
+    // The vehicle lines the reader left unread, as handling-tool check counts them.
     return texts::language_or_english(lang)
         .value(QStringLiteral("file_read_in_part_text"))
         .arg(report.stopped_at_line + 1)
-        .arg(later);
+        .arg(report.unread_lines.size());
 }
 
 QString HandlingEditor::game_handling_file(const QString &folder)

@@ -122,7 +122,8 @@ public:
     // list_form_only: keep each value that changes only its form as a finding of its own
     // (for --strict and --json); otherwise they are only counted.
     Checker(const QString &path, const InputFile &input, bool strict, bool list_form_only)
-        : path_(path), document_(input.document), lines_(input.report.lines), strict_(strict),
+        : path_(path), document_(input.document), lines_(input.report.lines),
+          unread_lines_(input.report.unread_lines), strict_(strict),
           list_form_only_(list_form_only || strict)
     {}
 
@@ -332,7 +333,7 @@ private:
     qsizetype record_of_line(qsizetype i, qsizetype &next) const
     {
         const VehicleMap &cars = document_.cars;
-        handling_text::upper_case_into(first_token_of(document_.raw_lines[i]), id_);
+        handling_text::line_identifier_into(document_.raw_lines[i], id_);
         const qsizetype index =
             next < cars.size() && cars.at(next).id == id_ ? next : cars.index_of(id_);
         if (index < 0)
@@ -399,11 +400,11 @@ private:
         const int index = int(stop - lines_.begin());
         stop_line_ = index + 1;
         QList<int> unread;
+        for (const qsizetype i : unread_lines_)
+            unread.append(int(i) + 1);
         JsonValue replaced = JsonValue::array();
         QStringList replaced_text;
         for (qsizetype i = index; i < lines_.size(); ++i) {
-            if (i > index && lines_[i].kind == LineKind::Unread)
-                unread.append(int(i) + 1);
             if (i != index && lines_[i].kind != LineKind::Unread)
                 continue;
             const QString id = replaced_by(i);
@@ -419,7 +420,7 @@ private:
         json.add(QStringLiteral("kind"), QStringLiteral("stop"));
         json.add(QStringLiteral("line"), stop_line_);
         const QStringView first_token = first_token_of(document_.raw_lines[index]);
-        json.add(QStringLiteral("id"), handling_text::upper_case(first_token));
+        json.add(QStringLiteral("id"), handling_text::line_identifier(document_.raw_lines[index]));
         json.add(QStringLiteral("anchor"), stop->anchor);
         json.add(QStringLiteral("tokens"), stop->tokens);
         json.add(QStringLiteral("unread_vehicle_lines"), int_array(unread));
@@ -573,6 +574,7 @@ private:
     QString path_;
     const HandlingDocument &document_;
     const QList<line_layout::LineInfo> &lines_; // what the reader read each line as
+    const QList<qsizetype> &unread_lines_;      // the vehicle lines after the stop (0-based)
     bool strict_;
     bool list_form_only_;
     qsizetype form_only_count_ = 0;

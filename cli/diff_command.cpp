@@ -5,6 +5,8 @@
 #include "heap_pages.h"
 #include "json_output.h"
 
+#include "handling/line_up.h"
+
 #include <QFileInfo>
 #include <QSet>
 
@@ -23,13 +25,6 @@ struct Difference {
 
 using Side = std::optional<QStringView>; // nullopt: absent on that side
 
-Side token(const VehicleRecord &record, qsizetype position)
-{
-    if (position < 0 || position >= record.part_count())
-        return std::nullopt;
-    return record.part(position);
-}
-
 std::optional<QString> copied(Side text)
 {
     return text ? std::optional<QString>(text->toString()) : std::nullopt;
@@ -44,15 +39,24 @@ void compare_token(QList<Difference> &out, const Name &name, Side old_text, Side
         out.append({QString(name()), copied(old_text), copied(new_text)});
 }
 
-// Named fields by name; unnamed tokens by their place: the identifier token, the tokens
-// between dragMult and percentSubmerged (by position from the start), and the tokens after
-// monetaryValue's place (by position after the drive type, so that a moved drive type
-// does not make every later token look changed).
+// Named fields by name; unnamed tokens as the records line up (line_up): the identifier
+// token and the tokens between dragMult and percentSubmerged by position from the start,
+// the tokens after monetaryValue's place by position after the drive type, so that a
+// moved drive type does not make every later token look changed.
 QList<Difference> compare(const VehicleRecord &old_record, const VehicleRecord &new_record)
 {
     QList<Difference> out;
-    compare_token(
-        out, [] { return QStringLiteral("token 0"); }, token(old_record, 0), token(new_record, 0));
+    const QList<line_up::Row> rows = line_up::lined_up(&old_record, &new_record);
+    const auto compare_row = [&](const line_up::Row &row) {
+        const auto name = [&] {
+            if (!line_up::is_anchored(row.place) || old_record.anchor == new_record.anchor)
+                return line_up::name_of(row.place, old_record.anchor);
+            return QStringLiteral("token a+%1").arg(row.place - line_up::ANCHOR_PLACE);
+        };
+        compare_token(out, name, row.token(&old_record, 0), row.token(&new_record, 1));
+    };
+    // The identifier token first: it is place 0 in every line.
+    compare_row(rows.front());
     if (old_record.anchor != new_record.anchor) {
         out.append({QStringLiteral("drive type position"), QString::number(old_record.anchor),
                     QString::number(new_record.anchor)});
@@ -60,39 +64,9 @@ QList<Difference> compare(const VehicleRecord &old_record, const VehicleRecord &
     for (const QString &key : line_layout::keys_in_line_order())
         compare_token(
             out, [&key] { return key; }, old_record.value(key), new_record.value(key));
-
-    // The tokens between the members counted from the start and the first anchored one
-    // have no member.
-    constexpr qsizetype first_middle = line_layout::START_END;
-    const qsizetype middle_end =
-        line_layout::first_anchored_position(std::max(old_record.anchor, new_record.anchor));
-    for (qsizetype position = first_middle; position < middle_end; ++position) {
-        auto side = [position](const VehicleRecord &record) {
-            return position < line_layout::first_anchored_position(record.anchor)
-                       ? token(record, position)
-                       : std::nullopt;
-        };
-        compare_token(
-            out, [position] { return QStringLiteral("token %1").arg(position); }, side(old_record),
-            side(new_record));
-    }
-
-    // Nor do the tokens after the last anchored member's place.
-    constexpr qsizetype tail_offset = line_layout::END_OFFSET;
-    const bool same_anchor = old_record.anchor == new_record.anchor;
-    const qsizetype tail_size = std::max(old_record.part_count() - old_record.anchor,
-                                         new_record.part_count() - new_record.anchor) -
-                                tail_offset;
-    for (qsizetype i = 0; i < tail_size; ++i) {
-        const qsizetype offset = tail_offset + i;
-        const auto name = [&] {
-            return same_anchor ? QStringLiteral("token %1")
-                                     .arg(line_layout::anchored_position(old_record.anchor, offset))
-                               : QStringLiteral("token a+%1").arg(offset);
-        };
-        compare_token(out, name,
-                      token(old_record, line_layout::anchored_position(old_record.anchor, offset)),
-                      token(new_record, line_layout::anchored_position(new_record.anchor, offset)));
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        if (line_up::member_at(rows[i].place) < 0)
+            compare_row(rows[i]);
     }
     return out;
 }

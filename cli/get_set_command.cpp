@@ -162,7 +162,8 @@ int run_get(const Options &options)
     const InputFile *const input =
         path == QLatin1String("-")
             ? read_input(path)
-            : input_from(path, HandlingParser::read_vehicle(path, vehicle.toUpper()));
+            : input_from(path,
+                         HandlingParser::read_vehicle(path, handling_text::identifier_of(vehicle)));
     if (!input)
         return EXIT_TROUBLE;
     const VehicleRecord *record = find_vehicle(input->document, vehicle);

@@ -168,3 +168,26 @@ void upper_case_into(QStringView text, QString &out)
 }
 
 } // namespace handling_text
+
+namespace handling_text {
+
+QString line_identifier(QStringView line)
+{
+    const QStringView stripped = strip(line);
+    if (!names_something(stripped))
+        return QString();
+    return identifier_of(first_token(stripped));
+}
+
+bool line_identifier_into(QStringView line, QString &out)
+{
+    const QStringView stripped = strip(line);
+    if (!names_something(stripped)) {
+        out.clear();
+        return false;
+    }
+    identifier_into(first_token(stripped), out);
+    return true;
+}
+
+} // namespace handling_text

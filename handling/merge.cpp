@@ -3,6 +3,7 @@
 #include "handling_parser.h"
 #include "handling_text.h"
 #include "line_layout.h"
+#include "line_up.h"
 
 #include <QHash>
 #include <QMap>
@@ -13,44 +14,6 @@
 
 namespace handling_merge {
 namespace {
-
-// A token of a vehicle line is keyed by its role, so that the same value lines up across
-// the three files even where one of them has more unnamed tokens before the anchor: the
-// first tokens up to the last member counted from the start, and the unnamed ones after
-// them, by position; everything from the first anchored member on by its offset from the
-// anchor.
-constexpr int ANCHORED = 1000;
-
-bool is_anchored(int key)
-{
-    return key >= ANCHORED - 100;
-}
-
-int slot_key(qsizetype position, int anchor)
-{
-    const qsizetype anchored_from =
-        std::max<qsizetype>(line_layout::START_END, line_layout::first_anchored_position(anchor));
-    return position < anchored_from ? int(position) : ANCHORED + int(position - anchor);
-}
-
-QString slot_name(int key, int anchor)
-{
-    const int member = is_anchored(key) ? line_layout::anchored_member(key - ANCHORED)
-                                        : line_layout::start_member(key);
-    if (member >= 0)
-        return *line_layout::MEMBERS[std::size_t(member)].key;
-    const qsizetype position =
-        is_anchored(key) ? line_layout::anchored_position(anchor, key - ANCHORED) : key;
-    return QStringLiteral("token %1").arg(position);
-}
-
-QMap<int, QStringView> keyed_tokens(const VehicleRecord &record)
-{
-    QMap<int, QStringView> tokens_by_key;
-    for (qsizetype i = 0; i < record.part_count(); ++i)
-        tokens_by_key.insert(slot_key(i, record.anchor), record.part(i));
-    return tokens_by_key;
-}
 
 bool same_line(const VehicleRecord &a, const VehicleRecord &b)
 {
@@ -63,14 +26,6 @@ bool same_line(const VehicleRecord &a, const VehicleRecord &b)
     return true;
 }
 
-std::optional<QString> text_of(const QMap<int, QStringView> &tokens_by_key, int key)
-{
-    const auto found = tokens_by_key.constFind(key);
-    if (found == tokens_by_key.cend())
-        return std::nullopt;
-    return found->toString();
-}
-
 // The line made of merged tokens, read back as a record; nothing when the tokens do not
 // stand in the places their keys name.
 std::optional<VehicleRecord> record_from(const QMap<int, QString> &tokens_by_key)
@@ -78,7 +33,7 @@ std::optional<VehicleRecord> record_from(const QMap<int, QString> &tokens_by_key
     QStringList tokens;
     int anchor = -1;
     for (auto it = tokens_by_key.cbegin(); it != tokens_by_key.cend(); ++it) {
-        if (it.key() == ANCHORED)
+        if (it.key() == line_up::ANCHOR_PLACE)
             anchor = int(tokens.size());
         tokens.append(it.value());
     }
@@ -86,10 +41,8 @@ std::optional<VehicleRecord> record_from(const QMap<int, QString> &tokens_by_key
         return std::nullopt;
     qsizetype index = 0;
     for (auto it = tokens_by_key.cbegin(); it != tokens_by_key.cend(); ++it, ++index) {
-        const qsizetype expected =
-            !is_anchored(it.key()) ? it.key()
-                                   : line_layout::anchored_position(anchor, it.key() - ANCHORED);
-        if (expected != index || slot_key(index, anchor) != it.key())
+        if (line_up::position_of(it.key(), anchor) != index ||
+            line_up::place_of(index, anchor) != it.key())
             return std::nullopt;
     }
     const QString line = tokens.join(QLatin1Char('\t'));
@@ -121,30 +74,24 @@ struct Merger {
         if (base && same_line(theirs, *base))
             return ours;
 
-        const QMap<int, QStringView> b = base ? keyed_tokens(*base) : QMap<int, QStringView>();
-        const QMap<int, QStringView> o = keyed_tokens(ours);
-        const QMap<int, QStringView> t = keyed_tokens(theirs);
-        QSet<int> keys;
-        for (const QMap<int, QStringView> *tokens_by_key : {&b, &o, &t}) {
-            for (auto it = tokens_by_key->cbegin(); it != tokens_by_key->cend(); ++it)
-                keys.insert(it.key());
-        }
-        QList<int> ordered(keys.cbegin(), keys.cend());
-        std::sort(ordered.begin(), ordered.end());
-
         QMap<int, QString> merged;
         const qsizetype first_conflict = conflicts.size();
-        for (const int key : ordered) {
-            const std::optional<QString> bv = text_of(b, key), ov = text_of(o, key),
-                                         tv = text_of(t, key);
+        for (const line_up::Row &row : line_up::lined_up(base, &ours, &theirs)) {
+            const line_up::Place key = row.place;
+            const auto text = [&row](const VehicleRecord *record, std::size_t index) {
+                const std::optional<QStringView> token = row.token(record, index);
+                return token ? std::optional<QString>(token->toString()) : std::nullopt;
+            };
+            const std::optional<QString> bv = text(base, 0), ov = text(&ours, 1),
+                                         tv = text(&theirs, 2);
             std::optional<QString> result;
             if (ov == tv || tv == bv) {
                 result = ov;
             } else if (ov == bv) {
                 result = tv;
             } else {
-                conflicts.append(
-                    {Conflict::Kind::Value, ours.id, slot_name(key, ours.anchor), bv, ov, tv});
+                conflicts.append({Conflict::Kind::Value, ours.id,
+                                  line_up::name_of(key, ours.anchor), bv, ov, tv});
                 result = prefer == Side::Ours ? ov : tv;
             }
             if (result)
@@ -161,19 +108,6 @@ struct Merger {
     }
 };
 
-// The identifier the writer reads from a line: token 0 upper-cased, or nothing for a
-// blank or comment line.
-QString line_identifier(const QString &line)
-{
-    const QStringView stripped = handling_text::strip(line);
-    if (stripped.isEmpty() || handling_text::is_comment_char(stripped.front()))
-        return QString();
-    qsizetype end = 0;
-    while (end < stripped.size() && !handling_text::is_blank(stripped[end].unicode()))
-        ++end;
-    return handling_text::upper_case(stripped.first(end));
-}
-
 // A document's lines as the merge sees them: each line's vehicle (the record the writer
 // puts on it, or none), and the lines that are no vehicle lines, by their text less the
 // trailing blanks, as numbers (equal texts, equal numbers).
@@ -189,7 +123,7 @@ LineView line_view(const HandlingDocument &document, QHash<QString, qsizetype> &
     view.vehicle.reserve(document.raw_lines.size());
     for (qsizetype i = 0; i < document.raw_lines.size(); ++i) {
         const QString &line = document.raw_lines[i];
-        QString id = line_identifier(line);
+        QString id = handling_text::line_identifier(line);
         if (!id.isEmpty() && !document.cars.contains(id))
             id.clear();
         if (id.isEmpty()) {

@@ -2,8 +2,9 @@
 
 #include "file_guard.h"
 #include "handling_document.h"
-#include "handling_parser.h"
+#include "handling_writer.h"
 #include "outcome.h"
+#include "read_back.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,30 +13,23 @@
 
 namespace save_sequence {
 
-// Whether the handling-file text made from document reads back as the same vehicles with
-// the same values: every record that has a line in the text (HandlingParser::record_lines)
-// must be read from it under its identifier, with the values the writer put in its line,
-// and no other vehicle may appear before the line where reading stops; lines from there
-// on are not read, as they were not when the document was read. A record that a line
-// names but that gets no line (its vehicle line lies after that stop) would be lost, and
-// is refused too. latin1 is that text exactly as the writer made it (every character held
-// by Latin-1), with LF line breaks. The failure names the vehicle and the value. written,
-// when the writer gives it, says per record of cars (in their order) whether it got a
-// line; otherwise that is worked out from the document's lines.
-//
-// Only the lines that need it are read again: the line of a record whose values are
-// still its own tokens, unchanged and read at the same anchor, reads back as that record
-// by construction, so its line is not read. The outcome is that of reading the whole
-// text again, as check_reads_back_plainly does; a text whose lines are not the document's
-// lines one for one is read whole.
-Outcome check_reads_back(const HandlingDocument &document, const QByteArray &latin1,
-                         const QList<bool> *written = nullptr);
-// The same check for the text as the writer made it (HandlingParser::write_text): a line
-// that the writer says is a record's line as read is not looked at again.
-Outcome check_reads_back(const HandlingDocument &document, const WrittenText &text);
-// The same check by reading the whole text again and comparing every record.
-Outcome check_reads_back_plainly(const HandlingDocument &document, const QByteArray &latin1,
-                                 const QList<bool> *written = nullptr);
+// The check before a save that the text reads back (read_back.h), under the names the
+// save's callers use.
+using read_back::check_reads_back;
+using read_back::check_reads_back_plainly;
+
+// The bytes save_file writes (Latin-1, LF line breaks), once the writer has made them and
+// they read back as the same vehicles with the same values; otherwise a failure that
+// names the vehicle and the value.
+Outcome file_bytes(const HandlingDocument &document, QByteArray *bytes);
+
+// Writes the document over the file at path, in Latin-1, the lines of records (see
+// RecordLines) rebuilt from them and every other line kept. The whole text is made,
+// encoded and checked to read back as the same vehicles before the file is touched, and
+// the file is replaced so that a failed write leaves its previous content (see
+// file_write::Writer). No backup and no lock: the Save of a handling file is
+// save_with_backup.
+Outcome save_file(const QString &path, const HandlingDocument &document);
 
 // What a Save did, or where it stopped.
 struct SaveResult {

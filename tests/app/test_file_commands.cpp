@@ -1381,7 +1381,9 @@ private slots:
         cut[15] = QStringLiteral("R");
         cut[16] = QStringLiteral("P");
         QByteArray bytes = as_read({STARTUP_CARS[0], cut, STARTUP_CARS[1], OTHER_CARS[1]});
-        bytes += "; a comment\n";
+        // Neither a comment nor a line of too few tokens was ever a vehicle: only the two
+        // vehicle lines count, as handling-tool check counts them.
+        bytes += "; a comment\nMESA 1 2\n";
         write_file(path, bytes);
         const QString expected =
             QStringLiteral("Reading stopped at line 3: that vehicle line ends before its "

@@ -152,7 +152,8 @@ void check_plain_reader(const QByteArray &bytes, const ReadResult &fast)
     if (!(fast.document == plain.document))
         broken("the fast reader's document differs from the plain reader's");
     if (fast.report.status != plain.report.status || fast.report.error != plain.report.error ||
-        fast.report.stopped_at_line != plain.report.stopped_at_line)
+        fast.report.stopped_at_line != plain.report.stopped_at_line ||
+        fast.report.unread_lines != plain.report.unread_lines)
         broken("the fast reader stops or reports otherwise than the plain reader:",
                fast.report.error);
 }

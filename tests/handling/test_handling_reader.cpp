@@ -701,6 +701,26 @@ private slots:
         }
     }
 
+    // The reader splits a file's bytes many at a time; each byte must separate tokens
+    // exactly when it is one of the blank characters, wherever in a line it stands (the
+    // line crosses several blocks of bytes). A line break ends the line instead.
+    void every_blank_byte_and_only_those_separate_tokens()
+    {
+        for (int code = 0; code < 256; ++code) {
+            if (code == '\n' || code == '\r')
+                continue;
+            const char separator[2] = {char(code), 0};
+            const QByteArray line = code == 0 ? vehicle_line("A", 36, 15).replace(' ', '\0')
+                                              : vehicle_line("A", 36, 15, separator);
+            const ReadResult read = HandlingParser::read_bytes(line);
+            const bool blank = handling_text::is_blank(char16_t(code));
+            QVERIFY2(read.document.cars.size() == (blank ? 1 : 0),
+                     qPrintable(QStringLiteral("byte 0x%1").arg(code, 2, 16, QChar(u'0'))));
+            if (blank)
+                QCOMPARE(read.document.cars.at(0).parts(), vehicle_tokens("A", 36, 15));
+        }
+    }
+
     void short_vehicle_line_stops_records()
     {
         QByteArray content;
@@ -709,17 +729,31 @@ private slots:
         content += vehicle_line("SHORT", 20, 15) + "\n";  // line 2: no token at a+5
         content += vehicle_line("B", 36, 15) + "\n";      // line 3: valid, not read
         content += vehicle_line("SHORT2", 22, 18) + "\n"; // line 4: short again
-        content += vehicle_line("A", 36, 15);             // line 5: no replacement
+        content += vehicle_line("A", 36, 15) + "\n";      // line 5: no replacement
+        content += "A 1 2\n";                             // line 6: never a vehicle line
+        content += QByteArray("NOPAIR") + QByteArray(" 1").repeated(24); // line 7: nor this
         const QString path = support::write_file(dir_.filePath("short.cfg"), content);
 
         ReadReport report;
         const HandlingDocument document = HandlingParser::parse_file(path, &report);
         QCOMPARE(report.status, ReadReport::Status::Read);
         QCOMPARE(report.stopped_at_line, 2);
-        QVERIFY(!report.error.isEmpty());
+        // Positions are tokens from 0, the identifier, as check and diff name them.
+        QCOMPARE(report.error,
+                 QStringLiteral("line 3: the vehicle line has 20 tokens and ends before its "
+                                "steering lock (token 20); no vehicles are read from here on"));
+        // The vehicle lines left unread, the short one after the stop among them; not the
+        // lines that never are vehicle lines.
+        QCOMPARE(report.unread_lines, (QList<qsizetype>{3, 4, 5}));
         QCOMPARE(document.cars.sorted_ids(), QStringList{"A"});
         QCOMPARE(document.cars.find("A")->parts(), vehicle_tokens("A", 36, 15));
-        QCOMPARE(document.raw_lines.size(), 6);
+        QCOMPARE(document.raw_lines.size(), 8);
+        // Reading one vehicle reports the stop and the unread lines the same way.
+        const ReadResult one = HandlingParser::read_vehicle(path, QStringLiteral("A"));
+        QCOMPARE(one.report.error, report.error);
+        QCOMPARE(one.report.stopped_at_line, report.stopped_at_line);
+        QCOMPARE(one.report.unread_lines, report.unread_lines);
+        QCOMPARE(one.document.cars.sorted_ids(), QStringList{"A"});
         QCOMPARE(document.raw_lines.join(QString()), QString::fromLatin1(content));
 
         support::Run run;

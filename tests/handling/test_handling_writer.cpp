@@ -354,23 +354,33 @@ private slots:
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QStringList>("edits");
         QTest::addColumn<QString>("remove_key");
+        QTest::addColumn<QString>("error"); // the whole message, where a row names it
 
         QTest::newRow("required member missing")
-            << vehicle_line("A", 36, 15) << QStringList() << QString(field_keys::steeringLock);
+            << vehicle_line("A", 36, 15) << QStringList() << QString(field_keys::steeringLock)
+            << QStringLiteral("vehicle A has no value for steeringLock");
         QTest::newRow("line ends at a+5, editor adds suspForce")
-            << vehicle_line("A", 21, 15) << QStringList{"A *=1"} << QString();
+            << vehicle_line("A", 21, 15) << QStringList{"A *=1"} << QString()
+            << QStringLiteral(
+                   "vehicle A: suspForce belongs at token 21 of its line, which has 21 tokens");
         QTest::newRow("line ends at a+6")
-            << vehicle_line("A", 22, 15) << QStringList{"A *=1"} << QString();
+            << vehicle_line("A", 22, 15) << QStringList{"A *=1"} << QString()
+            << QStringLiteral(
+                   "vehicle A: suspDamp belongs at token 22 of its line, which has 22 tokens");
         QTest::newRow("line ends at a+8")
-            << vehicle_line("A", 24, 15) << QStringList{"A *=1"} << QString();
+            << vehicle_line("A", 24, 15) << QStringList{"A *=1"} << QString()
+            << QStringLiteral(
+                   "vehicle A: suspUpper belongs at token 24 of its line, which has 24 tokens");
         QTest::newRow("line ends at a+14")
-            << vehicle_line("A", 30, 15) << QStringList{"A *=1"} << QString();
+            << vehicle_line("A", 30, 15) << QStringList{"A *=1"} << QString()
+            << QStringLiteral(
+                   "vehicle A: monetaryValue belongs at token 30 of its line, which has 30 tokens");
         QTest::newRow("driveType above U+00FF")
             << vehicle_line("A", 36, 15) << QStringList{QString::fromUtf8("A driveType=\u0416")}
-            << QString();
+            << QString() << QString();
         QTest::newRow("engineType outside the BMP")
             << vehicle_line("A", 36, 15)
-            << QStringList{QString::fromUtf8("A engineType=\U0001F600")} << QString();
+            << QStringList{QString::fromUtf8("A engineType=\U0001F600")} << QString() << QString();
     }
 
     void record_failures()
@@ -378,6 +388,7 @@ private slots:
         QFETCH(QByteArray, input);
         QFETCH(QStringList, edits);
         QFETCH(QString, remove_key);
+        QFETCH(QString, error);
         HandlingDocument document = read("; head\n" + input + "\n; tail\n");
         apply_edits(document, edits);
         if (!remove_key.isEmpty())
@@ -389,6 +400,8 @@ private slots:
         const Outcome saved = HandlingParser::save_file(target, document);
         QVERIFY(!saved);
         QVERIFY(!saved.error().isEmpty());
+        if (!error.isEmpty())
+            QCOMPARE(saved.error(), error);
         QCOMPARE(read_bytes(target), previous);
         QCOMPARE(document, before);
 

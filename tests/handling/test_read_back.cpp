@@ -83,6 +83,29 @@ private slots:
             << plain << set("MESA", "tractionBias", "F") << true;
         QTest::newRow("two members of one token")
             << plain << set("COMET", "turnMass", "9") << false;
+        // A batch edit of every vehicle: no line is as read.
+        const auto set_all = [](const QString &key, const QString &value) {
+            return [=](HandlingDocument &d) {
+                for (qsizetype i = 0; i < d.cars.size(); ++i)
+                    d.cars.find(d.cars.at(i).id)->set(key, value);
+            };
+        };
+        QTest::newRow("every vehicle edited") << plain << Edit(set_all("mass", "7.25")) << true;
+        QTest::newRow("every vehicle edited, drive types too")
+            << plain << Edit(set_all("driveType", "4")) << true;
+        QTest::newRow("every vehicle edited, one to an earlier drive-type pair")
+            << plain << Edit([set_all](HandlingDocument &d) {
+                   set_all("mass", "7.25")(d);
+                   d.cars.find("MESA")->set(field_keys::numGears, "R");
+                   d.cars.find("MESA")->set(field_keys::maxVelocity, "P");
+               })
+            << false;
+        QTest::newRow("every vehicle edited, one with a tab in a value")
+            << plain << Edit([set_all](HandlingDocument &d) {
+                   set_all("brakeBias", "0.5")(d);
+                   d.cars.find("ZION")->set(field_keys::brakeBias, "0.5\t1");
+               })
+            << false;
         QTest::newRow("an optional member taken out") << plain << Edit([](HandlingDocument &d) {
             d.cars.find("MESA")->remove(field_keys::suspDamp);
         }) << true;
@@ -254,9 +277,15 @@ private slots:
         const HandlingDocument read = HandlingParser::read_bytes(text).document;
         QCOMPARE(read.cars.size(), qsizetype(3000));
         for (const char *value : {"12.5", "1 2", "", "F"}) {
-            for (const int at : {0, 1, 1499, 2999}) {
+            // -1: every vehicle edited, CAR1499 to the value and the others to 3.5.
+            for (const int at : {0, 1, 1499, 2999, -1}) {
                 HandlingDocument document = read;
-                const QString id = QStringLiteral("CAR%1").arg(at);
+                if (at < 0) {
+                    for (qsizetype i = 0; i < document.cars.size(); ++i)
+                        document.cars.find(document.cars.at(i).id)
+                            ->set(field_keys::tractionBias, "3.5");
+                }
+                const QString id = QStringLiteral("CAR%1").arg(at < 0 ? 1499 : at);
                 document.cars.find(id)->set(field_keys::tractionBias, QString::fromLatin1(value));
                 QString made;
                 QVERIFY(HandlingParser::build_text(document, &made));

@@ -30,6 +30,7 @@ void compare_readers(const QByteArray &bytes)
     QCOMPARE(fast.report.status, plain.report.status);
     QCOMPARE(fast.report.error, plain.report.error);
     QCOMPARE(fast.report.stopped_at_line, plain.report.stopped_at_line);
+    QCOMPARE(fast.report.unread_lines, plain.report.unread_lines);
     QCOMPARE(plain_reader::check_as_read(fast.document), QString());
     // A copy of the document is as read as well, against its own lines.
     const HandlingDocument copy = fast.document;

@@ -61,15 +61,19 @@ inline ReadResult read_bytes(const QByteArray &bytes)
         const int anchor = find_anchor(tokens);
         if (anchor < 0)
             continue;
+        if (result.report.stopped_at_line >= 0) {
+            result.report.unread_lines.append(index);
+            continue;
+        }
         if (anchor + 5 >= n) {
             result.report.error =
-                QStringLiteral("line %1: the vehicle line has %2 values and ends before its "
-                               "steering lock (value %3); no vehicles are read from here on")
+                QStringLiteral("line %1: the vehicle line has %2 tokens and ends before its "
+                               "steering lock (token %3); no vehicles are read from here on")
                     .arg(index + 1)
                     .arg(n)
-                    .arg(anchor + 6);
+                    .arg(anchor + 5);
             result.report.stopped_at_line = int(index);
-            break;
+            continue;
         }
         VehicleRecord record;
         record.set_parts(lines[index], tokens);
