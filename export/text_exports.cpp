@@ -291,7 +291,7 @@ public:
                 const std::lock_guard lock(mutex_);
                 ++helping_;
             }
-            if (!QThreadPool::globalInstance()->tryStart([this] { help(); })) {
+            if (!parallel::try_start([this] { help(); })) {
                 const std::lock_guard lock(mutex_);
                 --helping_;
                 break;
