@@ -31,10 +31,21 @@ save_sequence::SaveGuard rewrite_guard(const QString &path)
 QString change_lines(const QList<FieldChange> &changes)
 {
     QString text;
-    for (const FieldChange &change : changes)
-        text += printable(QStringLiteral("%1 %2: %3 -> %4")
-                              .arg(change.id, change.field, change.before, change.after)) +
-                QLatin1Char('\n');
+    QString line;
+    for (const FieldChange &change : changes) {
+        // Joined by hand: a list of 100,000 changes made through arg() took longer than the
+        // edits themselves.
+        line.clear();
+        line += change.id;
+        line += QLatin1Char(' ');
+        line += change.field;
+        line += QLatin1String(": ");
+        line += change.before;
+        line += QLatin1String(" -> ");
+        line += change.after;
+        text += printable(line);
+        text += QLatin1Char('\n');
+    }
     return text;
 }
 
