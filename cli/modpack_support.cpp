@@ -32,6 +32,11 @@ QString change_lines(const QList<FieldChange> &changes)
 {
     QString text;
     QString line;
+    qsizetype size = 0;
+    for (const FieldChange &change : changes)
+        size +=
+            change.id.size() + change.field.size() + change.before.size() + change.after.size() + 8;
+    text.reserve(size); // a longer line (a printed code) only grows it
     for (const FieldChange &change : changes) {
         // Joined by hand: a list of 100,000 changes made through arg() took longer than the
         // edits themselves.
