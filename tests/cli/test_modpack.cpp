@@ -190,6 +190,58 @@ private slots:
         QCOMPARE(entries(dir.path()), QStringList({"handling.cfg", "table.csv"}));
     }
 
+    // One batch over lines of two layouts: a field stands on another token, beside other
+    // fields, in each, and the edits meet each line as its own layout places them.
+    void batch_over_two_layouts_data()
+    {
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("printed"); // the list, or what the error names
+
+        QTest::newRow("a field beside another in each layout")
+            << QStringList{"percentSubmerged+=5", "mass=1500"} << 0
+            << QStringList{"NORM mass: 1400 -> 1500",       "NORM dragMult: 2 -> 7",
+                           "NORM percentSubmerged: 2 -> 7", "TWIN mass: 1400 -> 1500",
+                           "TWIN turnMass: 65 -> 70",       "TWIN percentSubmerged: 65 -> 70"};
+        QTest::newRow("one field edited twice")
+            << QStringList{"turnMass=66", "turnMass*=2"} << 0
+            << QStringList{"NORM turnMass: 65 -> 132", "TWIN turnMass: 65 -> 132",
+                           "TWIN percentSubmerged: 65 -> 132"};
+        QTest::newRow("two fields that share a token in one layout only")
+            << QStringList{"turnMass+=1", "percentSubmerged=80"} << 2
+            << QStringList{"turnMass and percentSubmerged name the same token of the line of "
+                           "TWIN, so they cannot take different edits; nothing was written."};
+    }
+
+    void batch_over_two_layouts()
+    {
+        QFETCH(QStringList, edits);
+        QFETCH(int, status);
+        QFETCH(QStringList, printed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("handling.cfg");
+        // The drive type at token 11 (NORM) and at token 10 (TWIN).
+        const QByteArray text = "NORM 1400 65 2 0 0 -0.2 70 0.75 0.85 5 R P 11.1 0.52 0 35 1.2 "
+                                "0.1 0 0.35 -0.15 0.5 0 0.3 0.52 42000 2209 0 1 1 2\n"
+                                "TWIN 1400 65 2 0 0 -0.2 70 0.75 0.85 R P 11.1 0.52 0 35 1.2 "
+                                "0.1 0 0.35 -0.15 0.5 0 0.3 0.52 42000 2209 0 1 1 2\n";
+        QVERIFY(write_bytes(path, text));
+        const Result result = run_tool(QStringList{"set", path, "--all"} + edits);
+        QCOMPARE(result.status, status);
+        if (status != 0) {
+            QVERIFY2(result.err.contains(printed.constFirst().toUtf8()), result.err.constData());
+            QCOMPARE(read_bytes(path), text);
+            return;
+        }
+        QCOMPARE(lines_of(result.out), printed);
+        // What is listed is what changed, and nothing else did.
+        const Result diff = run_tool({"diff", dir.filePath("handling.cfg.bak"), path});
+        QStringList differences = lines_of(diff.out);
+        differences.sort();
+        printed.sort();
+        QCOMPARE(differences, printed);
+    }
+
     // With the drive type at token 10, turnMass and percentSubmerged are one token: a value
     // for one is written for both, so it must be one that both fields take.
     void shared_token_takes_both_rules()
