@@ -262,7 +262,8 @@ int run_batch_set(const QStringList &arguments)
     InputFile *const input = flags.dry_run ? read_input(path) : read_input_to_rewrite(path, output);
     if (!input)
         return EXIT_TROUBLE;
-    HandlingDocument document = input->document;
+    // The document as read is changed itself: a copy would copy every block an edit touches.
+    HandlingDocument &document = input->document;
 
     // Each chosen vehicle is edited in a copy; the document takes the copies only when
     // every value of every vehicle passed.
