@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace csv_table {
 namespace {
@@ -265,7 +266,8 @@ bool apply(HandlingDocument &document, const Table &table, QList<Change> *change
     // wait here.
     QList<VehicleRecord> edited;
     QList<Change> made;
-    QHash<QString, qsizetype> seen; // identifier -> row number
+    // Per record (its index in the document): the row that named it, or 0.
+    std::vector<qsizetype> seen(std::size_t(document.cars.size()), 0);
     for (qsizetype r = 1; r < rows.size(); ++r) {
         const QList<QStringView> &row = rows[r];
         const qsizetype number = r + 1;
@@ -279,23 +281,28 @@ bool apply(HandlingDocument &document, const Table &table, QList<Change> *change
             return false;
         }
         const QString id = handling_text::upper_case(row[id_column]);
-        const VehicleRecord *original = document.cars.find(id);
-        if (!original) {
+        // A table made by export lists the vehicles in the file's order: the record at the
+        // row's place is tried before the lookup by identifier.
+        qsizetype index = r - 1;
+        if (index >= document.cars.size() || document.cars.at(index).id != id)
+            index = document.cars.index_of(id);
+        if (index < 0) {
             *error = QStringLiteral("row %1, column %2 (id): the file has no vehicle %3")
                          .arg(number)
                          .arg(id_column + 1)
                          .arg(row[id_column]);
             return false;
         }
-        if (const auto earlier = seen.constFind(id); earlier != seen.cend()) {
+        if (const qsizetype earlier = seen[std::size_t(index)]; earlier > 0) {
             *error = QStringLiteral("row %1, column %2 (id): %3 stands in row %4 already")
                          .arg(number)
                          .arg(id_column + 1)
                          .arg(id)
-                         .arg(*earlier);
+                         .arg(earlier);
             return false;
         }
-        seen.insert(id, number);
+        seen[std::size_t(index)] = number;
+        const VehicleRecord *const original = &document.cars.at(index);
 
         std::optional<VehicleRecord> record;         // made on the row's first change
         QHash<qsizetype, qsizetype> position_column; // token -> the column that set it
