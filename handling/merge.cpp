@@ -161,17 +161,17 @@ struct Merger {
     }
 };
 
-// The identifier the writer reads from a line: token 0 upper-cased, or nothing for a
-// blank or comment line.
-QString line_identifier(const QString &line)
+// The token the writer reads a line's identifier from (upper-cased): token 0, or nothing
+// for a blank or comment line.
+QStringView identifier_token(const QString &line)
 {
     const QStringView stripped = handling_text::strip(line);
     if (stripped.isEmpty() || handling_text::is_comment_char(stripped.front()))
-        return QString();
+        return QStringView();
     qsizetype end = 0;
     while (end < stripped.size() && !handling_text::is_blank(stripped[end].unicode()))
         ++end;
-    return handling_text::upper_case(stripped.first(end));
+    return stripped.first(end);
 }
 
 // A document's lines as the merge sees them: each line's vehicle (the record the writer
@@ -187,11 +187,20 @@ LineView line_view(const HandlingDocument &document, QHash<QString, qsizetype> &
 {
     LineView view;
     view.vehicle.reserve(document.raw_lines.size());
+    const VehicleMap &cars = document.cars;
+    qsizetype next = 0; // the record the next vehicle line most likely holds: they keep order
+    QString upper;      // reused from line to line
     for (qsizetype i = 0; i < document.raw_lines.size(); ++i) {
         const QString &line = document.raw_lines[i];
-        QString id = line_identifier(line);
-        if (!id.isEmpty() && !document.cars.contains(id))
-            id.clear();
+        const QStringView token = identifier_token(line);
+        QString id;
+        if (!token.isEmpty()) {
+            handling_text::upper_case_into(token, upper);
+            if (next < cars.size() && cars.at(next).id == upper)
+                id = cars.at(next++).id;
+            else if (cars.contains(upper))
+                id = upper;
+        }
         if (id.isEmpty()) {
             view.others.append(i);
             const QString text = handling_text::strip_trailing(line).toString();
