@@ -270,8 +270,10 @@ int run_batch_set(const QStringList &arguments)
     QList<VehicleRecord> edited;
     QList<FieldChange> changes;
     qsizetype chosen_count = 0;
-    if (selection.all)
+    if (selection.all) {
         edited.reserve(document.cars.size());
+        changes.reserve(document.cars.size() * edits.size());
+    }
     QHash<int, AnchorPlan> plans; // the few anchors a file uses, each worked out once
     for (const VehicleRecord &original : document.cars) {
         if (!chosen(selection, original))
