@@ -3,6 +3,7 @@
 #include "field_defs.h"
 #include "handling_text.h"
 #include "line_layout.h"
+#include "parallel.h"
 
 #include <QHash>
 #include <QStringDecoder>
@@ -127,27 +128,17 @@ QByteArray document_csv(const HandlingDocument &document)
     return out.toUtf8();
 }
 
-bool parse(const QByteArray &bytes, Table *table, QString *error)
-{
-    QByteArrayView view(bytes);
-    if (view.startsWith("\xEF\xBB\xBF"))
-        view = view.sliced(3);
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    table->text = decoder.decode(view);
-    if (decoder.hasError()) {
-        *error = QStringLiteral("the file is not UTF-8 text");
-        return false;
-    }
-    table->unquoted.clear();
-    table->rows.clear();
+namespace {
 
-    const QString &text = table->text;
-    const qsizetype n = text.size();
-    const QChar separator = separator_of(text);
-    table->separator = separator;
+// The rows of text from index from to index to, which ends the text or follows a line
+// break; cells that held "" for a quote go to unquoted. False with a description when
+// the text is malformed; line is the number of the line at from.
+bool parse_rows(const QString &text, qsizetype from, qsizetype to, QChar separator, int line,
+                QList<QList<QStringView>> &rows, QStringList &unquoted, QString *error)
+{
+    const qsizetype n = to;
     QList<QStringView> row;
-    int line = 1;
-    qsizetype i = 0;
+    qsizetype i = from;
     while (i < n) {
         // One cell, then the separator or row end after it. Blanks before a quoted cell
         // and after it are no part of it.
@@ -181,9 +172,9 @@ bool parse(const QByteArray &bytes, Table *table, QString *error)
             cell = QStringView(text).sliced(start, i - start);
             ++i; // the closing quote
             if (doubled) {
-                table->unquoted.append(
+                unquoted.append(
                     cell.toString().replace(QStringLiteral("\"\""), QStringLiteral("\"")));
-                cell = table->unquoted.back();
+                cell = unquoted.back();
             }
             while (i < n && is_cell_blank(text[i]))
                 ++i;
@@ -208,11 +199,72 @@ bool parse(const QByteArray &bytes, Table *table, QString *error)
         }
         i += text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n' ? 2 : 1;
         ++line;
-        table->rows.append(std::exchange(row, QList<QStringView>()));
-        row.reserve(table->rows.front().size());
+        rows.append(std::exchange(row, QList<QStringView>()));
+        row.reserve(rows.front().size());
     }
     if (!row.isEmpty())
-        table->rows.append(row);
+        rows.append(row);
+    return true;
+}
+
+// From this size on, a table without quotes is read in parts on several threads.
+constexpr qsizetype read_in_parts_from = qsizetype(1) << 20;
+
+} // namespace
+
+bool parse(const QByteArray &bytes, Table *table, QString *error)
+{
+    QByteArrayView view(bytes);
+    if (view.startsWith("\xEF\xBB\xBF"))
+        view = view.sliced(3);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    table->text = decoder.decode(view);
+    if (decoder.hasError()) {
+        *error = QStringLiteral("the file is not UTF-8 text");
+        return false;
+    }
+    table->unquoted.clear();
+    table->rows.clear();
+
+    const QString &text = table->text;
+    const qsizetype n = text.size();
+    const QChar separator = separator_of(text);
+    table->separator = separator;
+    if (n < read_in_parts_from)
+        return parse_rows(text, 0, n, separator, 1, table->rows, table->unquoted, error);
+
+    // The parts, each ending after a line feed, are read apart and their rows joined in
+    // order. A part read from a row's start reads as the whole text reads there; the first
+    // part starts a row, and a part that reads to its end without a fault ends one, so
+    // that the next starts one too. A fault in any part (or a quoted cell across a cut)
+    // has the whole text read in one piece, for the fault's own line.
+    constexpr std::size_t parts = parallel::threads;
+    qsizetype bounds[parts + 1] = {};
+    for (std::size_t k = 1; k < parts; ++k) {
+        const qsizetype at =
+            text.indexOf(u'\n', std::max(bounds[k - 1], n * qsizetype(k) / qsizetype(parts)));
+        bounds[k] = at < 0 ? n : at + 1;
+    }
+    bounds[parts] = n;
+    QList<QList<QStringView>> rows[parts];
+    QStringList unquoted[parts];
+    bool read[parts] = {};
+    parallel::run_on_pool(parts, [&](std::size_t k) {
+        QString fault;
+        read[k] =
+            parse_rows(text, bounds[k], bounds[k + 1], separator, 1, rows[k], unquoted[k], &fault);
+    });
+    if (!std::all_of(std::begin(read), std::end(read), [](bool ok) { return ok; }))
+        return parse_rows(text, 0, n, separator, 1, table->rows, table->unquoted, error);
+    qsizetype total = 0;
+    for (const auto &part : rows)
+        total += part.size();
+    table->rows.reserve(total);
+    for (std::size_t k = 0; k < parts; ++k) {
+        table->unquoted += unquoted[k]; // shared texts: the rows' views stay valid
+        for (QList<QStringView> &row : rows[k])
+            table->rows.append(std::move(row));
+    }
     return true;
 }
 

@@ -524,6 +524,82 @@ private slots:
         QCOMPARE(entries(dir.path()), QStringList({"handling.cfg", "table.csv"}));
     }
 
+    // A table of more than a million characters is read in parts: edits in every part,
+    // quoted cells (a decimal comma) among them, come in as from a small table, and a
+    // fault is named at its own row or line, also a quoted cell across the middle.
+    void csv_import_large_table_data()
+    {
+        QTest::addColumn<QString>("change"); // how the exported table is changed
+        // In the error (%1: the row or line of the change), or empty: imported.
+        QTest::addColumn<QString>("mention");
+        QTest::newRow("edits in every part") << ""
+                                             << "";
+        QTest::newRow("a quoted cell across the middle") << "across"
+                                                         << "row %1 has 55 cells, the header 28";
+        QTest::newRow("a fault in the last part") << "fault"
+                                                  << "line %1: text follows a quoted cell";
+    }
+
+    void csv_import_large_table()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, mention);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("handling.cfg"), csv = dir.filePath("table.csv");
+        QByteArray text;
+        constexpr int vehicles = 12000;
+        for (int k = 0; k < vehicles; ++k)
+            text += "CAR" + QByteArray::number(k) +
+                    " 1400 3000 2 0 0 -0.2 70 0,75 0.85 0.5 5 "
+                    "200 30 36 R P 8.5 0.5 0 35 1.6 0.1 0 0.35 -0.15 0.5 0 0.3 0.52 42000 2209 0 "
+                    "1 1 2\n";
+        QVERIFY(write_bytes(path, text));
+        const Result exported = run_tool({"export", "csv", path, csv});
+        QVERIFY2(exported.status == 0, exported.err.constData());
+        QByteArray table = read_bytes(csv);
+        QVERIFY(table.size() > (qsizetype(1) << 20));
+        QVERIFY(table.contains("\"0,75\""));
+        QStringList expected;
+        if (change.isEmpty()) {
+            // Rows near each quarter of the table and the last one.
+            for (const int k : {0, 2999, 3000, 5999, 6000, 8999, 9000, vehicles - 1}) {
+                const QByteArray row = "\r\nCAR" + QByteArray::number(k) + ",1400,";
+                const qsizetype at = table.indexOf(row);
+                QVERIFY(at >= 0);
+                table.replace(at, row.size(), "\r\nCAR" + QByteArray::number(k) + ",1500,");
+                expected.append(QStringLiteral("CAR%1 mass: 1400 -> 1500").arg(k));
+            }
+            const qsizetype quoted = table.indexOf("\"0,75\"", table.size() / 2);
+            table.replace(quoted, 6, "\"0,8\"");
+            const qsizetype row = table.lastIndexOf("\r\nCAR", quoted) + 2;
+            expected.append(QString::fromLatin1(table.mid(row, table.indexOf(',', row) - row)) +
+                            " tractionMult: 0,75 -> 0.8");
+        } else if (change == u"across") {
+            // The quotes take in the line break that ends the row at the middle.
+            const qsizetype middle = table.indexOf('\n', table.size() / 2);
+            table.insert(table.lastIndexOf(',', middle) + 1, '"');
+            table.insert(table.indexOf(',', middle + 1), '"');
+            mention = mention.arg(table.left(middle).count('\n') + 1);
+        } else {
+            const qsizetype last = table.lastIndexOf("\"0,75\"");
+            table.insert(last + 6, 'x');
+            mention = mention.arg(table.left(last).count('\n') + 1);
+        }
+        QVERIFY(write_bytes(csv, table));
+        const Result result = run_tool({"import", "csv", path, csv});
+        if (!mention.isEmpty()) {
+            QCOMPARE(result.status, 2);
+            QVERIFY2(result.err.contains(mention.toUtf8()), result.err.constData());
+            QCOMPARE(read_bytes(path), text);
+            return;
+        }
+        QVERIFY2(result.status == 0, result.err.constData());
+        QStringList listed = lines_of(result.out);
+        listed.sort();
+        expected.sort();
+        QCOMPARE(listed, expected);
+    }
+
     void csv_import_shared_token()
     {
         // Drive type at token 10: percentSubmerged is token 2 with turnMass, so a new
