@@ -9,6 +9,7 @@
 #include "handling/vehicle_categories.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace cli {
 namespace {
@@ -19,7 +20,55 @@ struct Edit {
     QString key;
     Operation operation;
     QString operand; // the value, or the factor or delta as given
+    int known = -1;  // the key's index among a vehicle line's members, or -1
 };
+
+// What the edits meet on the lines of one anchor: the same for every vehicle of it.
+struct PlannedEdit {
+    QStringList on_token;      // the fields on the edited token, which take the value together
+    bool shares_token = false; // another field stands on that token too
+    QString clashes_with;      // an earlier edit's other field on the same token, or empty
+};
+struct PlannedKey {
+    QString key;
+    int known = -1;
+};
+struct AnchorPlan {
+    QList<PlannedEdit> edits;  // one per edit, in their order
+    QList<PlannedKey> touched; // every field an edit sets, in line order
+};
+
+std::optional<QStringView> value_of(const VehicleRecord &record, const QString &key, int known)
+{
+    return known >= 0 ? record.known_value(known) : record.value(key);
+}
+
+AnchorPlan plan_for(const QList<Edit> &edits, int anchor)
+{
+    AnchorPlan plan;
+    QHash<qsizetype, QString> position_key; // token -> the field an edit set there
+    QSet<QString> touched;
+    for (const Edit &edit : edits) {
+        PlannedEdit planned;
+        const qsizetype position = line_layout::position_of(edit.key, anchor);
+        const auto other = position_key.constFind(position);
+        if (other != position_key.cend() && *other != edit.key)
+            planned.clashes_with = *other;
+        else
+            position_key.insert(position, edit.key);
+        planned.on_token = field_rules::fields_on_token(edit.key, anchor);
+        planned.shares_token =
+            planned.on_token.size() != 1 || planned.on_token.constFirst() != edit.key;
+        for (const QString &key : std::as_const(planned.on_token))
+            touched.insert(key);
+        plan.edits.append(std::move(planned));
+    }
+    for (const QString &key : line_layout::keys_in_line_order()) {
+        if (touched.contains(key))
+            plan.touched.append({key, VehicleRecord::known_key_index(key)});
+    }
+    return plan;
+}
 
 struct Selection {
     bool all = false;
@@ -56,7 +105,7 @@ std::optional<Edit> parse_edit(const QString &argument, QString *error)
                      .arg(argument.left(name_end));
         return std::nullopt;
     }
-    Edit edit{*key, operation, argument.mid(equals + 1)};
+    Edit edit{*key, operation, argument.mid(equals + 1), VehicleRecord::known_key_index(*key)};
     if (operation == Operation::Assign) {
         const QString why =
             field_rules::refusal(edit.key, edit.operand, field_rules::Refusals::Editor);
@@ -213,21 +262,31 @@ int run_batch_set(const QStringList &arguments)
     InputFile *const input = flags.dry_run ? read_input(path) : read_input_to_rewrite(path, output);
     if (!input)
         return EXIT_TROUBLE;
-    HandlingDocument document = input->document;
+    // The document as read is changed itself: a copy would copy every block an edit touches.
+    HandlingDocument &document = input->document;
 
     // Each chosen vehicle is edited in a copy; the document takes the copies only when
     // every value of every vehicle passed.
     QList<VehicleRecord> edited;
     QList<FieldChange> changes;
     qsizetype chosen_count = 0;
+    if (selection.all) {
+        edited.reserve(document.cars.size());
+        changes.reserve(document.cars.size() * edits.size());
+    }
+    QHash<int, AnchorPlan> plans; // the few anchors a file uses, each worked out once
     for (const VehicleRecord &original : document.cars) {
         if (!chosen(selection, original))
             continue;
         ++chosen_count;
+        auto plan = plans.constFind(original.anchor);
+        if (plan == plans.cend())
+            plan = plans.insert(original.anchor, plan_for(edits, original.anchor));
         VehicleRecord record = original;
-        QHash<qsizetype, QString> position_key; // token -> the field an edit set there
-        for (const Edit &edit : edits) {
-            const std::optional<QStringView> current = record.value(edit.key);
+        for (qsizetype i = 0; i < edits.size(); ++i) {
+            const Edit &edit = edits[i];
+            const PlannedEdit &planned = plan->edits[i];
+            const std::optional<QStringView> current = value_of(record, edit.key, edit.known);
             if (!current) {
                 return fail(QStringLiteral("%1: the line of %2 ends before %3, so the vehicle has "
                                            "no %3 value; nothing "
@@ -241,35 +300,35 @@ int run_batch_set(const QStringList &arguments)
                                 .arg(record.id, edit.key, value.refused));
             }
             // Two fields on one token (drive type at token 10 or 11) take the value together.
-            const qsizetype position = line_layout::position_of(edit.key, record.anchor);
-            const auto other = position_key.constFind(position);
-            if (other != position_key.cend() && *other != edit.key) {
+            if (!planned.clashes_with.isEmpty()) {
                 return fail(
                     QStringLiteral(
                         "%1 and %2 name the same token of the line of %3, so they cannot take "
                         "different edits; nothing was written.")
-                        .arg(*other, edit.key, record.id));
+                        .arg(planned.clashes_with, edit.key, record.id));
             }
-            position_key.insert(position, edit.key);
-            if (const QString why =
-                    field_rules::shared_token_refusal(edit.key, record.anchor, value.text);
-                !why.isEmpty()) {
-                return fail(
-                    QStringLiteral("The value \"%1\" for %2 of %3 is refused: %4; nothing was "
-                                   "written.")
-                        .arg(value.text, edit.key, record.id, why));
+            if (planned.shares_token) {
+                if (const QString why =
+                        field_rules::shared_token_refusal(edit.key, record.anchor, value.text);
+                    !why.isEmpty()) {
+                    return fail(
+                        QStringLiteral("The value \"%1\" for %2 of %3 is refused: %4; nothing was "
+                                       "written.")
+                            .arg(value.text, edit.key, record.id, why));
+                }
             }
-            for (const QString &key : field_rules::fields_on_token(edit.key, record.anchor)) {
+            for (const QString &key : planned.on_token) {
                 if (record.has(key))
                     record.set(key, value.text);
             }
         }
+        // Only the fields an edit set can differ from the vehicle as it was.
         bool changed = false;
-        for (const QString &key : line_layout::keys_in_line_order()) {
-            const std::optional<QStringView> before = original.value(key);
-            const std::optional<QStringView> after = record.value(key);
+        for (const PlannedKey &key : plan->touched) {
+            const std::optional<QStringView> before = value_of(original, key.key, key.known);
+            const std::optional<QStringView> after = value_of(record, key.key, key.known);
             if (before && after && *before != *after) {
-                changes.append({record.id, key, before->toString(), after->toString()});
+                changes.append({record.id, key.key, before->toString(), after->toString()});
                 changed = true;
             }
         }
@@ -284,7 +343,8 @@ int run_batch_set(const QStringList &arguments)
         document.cars.insert(std::move(record));
     Reporting reporting = reporting_of(flags);
     reporting.unchanged = edited.isEmpty();
-    reporting.changes = change_json(changes);
+    if (flags.json) // the list is made only for the output that shows it
+        reporting.changes = change_json(changes);
     return write_document(path, output, document, change_lines(changes), EXIT_OK, reporting);
 }
 

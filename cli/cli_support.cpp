@@ -113,6 +113,10 @@ void print_report(const QString &text, bool output_has_data)
 
 QString printable(QStringView text)
 {
+    // Most texts are plain ASCII, where every character from the space to the tilde prints.
+    if (std::all_of(text.begin(), text.end(),
+                    [](QChar c) { return c.unicode() >= 0x20 && c.unicode() <= 0x7E; }))
+        return text.toString();
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {

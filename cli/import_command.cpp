@@ -86,7 +86,8 @@ int run_import(const Options &options)
     warn_if_stopped(path, *input);
     Reporting reporting = reporting_of(options);
     reporting.unchanged = changes.isEmpty();
-    reporting.changes = change_json(listed);
+    if (options.json) // the list is made only for the output that shows it
+        reporting.changes = change_json(listed);
     return write_document(path, options.output, input->document, change_lines(listed), EXIT_OK,
                           reporting);
 }

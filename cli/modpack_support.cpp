@@ -31,10 +31,26 @@ save_sequence::SaveGuard rewrite_guard(const QString &path)
 QString change_lines(const QList<FieldChange> &changes)
 {
     QString text;
+    QString line;
+    qsizetype size = 0;
     for (const FieldChange &change : changes)
-        text += printable(QStringLiteral("%1 %2: %3 -> %4")
-                              .arg(change.id, change.field, change.before, change.after)) +
-                QLatin1Char('\n');
+        size +=
+            change.id.size() + change.field.size() + change.before.size() + change.after.size() + 8;
+    text.reserve(size); // a longer line (a printed code) only grows it
+    for (const FieldChange &change : changes) {
+        // Joined by hand: a list of 100,000 changes made through arg() took longer than the
+        // edits themselves.
+        line.clear();
+        line += change.id;
+        line += QLatin1Char(' ');
+        line += change.field;
+        line += QLatin1String(": ");
+        line += change.before;
+        line += QLatin1String(" -> ");
+        line += change.after;
+        text += printable(line);
+        text += QLatin1Char('\n');
+    }
     return text;
 }
 

@@ -3,12 +3,14 @@
 #include "field_defs.h"
 #include "handling_text.h"
 #include "line_layout.h"
+#include "parallel.h"
 
 #include <QHash>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace csv_table {
 namespace {
@@ -79,27 +81,17 @@ bool needs_guard(QStringView cell)
     return is_guarded(cell);
 }
 
-bool parse(const QByteArray &bytes, Table *table, QString *error)
-{
-    QByteArrayView view(bytes);
-    if (view.startsWith("\xEF\xBB\xBF"))
-        view = view.sliced(3);
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    table->text = decoder.decode(view);
-    if (decoder.hasError()) {
-        *error = QStringLiteral("the file is not UTF-8 text");
-        return false;
-    }
-    table->unquoted.clear();
-    table->rows.clear();
+namespace {
 
-    const QString &text = table->text;
-    const qsizetype n = text.size();
-    const QChar separator = separator_of(text);
-    table->separator = separator;
+// The rows of text from index from to index to, which ends the text or follows a line
+// break; cells that held "" for a quote go to unquoted. False with a description when
+// the text is malformed; line is the number of the line at from.
+bool parse_rows(const QString &text, qsizetype from, qsizetype to, QChar separator, int line,
+                QList<QList<QStringView>> &rows, QStringList &unquoted, QString *error)
+{
+    const qsizetype n = to;
     QList<QStringView> row;
-    int line = 1;
-    qsizetype i = 0;
+    qsizetype i = from;
     while (i < n) {
         // One cell, then the separator or row end after it. Blanks before a quoted cell
         // and after it are no part of it.
@@ -133,9 +125,9 @@ bool parse(const QByteArray &bytes, Table *table, QString *error)
             cell = QStringView(text).sliced(start, i - start);
             ++i; // the closing quote
             if (doubled) {
-                table->unquoted.append(
+                unquoted.append(
                     cell.toString().replace(QStringLiteral("\"\""), QStringLiteral("\"")));
-                cell = table->unquoted.back();
+                cell = unquoted.back();
             }
             while (i < n && is_cell_blank(text[i]))
                 ++i;
@@ -160,11 +152,72 @@ bool parse(const QByteArray &bytes, Table *table, QString *error)
         }
         i += text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n' ? 2 : 1;
         ++line;
-        table->rows.append(std::exchange(row, QList<QStringView>()));
-        row.reserve(table->rows.front().size());
+        rows.append(std::exchange(row, QList<QStringView>()));
+        row.reserve(rows.front().size());
     }
     if (!row.isEmpty())
-        table->rows.append(row);
+        rows.append(row);
+    return true;
+}
+
+// From this size on, a table without quotes is read in parts on several threads.
+constexpr qsizetype read_in_parts_from = qsizetype(1) << 20;
+
+} // namespace
+
+bool parse(const QByteArray &bytes, Table *table, QString *error)
+{
+    QByteArrayView view(bytes);
+    if (view.startsWith("\xEF\xBB\xBF"))
+        view = view.sliced(3);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    table->text = decoder.decode(view);
+    if (decoder.hasError()) {
+        *error = QStringLiteral("the file is not UTF-8 text");
+        return false;
+    }
+    table->unquoted.clear();
+    table->rows.clear();
+
+    const QString &text = table->text;
+    const qsizetype n = text.size();
+    const QChar separator = separator_of(text);
+    table->separator = separator;
+    if (n < read_in_parts_from)
+        return parse_rows(text, 0, n, separator, 1, table->rows, table->unquoted, error);
+
+    // The parts, each ending after a line feed, are read apart and their rows joined in
+    // order. A part read from a row's start reads as the whole text reads there; the first
+    // part starts a row, and a part that reads to its end without a fault ends one, so
+    // that the next starts one too. A fault in any part (or a quoted cell across a cut)
+    // has the whole text read in one piece, for the fault's own line.
+    constexpr std::size_t parts = parallel::threads;
+    qsizetype bounds[parts + 1] = {};
+    for (std::size_t k = 1; k < parts; ++k) {
+        const qsizetype at =
+            text.indexOf(u'\n', std::max(bounds[k - 1], n * qsizetype(k) / qsizetype(parts)));
+        bounds[k] = at < 0 ? n : at + 1;
+    }
+    bounds[parts] = n;
+    QList<QList<QStringView>> rows[parts];
+    QStringList unquoted[parts];
+    bool read[parts] = {};
+    parallel::run_on_pool(parts, [&](std::size_t k) {
+        QString fault;
+        read[k] =
+            parse_rows(text, bounds[k], bounds[k + 1], separator, 1, rows[k], unquoted[k], &fault);
+    });
+    if (!std::all_of(std::begin(read), std::end(read), [](bool ok) { return ok; }))
+        return parse_rows(text, 0, n, separator, 1, table->rows, table->unquoted, error);
+    qsizetype total = 0;
+    for (const auto &part : rows)
+        total += part.size();
+    table->rows.reserve(total);
+    for (std::size_t k = 0; k < parts; ++k) {
+        table->unquoted += unquoted[k]; // shared texts: the rows' views stay valid
+        for (QList<QStringView> &row : rows[k])
+            table->rows.append(std::move(row));
+    }
     return true;
 }
 
@@ -218,7 +271,8 @@ bool apply(HandlingDocument &document, const Table &table, QList<Change> *change
     // wait here.
     QList<VehicleRecord> edited;
     QList<Change> made;
-    QHash<QString, qsizetype> seen; // identifier -> row number
+    // Per record (its index in the document): the row that named it, or 0.
+    std::vector<qsizetype> seen(std::size_t(document.cars.size()), 0);
     for (qsizetype r = 1; r < rows.size(); ++r) {
         const QList<QStringView> &row = rows[r];
         const qsizetype number = r + 1;
@@ -232,23 +286,28 @@ bool apply(HandlingDocument &document, const Table &table, QList<Change> *change
             return false;
         }
         const QString id = handling_text::upper_case(row[id_column]);
-        const VehicleRecord *original = document.cars.find(id);
-        if (!original) {
+        // A table made by export lists the vehicles in the file's order: the record at the
+        // row's place is tried before the lookup by identifier.
+        qsizetype index = r - 1;
+        if (index >= document.cars.size() || document.cars.at(index).id != id)
+            index = document.cars.index_of(id);
+        if (index < 0) {
             *error = QStringLiteral("row %1, column %2 (id): the file has no vehicle %3")
                          .arg(number)
                          .arg(id_column + 1)
                          .arg(row[id_column]);
             return false;
         }
-        if (const auto earlier = seen.constFind(id); earlier != seen.cend()) {
+        if (const qsizetype earlier = seen[std::size_t(index)]; earlier > 0) {
             *error = QStringLiteral("row %1, column %2 (id): %3 stands in row %4 already")
                          .arg(number)
                          .arg(id_column + 1)
                          .arg(id)
-                         .arg(*earlier);
+                         .arg(earlier);
             return false;
         }
-        seen.insert(id, number);
+        seen[std::size_t(index)] = number;
+        const VehicleRecord *const original = &document.cars.at(index);
 
         std::optional<VehicleRecord> record;         // made on the row's first change
         QHash<qsizetype, qsizetype> position_column; // token -> the column that set it

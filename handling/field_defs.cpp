@@ -571,6 +571,92 @@ bool reads_as_number(QStringView text)
     return number_text::parse(with_points(text.toString())).has_value();
 }
 
+namespace {
+
+// A number in plain digits: an optional "-", one to max_whole digits, and optionally a
+// point with one to max_fraction digits; as value * 10^-scale.
+struct Fixed {
+    long long value = 0;
+    int scale = 0;
+};
+std::optional<Fixed> plain_fixed(QStringView text, int max_whole, int max_fraction)
+{
+    const qsizetype n = text.size();
+    qsizetype i = n > 0 && text[0] == u'-' ? 1 : 0;
+    Fixed fixed;
+    int whole = 0;
+    for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i, ++whole)
+        fixed.value = fixed.value * 10 + (text[i].unicode() - u'0');
+    if (whole == 0 || whole > max_whole)
+        return std::nullopt;
+    if (i < n) {
+        if (text[i] != u'.')
+            return std::nullopt;
+        for (++i; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i, ++fixed.scale)
+            fixed.value = fixed.value * 10 + (text[i].unicode() - u'0');
+        if (i != n || fixed.scale == 0 || fixed.scale > max_fraction)
+            return std::nullopt;
+    }
+    if (text[0] == u'-')
+        fixed.value = -fixed.value;
+    return fixed;
+}
+
+long long power_of_ten(int exponent)
+{
+    long long p = 1;
+    while (exponent-- > 0)
+        p *= 10;
+    return p;
+}
+
+// The arithmetic edit in whole numbers, for a current value and an operand in plain digits
+// (nearly every edit): the same result as the exact decimal rule, which takes every other
+// form, and every result beyond the range (for its message). A value of at most seven
+// whole digits and two decimals times an operand of at most nine digits stays below
+// 10^18.
+std::optional<Edited> edit_plain(FieldKind kind, const QString &current, Operation operation,
+                                 const QString &operand)
+{
+    const std::optional<Fixed> now = plain_fixed(current, 7, DECIMALS);
+    const std::optional<Fixed> by = plain_fixed(operand, 9, 6);
+    if (!now || !by || operand.size() - operand.startsWith(u'-') - (by->scale > 0) > 9)
+        return std::nullopt;
+    Fixed result;
+    if (operation == Operation::Multiply) {
+        result = {now->value * by->value, now->scale + by->scale};
+    } else {
+        result.scale = std::max(now->scale, by->scale);
+        result.value = now->value * power_of_ten(result.scale - now->scale) +
+                       by->value * power_of_ten(result.scale - by->scale);
+    }
+    // The field's rule: hundredths with exact halves away from zero, or whole numbers cut
+    // toward zero.
+    const int places = kind == FieldKind::Integer ? 0 : DECIMALS;
+    long long stored = result.value;
+    if (result.scale > places) {
+        const long long unit = power_of_ten(result.scale - places);
+        const long long magnitude = stored < 0 ? -stored : stored;
+        long long kept = magnitude / unit;
+        if (kind != FieldKind::Integer && 2 * (magnitude % unit) >= unit)
+            ++kept;
+        stored = stored < 0 ? -kept : kept;
+    } else {
+        stored *= power_of_ten(places - result.scale);
+    }
+    if (stored > LIMIT * power_of_ten(places) || stored < -LIMIT * power_of_ten(places))
+        return std::nullopt;
+    // An edit that leaves the number as it was keeps its text ("1250.0" times 1).
+    const int common = std::max({now->scale, result.scale, places});
+    const long long before = now->value * power_of_ten(common - now->scale);
+    if (result.value * power_of_ten(common - result.scale) == before ||
+        stored * power_of_ten(common - places) == before)
+        return Edited{current, QString()};
+    return Edited{scaled_text(stored, places), QString()};
+}
+
+} // namespace
+
 Edited edit(QStringView key, const QString &current, Operation operation, const QString &operand)
 {
     const FieldKind *kind = kind_of(key);
@@ -585,6 +671,8 @@ Edited edit(QStringView key, const QString &current, Operation operation, const 
     }
     if (!kind || *kind == FieldKind::Text)
         return {QString(), QStringLiteral("%1 is a text field, which takes a value only").arg(key)};
+    if (std::optional<Edited> quick = edit_plain(*kind, current, operation, operand))
+        return *std::move(quick);
     const std::optional<Decimal> by = read_decimal(with_points(operand));
     if (!by) {
         return {QString(), QStringLiteral("the %1 \"%2\" is not a number")

@@ -1,12 +1,17 @@
 #include "file_guard.h"
 
 #include "file_platform.h"
+#include "parallel.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
 
 namespace file_guard {
 
@@ -49,6 +54,39 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// The bytes of a large file are hashed in pieces of this size, on several threads: one
+// BLAKE2b pass over a file of a million vehicles took longer than writing it.
+constexpr qsizetype PIECE = qsizetype(4) << 20;
+
+QByteArray blake2b(QByteArrayView bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
+}
+
+// Up to one piece: the BLAKE2b-256 of the bytes. Beyond: the BLAKE2b-256 of the size and
+// of the pieces' own hashes in order, which two different texts share only if BLAKE2b
+// gives two texts one hash.
+QByteArray hash_of_bytes(const char *data, qsizetype size)
+{
+    if (size <= PIECE)
+        return blake2b(QByteArrayView(data, size));
+    const qsizetype pieces = (size + PIECE - 1) / PIECE;
+    constexpr qsizetype HASH = 32;
+    QByteArray hashes(pieces * HASH, Qt::Uninitialized);
+    parallel::run_on_pool(parallel::threads, [&](std::size_t part) {
+        for (qsizetype k = qsizetype(part); k < pieces; k += qsizetype(parallel::threads)) {
+            const qsizetype at = k * PIECE;
+            const QByteArray hash = blake2b(QByteArrayView(data + at, std::min(PIECE, size - at)));
+            std::memcpy(hashes.data() + k * HASH, hash.constData(), std::size_t(HASH));
+        }
+    });
+    QCryptographicHash root(QCryptographicHash::Blake2b_256);
+    const quint64 length = qToLittleEndian(quint64(size));
+    root.addData(QByteArrayView(reinterpret_cast<const char *>(&length), sizeof length));
+    root.addData(hashes);
+    return root.result();
+}
+
 } // namespace
 
 Fingerprint fingerprint_of(const QString &path)
@@ -58,11 +96,20 @@ Fingerprint fingerprint_of(const QString &path)
     if (!regular)
         return print;
     QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
     // A file that cannot be read has no hash: it is told from the one that was read.
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+    if (!file.open(QIODevice::ReadOnly))
         return print;
-    print.hash = hash.result();
+    // Mapped, the bytes are hashed where the system holds them, without a copy.
+    const qint64 size = file.size();
+    if (uchar *mapped = size > 0 ? file.map(0, size) : nullptr) {
+        print.hash = hash_of_bytes(reinterpret_cast<const char *>(mapped), qsizetype(size));
+        file.unmap(mapped);
+    } else {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return print;
+        print.hash = hash_of(bytes);
+    }
     // Taken again after the read, so a write during it shows as a change.
     const Fingerprint after = facts_of(path, &regular);
     if (after.size != print.size || after.modified_ns != print.modified_ns)
@@ -86,7 +133,7 @@ Fingerprint fingerprint_with_hash(const QString &path, const QByteArray &hash)
 
 QByteArray hash_of(const QByteArray &bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
+    return hash_of_bytes(bytes.constData(), bytes.size());
 }
 
 QString lock_path(const QString &path)

@@ -18,7 +18,7 @@ struct Fingerprint {
     bool exists = false;
     qint64 size = 0;
     qint64 modified_ns = 0; // modification time, nanoseconds since the epoch
-    QByteArray hash;        // BLAKE2b-256 of the file's bytes
+    QByteArray hash;        // of the file's bytes (hash_of)
     bool operator==(const Fingerprint &) const = default;
 };
 
@@ -31,6 +31,8 @@ Fingerprint fingerprint_of_bytes(const QString &path, const QByteArray &bytes);
 // The same with the hash of the bytes made already (hash_of), for a caller that makes it
 // on another thread while it does other work with them.
 Fingerprint fingerprint_with_hash(const QString &path, const QByteArray &hash);
+// The hash of a fingerprint: BLAKE2b-256 of the bytes; for bytes longer than 4 MiB, of
+// their size and the BLAKE2b-256 of each 4 MiB piece, the pieces hashed on several threads.
 QByteArray hash_of(const QByteArray &bytes);
 
 // The name of the lock file of path: beside the file (the one a symbolic link names), its

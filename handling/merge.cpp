@@ -121,11 +121,18 @@ LineView line_view(const HandlingDocument &document, QHash<QString, qsizetype> &
 {
     LineView view;
     view.vehicle.reserve(document.raw_lines.size());
+    const VehicleMap &cars = document.cars;
+    qsizetype next = 0; // the record the next vehicle line most likely holds: they keep order
+    QString upper;      // reused from line to line
     for (qsizetype i = 0; i < document.raw_lines.size(); ++i) {
         const QString &line = document.raw_lines[i];
-        QString id = handling_text::line_identifier(line);
-        if (!id.isEmpty() && !document.cars.contains(id))
-            id.clear();
+        QString id;
+        if (handling_text::line_identifier_into(line, upper)) {
+            if (next < cars.size() && cars.at(next).id == upper)
+                id = cars.at(next++).id;
+            else if (cars.contains(upper))
+                id = upper;
+        }
         if (id.isEmpty()) {
             view.others.append(i);
             const QString text = handling_text::strip_trailing(line).toString();
@@ -227,6 +234,13 @@ Result merge(const HandlingDocument &base, const HandlingDocument &ours,
 Result merge(const HandlingDocument &base, const HandlingDocument &ours,
              const HandlingDocument &theirs, Options options)
 {
+    // The sides nearly always hold their vehicles in the same order: the record at the
+    // same place is tried before the lookup by identifier.
+    const auto find_near = [](const VehicleMap &cars, const QString &id, qsizetype at) {
+        if (at < cars.size() && cars.at(at).id == id)
+            return &cars.at(at);
+        return cars.find(id);
+    };
     const Side prefer = options.prefer;
     Merger merger{prefer, {}};
     Result result;
@@ -254,9 +268,9 @@ Result merge(const HandlingDocument &base, const HandlingDocument &ours,
         for (const auto &[input, document] : {inputs[1], inputs[2]}) {
             if (document->cars.isEmpty())
                 continue;
-            qsizetype gone = 0;
+            qsizetype gone = 0, at = 0;
             for (const VehicleRecord &record : base.cars)
-                gone += document->cars.contains(record.id) ? 0 : 1;
+                gone += find_near(document->cars, record.id, at++) ? 0 : 1;
             if (2 * gone <= base.cars.size())
                 continue;
             Conflict conflict;
@@ -276,9 +290,11 @@ Result merge(const HandlingDocument &base, const HandlingDocument &ours,
     QSet<QString> guarded;    // of them, those kept against a side's removals
     QList<const VehicleRecord *> added;
 
+    qsizetype at = 0;
     for (const VehicleRecord &mine : ours.cars) {
-        const VehicleRecord *original = base.cars.find(mine.id);
-        const VehicleRecord *other = theirs.cars.find(mine.id);
+        const VehicleRecord *original = find_near(base.cars, mine.id, at);
+        const VehicleRecord *other = find_near(theirs.cars, mine.id, at);
+        ++at;
         if (other) {
             if (!same_line(mine, *other)) {
                 const qsizetype before = merger.conflicts.size();
@@ -303,10 +319,11 @@ Result merge(const HandlingDocument &base, const HandlingDocument &ours,
                 removed.insert(mine.id);
         }
     }
+    at = 0;
     for (const VehicleRecord &other : theirs.cars) {
-        if (ours.cars.contains(other.id))
+        if (find_near(ours.cars, other.id, at++))
             continue;
-        const VehicleRecord *original = base.cars.find(other.id);
+        const VehicleRecord *original = find_near(base.cars, other.id, at - 1);
         if (!original) {
             added.append(&other);
         } else if (!same_line(other, *original)) {

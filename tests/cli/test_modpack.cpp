@@ -190,6 +190,58 @@ private slots:
         QCOMPARE(entries(dir.path()), QStringList({"handling.cfg", "table.csv"}));
     }
 
+    // One batch over lines of two layouts: a field stands on another token, beside other
+    // fields, in each, and the edits meet each line as its own layout places them.
+    void batch_over_two_layouts_data()
+    {
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("printed"); // the list, or what the error names
+
+        QTest::newRow("a field beside another in each layout")
+            << QStringList{"percentSubmerged+=5", "mass=1500"} << 0
+            << QStringList{"NORM mass: 1400 -> 1500",       "NORM dragMult: 2 -> 7",
+                           "NORM percentSubmerged: 2 -> 7", "TWIN mass: 1400 -> 1500",
+                           "TWIN turnMass: 65 -> 70",       "TWIN percentSubmerged: 65 -> 70"};
+        QTest::newRow("one field edited twice")
+            << QStringList{"turnMass=66", "turnMass*=2"} << 0
+            << QStringList{"NORM turnMass: 65 -> 132", "TWIN turnMass: 65 -> 132",
+                           "TWIN percentSubmerged: 65 -> 132"};
+        QTest::newRow("two fields that share a token in one layout only")
+            << QStringList{"turnMass+=1", "percentSubmerged=80"} << 2
+            << QStringList{"turnMass and percentSubmerged name the same token of the line of "
+                           "TWIN, so they cannot take different edits; nothing was written."};
+    }
+
+    void batch_over_two_layouts()
+    {
+        QFETCH(QStringList, edits);
+        QFETCH(int, status);
+        QFETCH(QStringList, printed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("handling.cfg");
+        // The drive type at token 11 (NORM) and at token 10 (TWIN).
+        const QByteArray text = "NORM 1400 65 2 0 0 -0.2 70 0.75 0.85 5 R P 11.1 0.52 0 35 1.2 "
+                                "0.1 0 0.35 -0.15 0.5 0 0.3 0.52 42000 2209 0 1 1 2\n"
+                                "TWIN 1400 65 2 0 0 -0.2 70 0.75 0.85 R P 11.1 0.52 0 35 1.2 "
+                                "0.1 0 0.35 -0.15 0.5 0 0.3 0.52 42000 2209 0 1 1 2\n";
+        QVERIFY(write_bytes(path, text));
+        const Result result = run_tool(QStringList{"set", path, "--all"} + edits);
+        QCOMPARE(result.status, status);
+        if (status != 0) {
+            QVERIFY2(result.err.contains(printed.constFirst().toUtf8()), result.err.constData());
+            QCOMPARE(read_bytes(path), text);
+            return;
+        }
+        QCOMPARE(lines_of(result.out), printed);
+        // What is listed is what changed, and nothing else did.
+        const Result diff = run_tool({"diff", dir.filePath("handling.cfg.bak"), path});
+        QStringList differences = lines_of(diff.out);
+        differences.sort();
+        printed.sort();
+        QCOMPARE(differences, printed);
+    }
+
     // With the drive type at token 10, turnMass and percentSubmerged are one token: a value
     // for one is written for both, so it must be one that both fields take.
     void shared_token_takes_both_rules()
@@ -470,6 +522,82 @@ private slots:
         QVERIFY(result.err.contains("nothing was written"));
         QCOMPARE(read_bytes(path), text);
         QCOMPARE(entries(dir.path()), QStringList({"handling.cfg", "table.csv"}));
+    }
+
+    // A table of more than a million characters is read in parts: edits in every part,
+    // quoted cells (a decimal comma) among them, come in as from a small table, and a
+    // fault is named at its own row or line, also a quoted cell across the middle.
+    void csv_import_large_table_data()
+    {
+        QTest::addColumn<QString>("change"); // how the exported table is changed
+        // In the error (%1: the row or line of the change), or empty: imported.
+        QTest::addColumn<QString>("mention");
+        QTest::newRow("edits in every part") << ""
+                                             << "";
+        QTest::newRow("a quoted cell across the middle") << "across"
+                                                         << "row %1 has 55 cells, the header 28";
+        QTest::newRow("a fault in the last part") << "fault"
+                                                  << "line %1: text follows a quoted cell";
+    }
+
+    void csv_import_large_table()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, mention);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("handling.cfg"), csv = dir.filePath("table.csv");
+        QByteArray text;
+        constexpr int vehicles = 12000;
+        for (int k = 0; k < vehicles; ++k)
+            text += "CAR" + QByteArray::number(k) +
+                    " 1400 3000 2 0 0 -0.2 70 0,75 0.85 0.5 5 "
+                    "200 30 36 R P 8.5 0.5 0 35 1.6 0.1 0 0.35 -0.15 0.5 0 0.3 0.52 42000 2209 0 "
+                    "1 1 2\n";
+        QVERIFY(write_bytes(path, text));
+        const Result exported = run_tool({"export", "csv", path, csv});
+        QVERIFY2(exported.status == 0, exported.err.constData());
+        QByteArray table = read_bytes(csv);
+        QVERIFY(table.size() > (qsizetype(1) << 20));
+        QVERIFY(table.contains("\"0,75\""));
+        QStringList expected;
+        if (change.isEmpty()) {
+            // Rows near each quarter of the table and the last one.
+            for (const int k : {0, 2999, 3000, 5999, 6000, 8999, 9000, vehicles - 1}) {
+                const QByteArray row = "\r\nCAR" + QByteArray::number(k) + ",1400,";
+                const qsizetype at = table.indexOf(row);
+                QVERIFY(at >= 0);
+                table.replace(at, row.size(), "\r\nCAR" + QByteArray::number(k) + ",1500,");
+                expected.append(QStringLiteral("CAR%1 mass: 1400 -> 1500").arg(k));
+            }
+            const qsizetype quoted = table.indexOf("\"0,75\"", table.size() / 2);
+            table.replace(quoted, 6, "\"0,8\"");
+            const qsizetype row = table.lastIndexOf("\r\nCAR", quoted) + 2;
+            expected.append(QString::fromLatin1(table.mid(row, table.indexOf(',', row) - row)) +
+                            " tractionMult: 0,75 -> 0.8");
+        } else if (change == u"across") {
+            // The quotes take in the line break that ends the row at the middle.
+            const qsizetype middle = table.indexOf('\n', table.size() / 2);
+            table.insert(table.lastIndexOf(',', middle) + 1, '"');
+            table.insert(table.indexOf(',', middle + 1), '"');
+            mention = mention.arg(table.left(middle).count('\n') + 1);
+        } else {
+            const qsizetype last = table.lastIndexOf("\"0,75\"");
+            table.insert(last + 6, 'x');
+            mention = mention.arg(table.left(last).count('\n') + 1);
+        }
+        QVERIFY(write_bytes(csv, table));
+        const Result result = run_tool({"import", "csv", path, csv});
+        if (!mention.isEmpty()) {
+            QCOMPARE(result.status, 2);
+            QVERIFY2(result.err.contains(mention.toUtf8()), result.err.constData());
+            QCOMPARE(read_bytes(path), text);
+            return;
+        }
+        QVERIFY2(result.status == 0, result.err.constData());
+        QStringList listed = lines_of(result.out);
+        listed.sort();
+        expected.sort();
+        QCOMPARE(listed, expected);
     }
 
     void csv_import_shared_token()

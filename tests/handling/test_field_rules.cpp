@@ -45,6 +45,7 @@ private slots:
     void refusal_text();
     void fields_on_token_data();
     void fields_on_token();
+    void edit_point_and_comma_agree();
 
     void matches_conversion_data()
     {
@@ -555,6 +556,44 @@ void TestFieldRules::fields_on_token()
                                            "percentSubmerged is an integer field, which holds "
                                            "whole numbers only")
                           : QString());
+}
+
+// A decimal comma reads as a point: an edit gives the same over texts of every plain form
+// (signs, zeros, leading zeros, seven digits, no fraction), results beyond the range and
+// results that keep the value, whichever way the number is written.
+void TestFieldRules::edit_point_and_comma_agree()
+{
+    const QStringList values{"0",     "-0",     "0.00",    "1400",    "1400.0",   "1250.5",
+                             "-0.05", "-12.34", "0001400", "9999999", "-9999999", "999999.99",
+                             "5",     "0.5",    "2.675",   "-1.005"};
+    const QStringList operands{"0",        "1",         "-1",         "1.1",       "0.5",   "-0.5",
+                               "1.0001",   "2",         "0.005",      "-0.004999", "100",   "8000",
+                               "0.999999", "123456789", "12345.6789", "-3",        "0.015", "1.00"};
+    const auto with_comma = [](QString text) {
+        return text.contains(u'.') ? text.replace(u'.', u',') : text + QStringLiteral(",0");
+    };
+    for (const QString &key : {QStringLiteral("mass"), QStringLiteral("monetaryValue")}) {
+        for (const QString &value : values) {
+            for (const QString &operand : operands) {
+                for (const auto operation :
+                     {field_rules::Operation::Multiply, field_rules::Operation::Add}) {
+                    const field_rules::Edited point =
+                        field_rules::edit(key, value, operation, operand);
+                    const field_rules::Edited comma =
+                        field_rules::edit(key, value, operation, with_comma(operand));
+                    if (point.text != comma.text || point.refused != comma.refused)
+                        QFAIL(qPrintable(QStringLiteral("%1 %2 %3 %4: \"%5\" (%6), with a comma "
+                                                        "\"%7\" (%8)")
+                                             .arg(key, value,
+                                                  operation == field_rules::Operation::Multiply
+                                                      ? QStringLiteral("*")
+                                                      : QStringLiteral("+"),
+                                                  operand, point.text, point.refused, comma.text,
+                                                  comma.refused)));
+                }
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFieldRules)

@@ -253,6 +253,49 @@ private slots:
     // One writer at a time: while a lock is held, another writer is refused with a
     // sentence saying so, the holder itself saves, and a lock whose owner has ended is
     // taken over.
+    // A large file is hashed in 4 MiB pieces: a change of one byte anywhere, the size and
+    // the time kept, still tells the file from the one read, and a file hashed where it
+    // lies gives the hash of its bytes read.
+    void large_file_changed_in_one_byte_data()
+    {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<qsizetype>("changed"); // the index of the byte changed
+        constexpr qsizetype piece = qsizetype(4) << 20;
+        QTest::newRow("one piece, its last byte") << piece << piece - 1;
+        QTest::newRow("one byte past a piece, that byte") << piece + 1 << piece;
+        QTest::newRow("pieces, the first byte") << 3 * piece + 5 << qsizetype(0);
+        QTest::newRow("pieces, the first of the third") << 3 * piece + 5 << 2 * piece;
+        QTest::newRow("pieces, the last byte") << 3 * piece + 5 << 3 * piece + 4;
+        QTest::newRow("pieces, in the fifth of five") << 5 * piece - 7 << 4 * piece + 123;
+    }
+    void large_file_changed_in_one_byte()
+    {
+        QFETCH(qsizetype, size);
+        QFETCH(qsizetype, changed);
+        const QString target = fresh_folder() + "/large.cfg";
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = char('a' + (i * 7 + i / 4093) % 26);
+        write_file(target, bytes);
+        const file_guard::Fingerprint read = file_guard::fingerprint_of(target);
+        QVERIFY(!read.hash.isEmpty());
+        QCOMPARE(read, file_guard::fingerprint_of_bytes(target, bytes));
+
+        const file_platform::Times times = file_platform::times_of(target);
+        bytes[changed] = bytes[changed] == 'z' ? 'y' : 'z';
+        write_file(target, bytes);
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file_platform::set_times(file, times).isEmpty());
+        }
+        const file_guard::Fingerprint now = file_guard::fingerprint_of(target);
+        QCOMPARE(now.size, read.size);
+        QCOMPARE(now.modified_ns, read.modified_ns);
+        QVERIFY(now != read);
+        QCOMPARE(now, file_guard::fingerprint_of_bytes(target, bytes));
+    }
+
     void one_writer_at_a_time()
     {
         const QString target =
