@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QSet>
 
 #include <algorithm>
@@ -30,25 +29,23 @@ const QSet<QString> &member_set(const QString &key)
 
 void HandlingEditor::mirror_list()
 {
-    const int count = vehicle_list->count();
-    if (list_ids_.size() != count || list_hidden_.size() != std::size_t(count)) {
-        list_ids_.clear();
+    const QStringList &ids = vehicle_list->vehicles()->ids();
+    const int count = int(ids.size());
+    if (list_hidden_.size() != std::size_t(count)) {
         list_hidden_.assign(std::size_t(count), false);
-        for (int row = 0; row < count; ++row) {
-            list_ids_.append(vehicle_list->item(row)->text());
+        for (int row = 0; row < count; ++row)
             list_hidden_[std::size_t(row)] = vehicle_list->isRowHidden(row);
-        }
     }
     // Written straight into the text: an ASCII identifier (nearly every one) is
     // upper-cased on the way, any other goes through the full case mapping.
     qsizetype total = 0;
-    for (const QString &id : std::as_const(list_ids_))
+    for (const QString &id : ids)
         total += id.size();
     list_text_.resize(total);
     list_ends_.clear();
     list_ends_.reserve(count);
     qsizetype at = 0;
-    for (const QString &id : std::as_const(list_ids_)) {
+    for (const QString &id : ids) {
         const bool ascii =
             std::all_of(id.cbegin(), id.cend(), [](QChar c) { return c.unicode() < 0x80; });
         const QString mapped = ascii ? QString() : handling_text::upper_case(id);
@@ -81,10 +78,8 @@ void HandlingEditor::apply_combined_filter()
     const bool updates = vehicle_list->updatesEnabled();
     vehicle_list->setUpdatesEnabled(false);
     const int count = vehicle_list->count();
-    // The mirror of the list is rebuilt from the list itself if anything but
-    // populate_list filled it.
-    if (list_ids_.size() != count || list_ends_.size() != count ||
-        list_hidden_.size() != std::size_t(count))
+    // The filter's text is made anew once the rows changed.
+    if (list_ends_.size() != count || list_hidden_.size() != std::size_t(count))
         mirror_list();
     QString probe; // the identifier for the category's set, in one reused buffer
     for (int row = 0; row < count; ++row) {
