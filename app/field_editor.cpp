@@ -357,7 +357,8 @@ void HandlingEditor::on_vehicle_selected(const QModelIndex &current)
         return;
 
     // Only a row the list shows can be the vehicle edited.
-    if (current.model() == vehicle_list->model() && vehicle_list->isRowHidden(current.row()))
+    const VehicleListModel *rows = vehicle_list->vehicles();
+    if (current.model() == rows && rows->is_hidden(rows->row_of_index(current)))
         return;
 
     const QString identifier = current.data().toString();

@@ -219,7 +219,6 @@ void HandlingEditor::populate_list()
     // slowed every filling of the list.
     list_text_.clear();
     list_ends_.clear();
-    list_hidden_.assign(std::size_t(ids.size()), false);
     refresh_marks();
 }
 

@@ -250,10 +250,9 @@ private:
     // The fields that share a token with another at the selected vehicle's anchor.
     QString twin_of(const QString &key) const;
 
-    // The list's hidden state, row by row, as the filter left it: asking the view for
-    // each row costs a lookup per row. For the filter, the identifiers are also
-    // upper-cased one after the other in one text, with where each ends, so that a
-    // keystroke reads them in one sweep instead of reaching into memory all over the heap.
+    // For the filter, the identifiers upper-cased one after the other in one text, with
+    // where each ends, so that a keystroke reads them in one sweep instead of reaching
+    // into memory all over the heap; and the rows it hides, made anew by each keystroke.
     QString list_text_;
     QList<qsizetype> list_ends_;
     std::vector<bool> list_hidden_;

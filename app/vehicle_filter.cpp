@@ -31,11 +31,6 @@ void HandlingEditor::mirror_list()
 {
     const QStringList &ids = vehicle_list->vehicles()->ids();
     const int count = int(ids.size());
-    if (list_hidden_.size() != std::size_t(count)) {
-        list_hidden_.assign(std::size_t(count), false);
-        for (int row = 0; row < count; ++row)
-            list_hidden_[std::size_t(row)] = vehicle_list->isRowHidden(row);
-    }
     // Written straight into the text: an ASCII identifier (nearly every one) is
     // upper-cased on the way, any other goes through the full case mapping.
     qsizetype total = 0;
@@ -74,13 +69,11 @@ void HandlingEditor::apply_combined_filter()
     const bool any_category = current_filter == QLatin1String("all");
     const QSet<QString> &members = member_set(current_filter);
 
-    // One repaint for the whole pass instead of one per changed row.
-    const bool updates = vehicle_list->updatesEnabled();
-    vehicle_list->setUpdatesEnabled(false);
     const int count = vehicle_list->count();
     // The filter's text is made anew once the rows changed.
-    if (list_ends_.size() != count || list_hidden_.size() != std::size_t(count))
+    if (list_ends_.size() != count)
         mirror_list();
+    list_hidden_.resize(std::size_t(count));
     QString probe; // the identifier for the category's set, in one reused buffer
     for (int row = 0; row < count; ++row) {
         const qsizetype start = row == 0 ? 0 : list_ends_[row - 1];
@@ -92,13 +85,9 @@ void HandlingEditor::apply_combined_filter()
             std::copy(identifier.begin(), identifier.end(), probe.begin());
             show = members.contains(probe);
         }
-        const bool hide = !show;
-        // Touch only rows whose state changes.
-        if (list_hidden_[std::size_t(row)] != hide) {
-            vehicle_list->setRowHidden(row, hide);
-            list_hidden_[std::size_t(row)] = hide;
-        }
+        list_hidden_[std::size_t(row)] = !show;
     }
-    vehicle_list->setUpdatesEnabled(updates);
+    // The list changes once for the whole pass, and only when a row's state changed.
+    vehicle_list->vehicles()->set_hidden(list_hidden_);
     drop_hidden_selection();
 }

@@ -9,6 +9,10 @@ void VehicleListModel::set_ids(QStringList ids, bool sorted)
     beginResetModel();
     ids_ = std::move(ids);
     sorted_ = sorted;
+    hidden_.clear();
+    shown_.resize(std::size_t(ids_.size()));
+    for (std::size_t row = 0; row < shown_.size(); ++row)
+        shown_[row] = int(row);
     endResetModel();
 }
 
@@ -17,10 +21,68 @@ void VehicleListModel::append(const QStringList &ids)
     if (ids.isEmpty())
         return;
     const int first = int(ids_.size());
-    beginInsertRows(QModelIndex(), first, first + int(ids.size()) - 1);
+    const int first_shown = int(shown_.size());
+    beginInsertRows(QModelIndex(), first_shown, first_shown + int(ids.size()) - 1);
     ids_.append(ids);
     sorted_ = sorted_ && std::is_sorted(ids_.cbegin(), ids_.cend());
+    if (!hidden_.empty())
+        hidden_.resize(std::size_t(ids_.size()), false);
+    for (int row = first; row < ids_.size(); ++row)
+        shown_.push_back(row);
     endInsertRows();
+}
+
+void VehicleListModel::set_hidden(const std::vector<bool> &hidden)
+{
+    const std::size_t count = std::size_t(ids_.size());
+    std::vector<bool> wanted(hidden.begin(),
+                             hidden.begin() + qsizetype(std::min(hidden.size(), count)));
+    wanted.resize(count, false);
+    const bool none = std::find(wanted.cbegin(), wanted.cend(), true) == wanted.cend();
+    if (none)
+        wanted.clear();
+    if (wanted == hidden_)
+        return;
+    // The view's current row and selection follow their vehicles, or go where those
+    // are hidden now.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> rows;
+    rows.reserve(std::size_t(before.size()));
+    for (const QModelIndex &index : before)
+        rows.push_back(row_of_index(index));
+    hidden_ = std::move(wanted);
+    shown_.clear();
+    for (std::size_t row = 0; row < count; ++row) {
+        if (hidden_.empty() || !hidden_[row])
+            shown_.push_back(int(row));
+    }
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const int row : rows)
+        after.append(shown_index(row));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+bool VehicleListModel::is_hidden(int row) const
+{
+    return row >= 0 && std::size_t(row) < hidden_.size() && hidden_[std::size_t(row)];
+}
+
+QModelIndex VehicleListModel::shown_index(int row) const
+{
+    if (row < 0 || row >= ids_.size() || is_hidden(row))
+        return QModelIndex();
+    const auto at = std::lower_bound(shown_.cbegin(), shown_.cend(), row);
+    return index(int(at - shown_.cbegin()));
+}
+
+int VehicleListModel::row_of_index(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != this || index.row() >= int(shown_.size()))
+        return -1;
+    return shown_[std::size_t(index.row())];
 }
 
 QString VehicleListModel::id(int row) const
@@ -44,8 +106,8 @@ void VehicleListModel::set_mark_look(const QIcon &dot, const QFont &bold,
     dot_ = dot;
     bold_ = bold;
     description_ = description;
-    if (!marked_.isEmpty() && !ids_.isEmpty())
-        emit dataChanged(index(0), index(int(ids_.size()) - 1),
+    if (!marked_.isEmpty() && !shown_.empty())
+        emit dataChanged(index(0), index(int(shown_.size()) - 1),
                          {Qt::DecorationRole, Qt::FontRole, Qt::AccessibleDescriptionRole});
 }
 
@@ -62,22 +124,22 @@ void VehicleListModel::set_marked(const QString &id, bool marked)
 
 void VehicleListModel::changed_row(const QString &id)
 {
-    const int row = row_of(id);
-    if (row >= 0)
-        emit dataChanged(index(row), index(row),
-                         {Qt::DecorationRole, Qt::FontRole, Qt::AccessibleDescriptionRole});
+    const QModelIndex at = shown_index(row_of(id));
+    if (at.isValid())
+        emit dataChanged(at, at, {Qt::DecorationRole, Qt::FontRole, Qt::AccessibleDescriptionRole});
 }
 
 int VehicleListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(ids_.size());
+    return parent.isValid() ? 0 : int(shown_.size());
 }
 
 QVariant VehicleListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= ids_.size())
+    const int row = row_of_index(index);
+    if (row < 0)
         return QVariant();
-    const QString &id = ids_.at(index.row());
+    const QString &id = ids_.at(row);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -106,12 +168,12 @@ VehicleList::VehicleList(QWidget *parent) : QListView(parent), model_(new Vehicl
 
 int VehicleList::currentRow() const
 {
-    return currentIndex().row();
+    return model_->row_of_index(currentIndex());
 }
 
 void VehicleList::setCurrentRow(int row)
 {
-    const QModelIndex at = model_->index(row);
+    const QModelIndex at = model_->shown_index(row);
     if (!at.isValid()) {
         setCurrentIndex(QModelIndex());
         return;
@@ -145,24 +207,8 @@ void VehicleList::keyboardSearch(const QString &search)
             continue;
         if (ids.at(row).startsWith(prefix, Qt::CaseInsensitive)) {
             setCurrentRow(row);
-            scrollTo(model_->index(row));
+            scrollTo(model_->shown_index(row));
             return;
         }
     }
-}
-
-QModelIndex VehicleList::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
-{
-    const QModelIndex moved = QListView::moveCursor(action, modifiers);
-    if (!moved.isValid() || !isRowHidden(moved.row()))
-        return moved;
-    const bool backwards = action == MoveEnd || action == MovePageDown || action == MoveUp ||
-                           action == MovePrevious || action == MoveLeft;
-    for (const int step : {backwards ? -1 : 1, backwards ? 1 : -1}) {
-        for (int row = moved.row() + step; row >= 0 && row < count(); row += step) {
-            if (!isRowHidden(row))
-                return model_->index(row, 0, rootIndex());
-        }
-    }
-    return currentIndex();
 }

@@ -9,10 +9,16 @@
 #include <QString>
 #include <QStringList>
 
-// The vehicles of the list, one identifier a row, and which of them carry the mark of
-// unsaved changes. It holds the identifiers themselves, shared with the document's
-// records, and nothing per row besides: a million vehicles cost a million shared texts,
-// not a million item objects with their own texts and role tables.
+#include <vector>
+
+// The vehicles of the list, one identifier a row, which of them the filter hides and
+// which carry the mark of unsaved changes. It holds the identifiers themselves, shared
+// with the document's records, and nothing per row besides: a million vehicles cost a
+// million shared texts, not a million item objects with their own texts and role tables.
+//
+// Rows are numbered over all vehicles, hidden or not. The view sees only the rows shown:
+// a view that hides rows itself keeps a persistent index for each and looks each up on
+// every layout and paint, which made a filter keystroke cost more than the filter.
 class VehicleListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -24,6 +30,13 @@ public:
     void set_ids(QStringList ids, bool sorted);
     // Rows added at the end, as they are given.
     void append(const QStringList &ids);
+    // Which rows the filter hides, one flag a row (missing flags show their rows).
+    void set_hidden(const std::vector<bool> &hidden);
+    bool is_hidden(int row) const;
+    // The view's index of a row, invalid when the row is hidden or there is none.
+    QModelIndex shown_index(int row) const;
+    // The row of one of the view's indexes, or -1.
+    int row_of_index(const QModelIndex &index) const;
     const QStringList &ids() const { return ids_; }
     QString id(int row) const;
     // The first row showing the identifier, or -1.
@@ -35,6 +48,7 @@ public:
     void set_marked(const QString &id, bool marked);
     bool is_marked(const QString &id) const { return marked_.contains(id); }
 
+    // The rows shown, for the view.
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
@@ -43,6 +57,8 @@ private:
     void changed_row(const QString &id);
     QStringList ids_;
     bool sorted_ = true;
+    std::vector<bool> hidden_; // by row; empty while every row shows
+    std::vector<int> shown_;   // the rows shown, in order: the view's rows
     QSet<QString> marked_;
     QIcon dot_;
     QFont bold_;
@@ -58,7 +74,9 @@ public:
     explicit VehicleList(QWidget *parent = nullptr);
 
     VehicleListModel *vehicles() const { return model_; }
-    int count() const { return model_->rowCount(); }
+    // Rows here are the model's, over all vehicles, hidden or not.
+    int count() const { return int(model_->ids().size()); }
+    bool isRowHidden(int row) const { return model_->is_hidden(row); }
     // The identifier of a row, or empty outside the rows.
     QString text(int row) const { return model_->id(row); }
     int currentRow() const;
@@ -68,10 +86,6 @@ public:
     QString current_text() const;
 
     void keyboardSearch(const QString &search) override;
-
-protected:
-    // Home, End and the page keys land on a row the list shows, never on a hidden one.
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     VehicleListModel *model_;

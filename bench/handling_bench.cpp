@@ -461,7 +461,7 @@ void vehicle_selected(benchmark::State &state)
     load_into_window(vehicles);
     const int middle = vehicles / 2;
     window->vehicle_list->setCurrentRow(middle);
-    window->vehicle_list->scrollTo(window->vehicle_list->model()->index(middle, 0),
+    window->vehicle_list->scrollTo(window->vehicle_list->vehicles()->shown_index(middle),
                                    QAbstractItemView::PositionAtCenter);
     settle();
     const int rows[] = {middle + 1, middle + 2};

@@ -1650,7 +1650,7 @@ private slots:
         auto marked_rows = [&] {
             QStringList rows;
             for (int row = 0; row < w->vehicle_list->count(); ++row) {
-                const QModelIndex item = w->vehicle_list->model()->index(row, 0);
+                const QModelIndex item = w->vehicle_list->vehicles()->shown_index(row);
                 const bool mark = !item.data(Qt::DecorationRole).value<QIcon>().isNull();
                 // A mark is the dot, the bold text and the description, all or none.
                 if (item.data(Qt::FontRole).value<QFont>().bold() != mark ||
