@@ -120,13 +120,18 @@ void write_picture(const QString &path, int width, int height, const QColor &col
     QVERIFY2(image.save(path), qPrintable(path));
 }
 
+// Every vehicle of the list, or only the rows its view shows.
 QStringList item_texts(const VehicleList *list, bool visible_only = false)
 {
     QStringList texts;
-    for (int row = 0; row < list->count(); ++row) {
-        if (!visible_only || !list->isRowHidden(row))
-            texts << list->text(row);
+    if (visible_only) {
+        const QAbstractItemModel *shown = list->model();
+        for (int row = 0; row < shown->rowCount(); ++row)
+            texts << shown->index(row, 0).data().toString();
+        return texts;
     }
+    for (int row = 0; row < list->count(); ++row)
+        texts << list->text(row);
     return texts;
 }
 
@@ -1223,6 +1228,31 @@ private slots:
         }
         QCOMPARE(item_texts(w->vehicle_list, true), visible);
         QCOMPARE(w->vehicle_list->count(), 13);
+    }
+
+    // The filter changes the rows the view shows, not the vehicles behind them: the current
+    // vehicle stays current while it shows, and a marked vehicle hidden and shown again
+    // keeps its mark.
+    void filtering_keeps_the_current_vehicle_and_the_marks()
+    {
+        auto w = window_with({vehicle_line("BANSHEE"), vehicle_line("INFERNUS"),
+                              vehicle_line("MESA", {{"mass", "1700.0"}})});
+        select(*w, "MESA");
+        decimal(*w, "mass")->setValue(1234);
+        select(*w, "INFERNUS");
+        QTest::keyClicks(w->search_edit, "N");
+        QCOMPARE(item_texts(w->vehicle_list, true), (QStringList{"BANSHEE", "INFERNUS"}));
+        QVERIFY(w->vehicle_list->isRowHidden(find_row(w->vehicle_list, "MESA")));
+        QCOMPARE(w->vehicle_list->currentIndex().data().toString(), QString("INFERNUS"));
+        QCOMPARE(w->current_vehicle, std::optional<QString>("INFERNUS"));
+
+        w->search_edit->clear();
+        QCOMPARE(item_texts(w->vehicle_list, true), (QStringList{"BANSHEE", "INFERNUS", "MESA"}));
+        QCOMPARE(w->vehicle_list->current_text(), QString("INFERNUS"));
+        const QModelIndex mesa = w->vehicle_list->vehicles()->shown_index(2);
+        QVERIFY(!mesa.data(Qt::DecorationRole).value<QIcon>().isNull());
+        QVERIFY(mesa.data(Qt::FontRole).value<QFont>().bold());
+        QVERIFY(!w->vehicle_list->vehicles()->shown_index(1).data(Qt::FontRole).isValid());
     }
 
     // Rows that populate_list did not make are matched by their own texts, upper-cased with
