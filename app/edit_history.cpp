@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLabel>
-#include <QListWidget>
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
@@ -40,20 +39,12 @@ protected:
     QString text_key_; // empty: the text given stays
 };
 
-// Adds a mark for changed values to a list item, or takes it away.
-void mark_item(QListWidgetItem *item, bool changed, const QString &description)
+// The dot that marks a vehicle with changed values: the theme's accent, ringed in its text
+// colour so that it still shows on the selected row, which the theme fills with the
+// accent. The identifier's text stays as it is, for the list's search and for every tool
+// that reads the rows.
+QIcon mark_dot()
 {
-    if (!item)
-        return;
-    if (!changed) {
-        item->setData(Qt::DecorationRole, QVariant());
-        item->setData(Qt::FontRole, QVariant());
-        item->setData(Qt::AccessibleDescriptionRole, QVariant());
-        return;
-    }
-    // A dot in the theme's accent, ringed in its text colour so that it still shows on the
-    // selected row, which the theme fills with the accent. The identifier's text stays as
-    // it is, for the list's search and for every tool that reads the items.
     const QPalette palette = QApplication::palette();
     QPixmap dot(12, 12);
     dot.fill(Qt::transparent);
@@ -64,11 +55,7 @@ void mark_item(QListWidgetItem *item, bool changed, const QString &description)
         painter.setBrush(palette.color(QPalette::Highlight));
         painter.drawEllipse(QRectF(1.5, 1.5, 9, 9));
     }
-    QFont bold = item->listWidget() ? item->listWidget()->font() : QFont();
-    bold.setBold(true);
-    item->setIcon(QIcon(dot));
-    item->setData(Qt::FontRole, bold);
-    item->setData(Qt::AccessibleDescriptionRole, description);
+    return QIcon(dot);
 }
 
 } // namespace
@@ -274,37 +261,27 @@ QStringList HandlingEditor::changed_vehicles() const
 
 int HandlingEditor::row_of(const QString &id) const
 {
-    // The list holds the identifiers sorted as populate_list filled it.
-    if (list_ids_.size() == vehicle_list->count()) {
-        const auto at = std::lower_bound(list_ids_.cbegin(), list_ids_.cend(), id);
-        if (at != list_ids_.cend() && *at == id) {
-            const int row = int(at - list_ids_.cbegin());
-            if (vehicle_list->item(row)->text() == id)
-                return row;
-        }
-    }
-    for (int row = 0; row < vehicle_list->count(); ++row) {
-        if (vehicle_list->item(row)->text() == id)
-            return row;
-    }
-    return -1;
+    return vehicle_list->vehicles()->row_of(id);
 }
 
 void HandlingEditor::refresh_marks()
 {
     const QStringList changed = changed_vehicles();
-    const QString description =
-        texts::language_or_english(current_lang).value(QStringLiteral("mark_changed"));
-    // Marked before or now: each gets the mark it needs, in the theme's colour.
-    QStringList touched = marked_ids_ + changed;
-    touched.removeDuplicates();
-    marked_ids_ = changed;
-    for (const QString &id : std::as_const(touched)) {
-        const int row = row_of(id);
-        if (row >= 0)
-            mark_item(vehicle_list->item(row),
-                      std::binary_search(changed.cbegin(), changed.cend(), id), description);
+    VehicleListModel *rows = vehicle_list->vehicles();
+    // The theme's colours and the language's description, for the rows marked before and
+    // those marked now alike.
+    QFont bold = vehicle_list->font();
+    bold.setBold(true);
+    rows->set_mark_look(
+        mark_dot(), bold,
+        texts::language_or_english(current_lang).value(QStringLiteral("mark_changed")));
+    for (const QString &id : std::as_const(marked_ids_)) {
+        if (!std::binary_search(changed.cbegin(), changed.cend(), id))
+            rows->set_marked(id, false);
     }
+    for (const QString &id : changed)
+        rows->set_marked(id, true);
+    marked_ids_ = changed;
     update_field_marks();
     update_changes_label();
 }
@@ -320,10 +297,7 @@ void HandlingEditor::update_vehicle_mark(const QString &id)
         marked_ids_.insert(at, id);
     else
         marked_ids_.erase(at);
-    const int row = row_of(id);
-    if (row >= 0)
-        mark_item(vehicle_list->item(row), changed,
-                  texts::language_or_english(current_lang).value(QStringLiteral("mark_changed")));
+    vehicle_list->vehicles()->set_marked(id, changed);
 }
 
 void HandlingEditor::update_field_marks()
@@ -375,6 +349,6 @@ void HandlingEditor::drop_hidden_selection()
     const int row = row_of(*current_vehicle);
     if (row < 0 || !vehicle_list->isRowHidden(row))
         return;
-    vehicle_list->setCurrentItem(nullptr);
+    vehicle_list->setCurrentRow(-1);
     clear_selection();
 }

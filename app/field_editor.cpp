@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidgetItem>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
@@ -352,17 +351,17 @@ void HandlingEditor::show_field(const FieldWidgets &widgets, const QString *text
     }
 }
 
-void HandlingEditor::on_vehicle_selected(QListWidgetItem *current, QListWidgetItem *previous)
+void HandlingEditor::on_vehicle_selected(const QModelIndex &current)
 {
-    Q_UNUSED(previous);
-    if (!current)
+    if (!current.isValid())
         return;
 
     // Only a row the list shows can be the vehicle edited.
-    if (current->isHidden())
+    const VehicleListModel *rows = vehicle_list->vehicles();
+    if (current.model() == rows && rows->is_hidden(rows->row_of_index(current)))
         return;
 
-    const QString identifier = current->text();
+    const QString identifier = current.data().toString();
     current_vehicle = identifier;
     vid_display->setText(identifier);
     ++edit_session_;

@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QLabel>
-#include <QListWidget>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -206,15 +205,11 @@ void HandlingEditor::take_document(std::shared_ptr<HandlingDocument> document, c
 
     // The editor must never go on showing, and storing into, the previous document's
     // vehicle: it shows the new record, or nothing.
-    QListWidgetItem *item = nullptr;
-    if (current_vehicle) {
-        const QList<QListWidgetItem *> found =
-            vehicle_list->findItems(*current_vehicle, Qt::MatchExactly);
-        if (!found.isEmpty() && data->cars.find(*current_vehicle))
-            item = found.front();
-    }
-    if (item)
-        vehicle_list->setCurrentItem(item);
+    const int row = current_vehicle && std::as_const(data->cars).find(*current_vehicle)
+                        ? row_of(*current_vehicle)
+                        : -1;
+    if (row >= 0)
+        vehicle_list->setCurrentRow(row);
     else
         clear_selection();
 

@@ -7,13 +7,11 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -26,63 +24,6 @@
 #include <algorithm>
 
 namespace {
-
-// The vehicle list. Typing a letter goes to the next vehicle the list shows whose
-// identifier starts with what was typed: a row the filter hides is never reached, so no
-// edit can go to a vehicle the list does not show.
-class VehicleList : public QListWidget {
-public:
-    using QListWidget::QListWidget;
-
-    void keyboardSearch(const QString &search) override
-    {
-        if (search.isEmpty() || count() == 0)
-            return;
-        const bool fresh = !typed_timer_.isValid() ||
-                           typed_timer_.elapsed() > QApplication::keyboardInputInterval();
-        typed_ = fresh ? search : typed_ + search;
-        typed_timer_.start();
-        // The same letter again steps on to the next vehicle starting with it.
-        const bool one_letter = std::all_of(typed_.cbegin(), typed_.cend(),
-                                            [this](QChar c) { return c == typed_.front(); });
-        const QString prefix = one_letter ? typed_.left(1) : typed_;
-        const int current = currentRow();
-        const int first = current < 0 ? 0 : (one_letter ? current + 1 : current);
-        for (int i = 0; i < count(); ++i) {
-            const int row = (first + i) % count();
-            if (isRowHidden(row))
-                continue;
-            QListWidgetItem *candidate = item(row);
-            if (candidate->text().startsWith(prefix, Qt::CaseInsensitive)) {
-                setCurrentItem(candidate);
-                scrollToItem(candidate);
-                return;
-            }
-        }
-    }
-
-protected:
-    // Home, End and the page keys land on a row the list shows, never on a hidden one.
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
-    {
-        const QModelIndex moved = QListWidget::moveCursor(action, modifiers);
-        if (!moved.isValid() || !isRowHidden(moved.row()))
-            return moved;
-        const bool backwards = action == MoveEnd || action == MovePageDown || action == MoveUp ||
-                               action == MovePrevious || action == MoveLeft;
-        for (const int step : {backwards ? -1 : 1, backwards ? 1 : -1}) {
-            for (int row = moved.row() + step; row >= 0 && row < count(); row += step) {
-                if (!isRowHidden(row))
-                    return model()->index(row, 0, rootIndex());
-            }
-        }
-        return currentIndex();
-    }
-
-private:
-    QString typed_;
-    QElapsedTimer typed_timer_;
-};
 
 const int SIDE_PANEL_WIDTH = 280;
 const int SIDE_PANEL_MINIMUM = 180;
@@ -260,8 +201,8 @@ void HandlingEditor::setup_ui()
     clear_selection();
 
     connect(search_edit, &QLineEdit::textChanged, this, [this] { apply_combined_filter(); });
-    connect(vehicle_list, &QListWidget::currentItemChanged, this,
-            &HandlingEditor::on_vehicle_selected);
+    connect(vehicle_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { on_vehicle_selected(current); });
     connect(reset_btn, &QPushButton::clicked, this, [this] { reset_vehicle(); });
 }
 
@@ -270,17 +211,13 @@ void HandlingEditor::populate_list()
     // Sorted before the old items go: sorting right after freeing them made the
     // allocator tidy up all those freed items first, which cost as much as the sort.
     const QStringList ids = data ? data->cars.sorted_ids() : QStringList();
-    // Clearing reports "no current item", which the selection handler ignores, so the
-    // editor keeps showing the last vehicle.
-    vehicle_list->clear();
-    vehicle_list->addItems(ids);
-    // The filter's copy of the identifiers is made from these by the first keystroke,
-    // while they are still in the cache: made here, it slowed every filling of the list;
-    // made from the list's items, it cost the first keystroke a model lookup per row.
-    list_ids_ = ids;
+    // A new set of rows leaves no row current, which the selection handler ignores, so the
+    // editor keeps showing the last vehicle. The rows share the records' identifiers.
+    vehicle_list->vehicles()->set_ids(ids, true);
+    // The filter's copy of the identifiers is made by the first keystroke: made here, it
+    // slowed every filling of the list.
     list_text_.clear();
     list_ends_.clear();
-    list_hidden_.assign(std::size_t(ids.size()), false);
     refresh_marks();
 }
 

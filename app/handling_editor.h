@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/vehicle_list.h"
 #include "handling/field_defs.h"
 #include "handling/handling_document.h"
 #include "handling/handling_parser.h"
@@ -22,9 +23,8 @@ class QGroupBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
 class QMenu;
+class QModelIndex;
 class QPushButton;
 class QScrollArea;
 class QSettings;
@@ -60,7 +60,9 @@ public:
 
     // ---- field editor: app/field_editor.cpp ----
     void build_field_groups();
-    void on_vehicle_selected(QListWidgetItem *current, QListWidgetItem *previous);
+    // The list's current row changed: the editor shows that vehicle. No row, or a row the
+    // filter hides, changes nothing.
+    void on_vehicle_selected(const QModelIndex &current);
     // Stores the one field the user changed; the record's other members keep their texts.
     void on_field_changed(const QString &key);
     const FieldWidgets *field(const QString &key) const;
@@ -185,7 +187,7 @@ public:
     QWidget *central = nullptr;
     QHBoxLayout *main_layout = nullptr;
     QLineEdit *search_edit = nullptr;
-    QListWidget *vehicle_list = nullptr;
+    VehicleList *vehicle_list = nullptr;
     QLabel *image_label = nullptr;
     QLabel *vid_display = nullptr;
     QPushButton *reset_btn = nullptr;
@@ -248,18 +250,13 @@ private:
     // The fields that share a token with another at the selected vehicle's anchor.
     QString twin_of(const QString &key) const;
 
-    // The list's identifiers and hidden state, row by row, as populate_list and the filter
-    // left them: asking the list for each row's text and hidden state costs a model lookup
-    // per row, which dominated a filter keystroke on large files. For the filter, the
-    // identifiers are also upper-cased one after the other in one text, with where each
-    // ends, so that a keystroke reads them in one sweep instead of reaching into memory
-    // all over the heap.
-    QStringList list_ids_;
+    // For the filter, the identifiers upper-cased one after the other in one text, with
+    // where each ends, so that a keystroke reads them in one sweep instead of reaching
+    // into memory all over the heap; and the rows it hides, made anew by each keystroke.
     QString list_text_;
     QList<qsizetype> list_ends_;
     std::vector<bool> list_hidden_;
-    // Makes the filter's text from list_ids_, or from the list's items when anything but
-    // populate_list filled the list.
+    // Makes the filter's text from the list's identifiers.
     void mirror_list();
 
     // Reads a handling file at start-up or for a command. Returns null when the file

@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QSet>
 
 #include <algorithm>
@@ -30,25 +29,18 @@ const QSet<QString> &member_set(const QString &key)
 
 void HandlingEditor::mirror_list()
 {
-    const int count = vehicle_list->count();
-    if (list_ids_.size() != count || list_hidden_.size() != std::size_t(count)) {
-        list_ids_.clear();
-        list_hidden_.assign(std::size_t(count), false);
-        for (int row = 0; row < count; ++row) {
-            list_ids_.append(vehicle_list->item(row)->text());
-            list_hidden_[std::size_t(row)] = vehicle_list->isRowHidden(row);
-        }
-    }
+    const QStringList &ids = vehicle_list->vehicles()->ids();
+    const int count = int(ids.size());
     // Written straight into the text: an ASCII identifier (nearly every one) is
     // upper-cased on the way, any other goes through the full case mapping.
     qsizetype total = 0;
-    for (const QString &id : std::as_const(list_ids_))
+    for (const QString &id : ids)
         total += id.size();
     list_text_.resize(total);
     list_ends_.clear();
     list_ends_.reserve(count);
     qsizetype at = 0;
-    for (const QString &id : std::as_const(list_ids_)) {
+    for (const QString &id : ids) {
         const bool ascii =
             std::all_of(id.cbegin(), id.cend(), [](QChar c) { return c.unicode() < 0x80; });
         const QString mapped = ascii ? QString() : handling_text::upper_case(id);
@@ -77,15 +69,11 @@ void HandlingEditor::apply_combined_filter()
     const bool any_category = current_filter == QLatin1String("all");
     const QSet<QString> &members = member_set(current_filter);
 
-    // One repaint for the whole pass instead of one per changed row.
-    const bool updates = vehicle_list->updatesEnabled();
-    vehicle_list->setUpdatesEnabled(false);
     const int count = vehicle_list->count();
-    // The mirror of the list is rebuilt from the list itself if anything but
-    // populate_list filled it.
-    if (list_ids_.size() != count || list_ends_.size() != count ||
-        list_hidden_.size() != std::size_t(count))
+    // The filter's text is made anew once the rows changed.
+    if (list_ends_.size() != count)
         mirror_list();
+    list_hidden_.resize(std::size_t(count));
     QString probe; // the identifier for the category's set, in one reused buffer
     for (int row = 0; row < count; ++row) {
         const qsizetype start = row == 0 ? 0 : list_ends_[row - 1];
@@ -97,13 +85,9 @@ void HandlingEditor::apply_combined_filter()
             std::copy(identifier.begin(), identifier.end(), probe.begin());
             show = members.contains(probe);
         }
-        const bool hide = !show;
-        // Touch only rows whose state changes.
-        if (list_hidden_[std::size_t(row)] != hide) {
-            vehicle_list->setRowHidden(row, hide);
-            list_hidden_[std::size_t(row)] = hide;
-        }
+        list_hidden_[std::size_t(row)] = !show;
     }
-    vehicle_list->setUpdatesEnabled(updates);
+    // The list changes once for the whole pass, and only when a row's state changed.
+    vehicle_list->vehicles()->set_hidden(list_hidden_);
     drop_hidden_selection();
 }

@@ -13,7 +13,6 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QListWidget>
 
 #include <algorithm>
 #include <vector>
@@ -66,13 +65,13 @@ void select_row(HandlingEditor &editor, int row)
 {
     editor.vehicle_list->setCurrentRow(row);
     settle();
-    if (editor.current_vehicle != editor.vehicle_list->item(row)->text())
+    if (editor.current_vehicle != editor.vehicle_list->text(row))
         failed(QStringLiteral("the selection of row %1 did not reach the editor").arg(row));
 }
 
 void interact(HandlingEditor &editor)
 {
-    QListWidget *list = editor.vehicle_list;
+    VehicleList *list = editor.vehicle_list;
     if (list->count() < 3)
         failed(QStringLiteral("the list holds fewer than three vehicles"));
     print("vehicles", list->count());

@@ -462,18 +462,17 @@ void vehicle_selected(benchmark::State &state)
     load_into_window(vehicles);
     const int middle = vehicles / 2;
     window->vehicle_list->setCurrentRow(middle);
-    window->vehicle_list->scrollToItem(window->vehicle_list->item(middle),
-                                       QAbstractItemView::PositionAtCenter);
+    window->vehicle_list->scrollTo(window->vehicle_list->vehicles()->shown_index(middle),
+                                   QAbstractItemView::PositionAtCenter);
     settle();
-    QListWidgetItem *items[] = {window->vehicle_list->item(middle + 1),
-                                window->vehicle_list->item(middle + 2)};
+    const int rows[] = {middle + 1, middle + 2};
     int next = 0;
     for (auto _ : state) {
-        window->vehicle_list->setCurrentItem(items[next]);
+        window->vehicle_list->setCurrentRow(rows[next]);
         settle();
         next ^= 1;
     }
-    if (window->current_vehicle != items[next ^ 1]->text())
+    if (window->current_vehicle != window->vehicle_list->text(rows[next ^ 1]))
         state.SkipWithError("the selection did not reach the editor");
 }
 

@@ -21,7 +21,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -117,15 +116,15 @@ QStringList list_texts(const HandlingEditor &w)
 {
     QStringList out;
     for (int i = 0; i < w.vehicle_list->count(); ++i)
-        out << w.vehicle_list->item(i)->text();
+        out << w.vehicle_list->text(i);
     return out;
 }
 
 void select(HandlingEditor &w, const QString &id)
 {
-    const QList<QListWidgetItem *> items = w.vehicle_list->findItems(id, Qt::MatchExactly);
-    QCOMPARE(items.size(), 1);
-    w.vehicle_list->setCurrentItem(items.first());
+    const QStringList &ids = w.vehicle_list->vehicles()->ids();
+    QCOMPARE(ids.count(id), 1);
+    w.vehicle_list->setCurrentRow(int(ids.indexOf(id)));
 }
 
 QDoubleSpinBox *decimal_field(HandlingEditor &w, const QString &key)
@@ -280,8 +279,8 @@ private slots:
 
         QCOMPARE(list_texts(*w), (QStringList{QStringLiteral("BANSHEE"), QStringLiteral("MESA")}));
         // The list shows what the search text and the category say.
-        QVERIFY(w->vehicle_list->item(0)->isHidden());
-        QVERIFY(!w->vehicle_list->item(1)->isHidden());
+        QVERIFY(w->vehicle_list->isRowHidden(0));
+        QVERIFY(!w->vehicle_list->isRowHidden(1));
         QCOMPARE(w->current_filepath, std::optional<QString>(path));
         QCOMPARE(w->search_edit->text(), QStringLiteral("A"));
         QCOMPARE(w->status_label->text(), QStringLiteral("Loaded: other.cfg"));
@@ -325,7 +324,7 @@ private slots:
 
         if (present) {
             QCOMPARE(w->current_vehicle, std::optional<QString>(selected));
-            QCOMPARE(w->vehicle_list->currentItem()->text(), selected);
+            QCOMPARE(w->vehicle_list->current_text(), selected);
             QCOMPARE(w->vid_display->text(), selected);
             QCOMPARE(mass->value(), 2222.0);
             QCOMPARE(w->status_label->text(), QStringLiteral("Loaded: other.cfg"));
@@ -337,7 +336,7 @@ private slots:
             QCOMPARE(*w->data->cars.find(selected), expected);
         } else {
             QCOMPARE(w->current_vehicle, std::nullopt);
-            QCOMPARE(w->vehicle_list->currentItem(), nullptr);
+            QVERIFY(!w->vehicle_list->currentIndex().isValid());
             QCOMPARE(w->vid_display->text(), HandlingEditor::INITIAL_TITLE);
             QVERIFY(w->image_label->pixmap().isNull());
             QCOMPARE(mass->value(), 0.0);

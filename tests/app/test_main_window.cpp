@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -121,20 +120,28 @@ void write_picture(const QString &path, int width, int height, const QColor &col
     QVERIFY2(image.save(path), qPrintable(path));
 }
 
-QStringList item_texts(const QListWidget *list, bool visible_only = false)
+// Every vehicle of the list, or only the rows its view shows.
+QStringList item_texts(const VehicleList *list, bool visible_only = false)
 {
     QStringList texts;
-    for (int row = 0; row < list->count(); ++row) {
-        if (!visible_only || !list->item(row)->isHidden())
-            texts << list->item(row)->text();
+    if (visible_only) {
+        const QAbstractItemModel *shown = list->model();
+        for (int row = 0; row < shown->rowCount(); ++row)
+            texts << shown->index(row, 0).data().toString();
+        return texts;
     }
+    for (int row = 0; row < list->count(); ++row)
+        texts << list->text(row);
     return texts;
 }
 
-QListWidgetItem *find_item(const QListWidget *list, const QString &text)
+int find_row(const VehicleList *list, const QString &text)
 {
-    const auto found = list->findItems(text, Qt::MatchExactly);
-    return found.isEmpty() ? nullptr : found.first();
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->text(row) == text)
+            return row;
+    }
+    return -1;
 }
 
 QDoubleSpinBox *decimal(const HandlingEditor &w, const QString &key)
@@ -181,7 +188,7 @@ void show_active(HandlingEditor &w)
 
 void select(HandlingEditor &w, const QString &id)
 {
-    w.vehicle_list->setCurrentItem(find_item(w.vehicle_list, id));
+    w.vehicle_list->setCurrentRow(find_row(w.vehicle_list, id));
 }
 
 // Types into a field as a user does: the focus, all its text selected, the keys.
@@ -368,7 +375,7 @@ private slots:
                      QFileInfo(game_file()).canonicalFilePath());
         // The stored folder is never cleared by start-up.
         QCOMPARE(stored("game_path").toString(), game.isEmpty() ? QString() : game_folder());
-        QVERIFY(w.vehicle_list->currentItem() == nullptr);
+        QVERIFY(!w.vehicle_list->currentIndex().isValid());
         QVERIFY(!w.current_vehicle);
         QVERIFY(prompts::take_shown().isEmpty());
     }
@@ -560,7 +567,8 @@ private slots:
         QCOMPARE(w.search_edit->placeholderText(), QString("Search vehicle..."));
         QCOMPARE(w.vehicle_list->count(), 0);
         QCOMPARE(w.vehicle_list->selectionMode(), QAbstractItemView::SingleSelection);
-        QVERIFY(!w.vehicle_list->isSortingEnabled());
+        // The rows are the model's, in its order: nothing between them sorts them anew.
+        QCOMPARE(w.vehicle_list->model(), w.vehicle_list->vehicles());
 
         QCOMPARE(w.image_label->size(), QSize(240, 150));
         QCOMPARE(w.image_label->minimumSize(), w.image_label->maximumSize());
@@ -680,7 +688,7 @@ private slots:
         QCOMPARE(item_texts(w->vehicle_list),
                  (QStringList{"1STCAR", "BF400", "BFINJECT", "BF_X", "MESA", "ZR350"}));
         for (int row = 0; row < w->vehicle_list->count(); ++row)
-            QVERIFY(!w->vehicle_list->item(row)->isHidden());
+            QVERIFY(!w->vehicle_list->isRowHidden(row));
     }
 
     // Refilling shows every item, none current, while the editor keeps the last vehicle.
@@ -689,13 +697,13 @@ private slots:
         auto w =
             window_with({vehicle_line("INFERNUS", {{"mass", "1400.0"}}), vehicle_line("MESA")});
         w->set_filter("sports");
-        w->vehicle_list->setCurrentItem(find_item(w->vehicle_list, "INFERNUS"));
+        w->vehicle_list->setCurrentRow(find_row(w->vehicle_list, "INFERNUS"));
         QTest::keyClicks(w->search_edit, "inf");
         QCOMPARE(item_texts(w->vehicle_list, true), QStringList{"INFERNUS"});
 
         w->populate_list();
         QCOMPARE(item_texts(w->vehicle_list, true), (QStringList{"INFERNUS", "MESA"}));
-        QVERIFY(w->vehicle_list->currentItem() == nullptr);
+        QVERIFY(!w->vehicle_list->currentIndex().isValid());
         QCOMPARE(w->vid_display->text(), QString("INFERNUS"));
         QCOMPARE(decimal(*w, "mass")->value(), 1400.0);
         QCOMPARE(w->current_vehicle, std::optional<QString>("INFERNUS"));
@@ -1035,9 +1043,9 @@ private slots:
                               vehicle_line("BF400"), vehicle_line("BROKEN"),
                               vehicle_line("../ESCAPE"), vehicle_line("SUB/CAR")});
         auto select = [&](const QString &id) {
-            QListWidgetItem *item = find_item(w->vehicle_list, id);
-            QVERIFY2(item, qPrintable(id));
-            w->vehicle_list->setCurrentItem(item);
+            const int row = find_row(w->vehicle_list, id);
+            QVERIFY2(row >= 0, qPrintable(id));
+            w->vehicle_list->setCurrentRow(row);
             QCOMPARE(w->vid_display->text(), id);
         };
 
@@ -1114,13 +1122,13 @@ private slots:
     {
         auto w = window_with({vehicle_line("MESA", {{"mass", "1700.0"}})});
         w->vehicle_list->setCurrentRow(0);
-        w->on_vehicle_selected(nullptr, nullptr);
+        w->on_vehicle_selected(QModelIndex());
         QCOMPARE(w->vid_display->text(), QString("MESA"));
         QCOMPARE(w->current_vehicle, std::optional<QString>("MESA"));
 
-        // An item naming no record sets the title and identifier, and leaves the fields.
-        QListWidgetItem stray("GHOST");
-        w->on_vehicle_selected(&stray, nullptr);
+        // A row naming no record sets the title and identifier, and leaves the fields.
+        w->vehicle_list->vehicles()->append({"GHOST"});
+        w->vehicle_list->setCurrentRow(find_row(w->vehicle_list, "GHOST"));
         QCOMPARE(w->vid_display->text(), QString("GHOST"));
         QCOMPARE(w->current_vehicle, std::optional<QString>("GHOST"));
         QCOMPARE(decimal(*w, "mass")->value(), 1700.0);
@@ -1222,13 +1230,38 @@ private slots:
         QCOMPARE(w->vehicle_list->count(), 13);
     }
 
+    // The filter changes the rows the view shows, not the vehicles behind them: the current
+    // vehicle stays current while it shows, and a marked vehicle hidden and shown again
+    // keeps its mark.
+    void filtering_keeps_the_current_vehicle_and_the_marks()
+    {
+        auto w = window_with({vehicle_line("BANSHEE"), vehicle_line("INFERNUS"),
+                              vehicle_line("MESA", {{"mass", "1700.0"}})});
+        select(*w, "MESA");
+        decimal(*w, "mass")->setValue(1234);
+        select(*w, "INFERNUS");
+        QTest::keyClicks(w->search_edit, "N");
+        QCOMPARE(item_texts(w->vehicle_list, true), (QStringList{"BANSHEE", "INFERNUS"}));
+        QVERIFY(w->vehicle_list->isRowHidden(find_row(w->vehicle_list, "MESA")));
+        QCOMPARE(w->vehicle_list->currentIndex().data().toString(), QString("INFERNUS"));
+        QCOMPARE(w->current_vehicle, std::optional<QString>("INFERNUS"));
+
+        w->search_edit->clear();
+        QCOMPARE(item_texts(w->vehicle_list, true), (QStringList{"BANSHEE", "INFERNUS", "MESA"}));
+        QCOMPARE(w->vehicle_list->current_text(), QString("INFERNUS"));
+        const QModelIndex mesa = w->vehicle_list->vehicles()->shown_index(2);
+        QVERIFY(!mesa.data(Qt::DecorationRole).value<QIcon>().isNull());
+        QVERIFY(mesa.data(Qt::FontRole).value<QFont>().bold());
+        QVERIFY(!w->vehicle_list->vehicles()->shown_index(1).data(Qt::FontRole).isValid());
+    }
+
     // Rows that populate_list did not make are matched by their own texts, upper-cased with
     // the full case mapping (which can make a text longer).
     void filter_of_rows_added_otherwise()
     {
         auto w = window_with({vehicle_line("MESA")});
         const QString longer = QString::fromUtf8("zßßßßßßßßßßßß"); // twice as long upper-cased
-        w->vehicle_list->addItems(
+        w->vehicle_list->vehicles()->append(
             {QString::fromUtf8("straße"), QString::fromUtf8("café"), "quad", longer});
         w->search_edit->setText("SS");
         QCOMPARE(item_texts(w->vehicle_list, true),
@@ -1250,11 +1283,11 @@ private slots:
     void hiding_the_current_item_ends_the_selection()
     {
         auto w = window_with({vehicle_line("INFERNUS"), vehicle_line("SQUALO")});
-        w->vehicle_list->setCurrentItem(find_item(w->vehicle_list, "INFERNUS"));
+        w->vehicle_list->setCurrentRow(find_row(w->vehicle_list, "INFERNUS"));
         const HandlingDocument before = *w->data;
         w->set_filter("boats");
         QCOMPARE(item_texts(w->vehicle_list, true), QStringList{"SQUALO"});
-        QVERIFY(w->vehicle_list->currentItem() == nullptr);
+        QVERIFY(!w->vehicle_list->currentIndex().isValid());
         QVERIFY(!w->current_vehicle);
         QVERIFY(!w->field("mass")->editor->isEnabled());
         decimal(*w, "mass")->setValue(1234);
@@ -1387,14 +1420,13 @@ private slots:
         else
             QTest::keyClicks(w->vehicle_list, keys);
 
-        QListWidgetItem *current = w->vehicle_list->currentItem();
-        QCOMPARE(current ? current->text() : QString(), selected);
+        QCOMPARE(w->vehicle_list->current_text(), selected);
         QCOMPARE(w->current_vehicle.value_or(QString()), selected);
         const HandlingDocument before = *w->data;
         decimal(*w, "mass")->setValue(1234);
         HandlingDocument expected = before;
         if (!selected.isEmpty()) {
-            QVERIFY(!current->isHidden());
+            QVERIFY(!w->vehicle_list->isRowHidden(w->vehicle_list->currentRow()));
             VehicleRecord edited = *before.cars.find(selected);
             edited.set("mass", "1234");
             expected.cars.insert(edited);
@@ -1648,15 +1680,15 @@ private slots:
         auto marked_rows = [&] {
             QStringList rows;
             for (int row = 0; row < w->vehicle_list->count(); ++row) {
-                const QListWidgetItem *item = w->vehicle_list->item(row);
-                const bool mark = !item->icon().isNull();
+                const QModelIndex item = w->vehicle_list->vehicles()->shown_index(row);
+                const bool mark = !item.data(Qt::DecorationRole).value<QIcon>().isNull();
                 // A mark is the dot, the bold text and the description, all or none.
-                if (item->font().bold() != mark ||
-                    item->data(Qt::AccessibleDescriptionRole).toString() !=
+                if (item.data(Qt::FontRole).value<QFont>().bold() != mark ||
+                    item.data(Qt::AccessibleDescriptionRole).toString() !=
                         (mark ? changed : QString()))
-                    rows << "half marked " + item->text();
+                    rows << "half marked " + item.data().toString();
                 else if (mark)
-                    rows << item->text();
+                    rows << item.data().toString();
             }
             return rows;
         };
@@ -1848,7 +1880,7 @@ private slots:
 
         QCOMPARE(*w->data, after);
         QCOMPARE(item_texts(w->vehicle_list), (QStringList{"MESA", "ZR350"}));
-        QCOMPARE(w->vehicle_list->currentItem()->text(), QString("MESA"));
+        QCOMPARE(w->vehicle_list->current_text(), QString("MESA"));
         QCOMPARE(w->changes_label->text(), QString("Unsaved vehicles: 2")); // one gone, one new
         QCOMPARE(w->undo_action->text(), QString("Undo Merge"));
         QVERIFY(w->isWindowModified());

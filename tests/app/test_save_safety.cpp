@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -105,9 +104,9 @@ QStringList shown_messages()
 
 void select(HandlingEditor &w, const QString &id)
 {
-    const QList<QListWidgetItem *> items = w.vehicle_list->findItems(id, Qt::MatchExactly);
-    QCOMPARE(items.size(), 1);
-    w.vehicle_list->setCurrentItem(items.first());
+    const QStringList &ids = w.vehicle_list->vehicles()->ids();
+    QCOMPARE(ids.count(id), 1);
+    w.vehicle_list->setCurrentRow(int(ids.indexOf(id)));
 }
 
 QDoubleSpinBox *mass_field(HandlingEditor &w)
@@ -331,7 +330,7 @@ private slots:
         // What the window shows is what the file holds, and the next Save asks nothing.
         for (const auto &[id, mass] : expected)
             QCOMPARE(mass_of(w, id), mass);
-        QCOMPARE(w.vehicle_list->currentItem()->text(), QStringLiteral("MESA"));
+        QCOMPARE(w.vehicle_list->current_text(), QStringLiteral("MESA"));
         QCOMPARE(mass_field(w)->value(), 1999.0);
         if (choice == int(prompts::ChangedChoice::Merge)) {
             // The merge is one step of the undo history: undone, the window holds its own
@@ -382,7 +381,7 @@ private slots:
         QTRY_COMPARE(mass_of(first, "INFERNUS"), QStringLiteral("1444"));
         QCOMPARE(first.status_label->text(),
                  QStringLiteral("Reloaded: handling.cfg was changed by another program"));
-        QCOMPARE(first.vehicle_list->currentItem()->text(), QStringLiteral("MESA"));
+        QCOMPARE(first.vehicle_list->current_text(), QStringLiteral("MESA"));
         QVERIFY(!first.isWindowModified());
         // The second window's own write is no change to read again.
         QCOMPARE(second.status_label->text(), QStringLiteral("Saved successfully"));
@@ -461,9 +460,9 @@ private slots:
             return;
         }
         QTRY_COMPARE(mass_of(w, "MESA"), QStringLiteral("1777"));
-        QCOMPARE(w.vehicle_list->currentItem()->text(), QStringLiteral("MESA"));
+        QCOMPARE(w.vehicle_list->current_text(), QStringLiteral("MESA"));
         QCOMPARE(mass_field(w)->value(), 1777.0);
-        QVERIFY(w.vehicle_list->findItems("INFERNUS", Qt::MatchExactly).front()->isHidden());
+        QVERIFY(w.vehicle_list->isRowHidden(w.vehicle_list->vehicles()->row_of("INFERNUS")));
         QCOMPARE(w.status_label->text(),
                  QStringLiteral("Reloaded: handling.cfg was changed by another program"));
         QVERIFY(!w.isWindowModified());

@@ -354,7 +354,9 @@ void TestThemes::accent_text_is_readable()
         const double window = contrast_ratio(QColor(palette[0]), accent);
         const QList<std::pair<QString, QString>> rules = parse_rules(get_stylesheet(palette));
         for (const auto &[selector, declarations] : rules) {
-            if (!on_accent.contains(selector))
+            const QStringList parts = selector.split(QStringLiteral(", "));
+            if (std::none_of(parts.cbegin(), parts.cend(),
+                             [&](const QString &part) { return on_accent.contains(part); }))
                 continue;
             static const QRegularExpression colour(QStringLiteral("(?:^|; )color: ([^;]+);"));
             const QRegularExpressionMatch m = colour.match(declarations);
