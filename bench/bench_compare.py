@@ -10,7 +10,8 @@ SLOWER_LIMIT = 1.25
 
 def baseline_name():
     """The baseline's name as scripts/bench gives it (its revision), for the headings."""
-    return os.environ.get("BENCH_BASELINE_NAME", "baseline")
+    name = os.environ.get("BENCH_BASELINE_NAME")
+    return f"the baseline ({name})" if name else "the baseline"
 
 
 def markdown_table(header, rows, left):
@@ -35,10 +36,12 @@ def verdict(this, base):
     return "(ok)" if this <= SLOWER_LIMIT * base else "(SLOWER)"
 
 
-def print_comparison(title, keys, rows, show, notes=()):
+def print_comparison(title, keys, rows, show, notes=(), left=None, describe=" at ".join):
     """Prints the comparison of rows: (key cells, this build's figure or None, the
     baseline's or None), with show() turning a figure into text, then the target line.
-    notes are lines printed after the table (why a row has one build only)."""
+    notes are lines printed after the table (why a row has one build only); the first
+    `left` columns are left-aligned (all the key cells by default); describe(key) names
+    the worst row in the target line."""
     name = baseline_name()
     table = []
     compared = []
@@ -47,10 +50,11 @@ def print_comparison(title, keys, rows, show, notes=()):
         table.append(tuple(key) + (show(this) if this is not None else "-",
                                    show(base) if base is not None else "-", ratio, verdict(this, base)))
         if this is not None and base:
-            compared.append((this / base, " ".join(key)))
-    print(f"{title}, this build against the baseline ({name}) in the same run:")
+            compared.append((this / base, describe(key)))
+    print(f"{title}, this build against {name} in the same run:")
     print()
-    print(markdown_table(tuple(keys) + ("this build", "baseline", "ratio", ""), table, len(keys)))
+    print(markdown_table(tuple(keys) + ("this build", "baseline", "ratio", ""), table,
+                         len(keys) if left is None else left))
     print()
     for note in notes:
         print(f"- {note}")
@@ -58,9 +62,9 @@ def print_comparison(title, keys, rows, show, notes=()):
     if compared:
         worst, at = max(compared)
         slower = sum(1 for r, _ in compared if r > SLOWER_LIMIT)
-        print(f"- no row slower than {SLOWER_LIMIT:g}x the baseline ({name}): "
+        print(f"- no row slower than {SLOWER_LIMIT:g}x {name}: "
               f"{worst:.2f}x (worst, {at}); {slower} of {len(compared)} rows slower"
               + (f", {only} in one build only" if only else "")
               + (" (met)" if slower == 0 else " (MISSED)"))
     else:
-        print(f"- no row slower than {SLOWER_LIMIT:g}x the baseline ({name}): no row in both builds")
+        print(f"- no row slower than {SLOWER_LIMIT:g}x {name}: no row in both builds")

@@ -212,7 +212,7 @@ def compare(times, base_times, base_errors):
     rows = [((name, f"{size:,}"), times.get((name, size)), base_times.get((name, size)))
             for name, size in known]
     bench_compare.print_comparison("In process", ("operation", "size"), rows, show_time,
-                                   [f"failed in the baseline: {e}" for e in base_errors])
+                                   [f"failed in the baseline: {e}" for e in base_errors], left=1)
 
 
 if __name__ == "__main__":

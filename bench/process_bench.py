@@ -360,7 +360,7 @@ def main():
             notes.append(f"the baseline's figures at 1,000,000 vehicles are of {BASELINE_LARGE_RUNS} "
                          f"run{'s' if BASELINE_LARGE_RUNS != 1 else ''} each, this build's of 3")
         bench_compare.print_comparison("Whole processes", ("file (vehicles)", "command"), compared,
-                                       show, notes)
+                                       show, notes, describe=lambda key: f"{key[1]} at {key[0]}")
     return 0
 
 

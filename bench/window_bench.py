@@ -73,12 +73,12 @@ def main():
     # The window reads the shipped file from its resource folder (the working directory of
     # a program that is not installed, with the pictures the first selection shows), then
     # the game folder's file that the settings name, which is also the Save target.
-    files = [("shipped file", os.path.join(resources, "handling.txt"))]
+    files = [("shipped file", os.path.join(resources, "handling.txt"), 0)]
     for n in sizes:
         path = os.path.join(workdir, f"handling-{n}-0.cfg")
         if not os.path.exists(path):
             subprocess.run([generator, str(n), path, SEED, "0"], check=True)
-        files.append((f"{n:,}", path))
+        files.append((f"{n:,}", path, n))
 
     def place(label, build):
         """A folder of the build's own for the file: its settings, naming a game folder
@@ -104,38 +104,43 @@ def main():
     rows = []
     compared = []  # ((file, figure), this build, baseline)
     notes = []
-    for label, source in files:
+    # BENCH_BASELINE_QUICK=1 leaves the baseline out of the files of a million vehicles.
+    baseline_quick = bool(os.environ.get("BENCH_BASELINE_QUICK"))
+    for label, source, vehicles in files:
         print(f"window_bench: {label}", file=sys.stderr)
+        with_baseline = baseline and not (baseline_quick and vehicles >= 1000000)
         home, target, env = place(label, "")
         ids_file = os.path.join(home, "ids.txt")
         with open(ids_file, "w", encoding="latin-1") as f:
             f.write("\n".join(vehicle_ids(source)) + "\n")
-        if baseline:
+        if with_baseline:
             _, base_target, base_env = place(label, "-baseline")
         editor_runs, bare_runs, base_runs = [], [], []
         for run in range(RUNS):
             # Taking turns at which build goes first, so that both meet the same drift.
-            if baseline and run % 2 == 1:
+            if with_baseline and run % 2 == 1:
                 fresh(source, base_target)
                 base_runs.append(probe([baseline[0]], base_env, baseline[1]))
             fresh(source, target)
             editor_runs.append(probe([window], env, resources))
             size = [str(editor_runs[-1]["width"]), str(editor_runs[-1]["height"])]
             bare_runs.append(probe([bare, ids_file] + size, env, home))
-            if baseline and run % 2 == 0:
+            if with_baseline and run % 2 == 0:
                 fresh(source, base_target)
                 base_runs.append(probe([baseline[0]], base_env, baseline[1]))
-        if editor_runs[-1]["vehicles"] != len(vehicle_ids(source)):
+        listed = len(vehicle_ids(source))
+        if editor_runs[-1]["vehicles"] != listed:
             print(f"window_bench: the window lists {editor_runs[-1]['vehicles']:,} vehicles of "
-                  f"{label}, the file holds {len(vehicle_ids(source)):,}", file=sys.stderr)
+                  f"{label}, the file holds {listed:,}", file=sys.stderr)
             return 1
         median = lambda runs, key: statistics.median(r[key] for r in runs)
         if baseline:
-            if base_runs[-1].get("vehicles", len(vehicle_ids(source))) != len(vehicle_ids(source)):
-                notes.append(f"at {label} the baseline's window lists {base_runs[-1]['vehicles']:,} vehicles")
+            if with_baseline and base_runs[-1].get("vehicles", listed) != listed:
+                notes.append(f"at {label} the baseline's window lists {base_runs[-1]['vehicles']:,} "
+                             f"vehicles of {listed:,}")
             for key, name in zip(editor_keys, ("first paint", "first selection", "one edit",
                                                "Save after one edit")):
-                have = all(key in r for r in base_runs)
+                have = with_baseline and all(key in r for r in base_runs)
                 compared.append(((label, name), median(editor_runs, key),
                                  median(base_runs, key) if have else None))
         rows.append((label, {
@@ -172,8 +177,10 @@ def main():
               f"{'(met)' if worst <= limit else '(MISSED)'}")
     if baseline:
         print()
+        if baseline_quick and not quick:
+            notes.append("quick baseline: the baseline was not timed on the file of 1,000,000 vehicles")
         bench_compare.print_comparison("The window from process start", ("file", "figure"), compared,
-                                       show, notes)
+                                       show, notes, describe=lambda key: f"{key[1]} at {key[0]}")
     return 0
 
 
