@@ -5,7 +5,8 @@ QMainWindow with a QListWidget of the same identifiers; then, in the same proces
 first selection against a later one, one edit, and Save after that edit against the least
 a safe save of the same bytes does. Prints one table and each target with its figure.
 Given a baseline build's probe and resource folder too, runs it in turn with this build's
-on every file and sets the editor's figures of both side by side.
+on every file and sets the editor's figures of both side by side ("-" for a baseline
+without the probe: its rows are then this build's only).
 Usage: window_bench.py PROBE BARE GENERATOR RESOURCES WORKDIR [BASELINE_PROBE BASELINE_RESOURCES]"""
 
 import os
@@ -65,7 +66,7 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     window, bare, generator, resources, workdir = map(os.path.abspath, sys.argv[1:6])
-    baseline = [os.path.abspath(a) for a in sys.argv[6:8]] or None
+    baseline = [a if a == "-" else os.path.abspath(a) for a in sys.argv[6:8]] or None
     os.makedirs(workdir, exist_ok=True)
     quick = bool(os.environ.get("BENCH_QUICK"))
     sizes = [s for s in SIZES if not quick or s < 1000000]
@@ -108,7 +109,7 @@ def main():
     baseline_quick = bool(os.environ.get("BENCH_BASELINE_QUICK"))
     for label, source, vehicles in files:
         print(f"window_bench: {label}", file=sys.stderr)
-        with_baseline = baseline and not (baseline_quick and vehicles >= 1000000)
+        with_baseline = baseline and baseline[0] != "-" and not (baseline_quick and vehicles >= 1000000)
         home, target, env = place(label, "")
         ids_file = os.path.join(home, "ids.txt")
         with open(ids_file, "w", encoding="latin-1") as f:
@@ -177,7 +178,9 @@ def main():
               f"{'(met)' if worst <= limit else '(MISSED)'}")
     if baseline:
         print()
-        if baseline_quick and not quick:
+        if baseline[0] == "-":
+            notes.append("the baseline has no window probe: these rows are this build's only")
+        elif baseline_quick and not quick:
             notes.append("quick baseline: the baseline was not timed on the file of 1,000,000 vehicles")
         bench_compare.print_comparison("The window from process start", ("file", "figure"), compared,
                                        show, notes, describe=lambda key: f"{key[1]} at {key[0]}")
