@@ -3,7 +3,8 @@
 drift over the run meets both alike; writes each build's results as one JSON file in the
 benchmark program's own form, for bench_table.py.
 Usage: bench_pairs.py PROGRAM BASELINE_PROGRAM RESULTS BASELINE_RESULTS LOG [OPTIONS...]
-OPTIONS go to both programs (a --benchmark_filter among them picks the rows)."""
+OPTIONS go to both programs (a --benchmark_filter among them picks the rows);
+BENCH_BASELINE_REPETITIONS, when set, is the baseline's count of repetitions instead."""
 
 import json
 import os
@@ -33,10 +34,13 @@ def main():
     outputs = sys.argv[3:5]
     log_path = sys.argv[5]
     options = sys.argv[6:]
+    # The last of the same option counts, so the baseline's own count goes after them.
+    base_options = options + ([f"--benchmark_repetitions={os.environ['BENCH_BASELINE_REPETITIONS']}"]
+                              if os.environ.get("BENCH_BASELINE_REPETITIONS") else [])
     merged = [None, None]
     with open(log_path, "w", encoding="utf-8") as log:
         try:
-            names = [listed(p, options, log) for p in programs]
+            names = [listed(p, o, log) for p, o in zip(programs, (options, base_options))]
         except RuntimeError as error:
             print(f"bench: {error}; see {log_path}", file=sys.stderr)
             return 1
@@ -54,7 +58,7 @@ def main():
                 pattern = "^(" + "|".join(re.escape(n) for n in mine) + ")$"
                 log.write(f"== {programs[build]}: {current}\n")
                 log.flush()
-                done = subprocess.run([programs[build]] + options +
+                done = subprocess.run([programs[build]] + (options, base_options)[build] +
                                       [f"--benchmark_filter={pattern}", f"--benchmark_out={out}",
                                        "--benchmark_out_format=json"],
                                       stdout=log, stderr=subprocess.STDOUT,
