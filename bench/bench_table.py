@@ -7,7 +7,9 @@ Usage: bench_table.py RESULTS.json [BASELINE.json]"""
 import json
 import sys
 
-import bench_compare
+# The module beside this script leaves no compiled copy in the source tree.
+sys.dont_write_bytecode = True
+import bench_compare  # noqa: E402
 
 # Each operation measured against a floor, with the most it may cost, as a multiple of its
 # floor, at every size from the one given on. A writer's floor is the safe replacement of

@@ -12,7 +12,9 @@ import shutil
 import subprocess
 import sys
 
-import bench_compare
+# The module beside this script leaves no compiled copy in the source tree.
+sys.dont_write_bytecode = True
+import bench_compare  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The scripts run on the distribution's own Python, not whatever python3 is first on the
@@ -354,7 +356,7 @@ def main():
         print()
         compared = [((label, command), figures.get((label, command)), base_figures.get((label, command)))
                     for label, command, _ in rows if not command.startswith("script")]
-        if baseline_quick:
+        if baseline_quick and not quick:
             notes.append("quick baseline: the baseline was not timed on the files of 1,000,000 vehicles")
         elif not quick:
             notes.append(f"the baseline's figures at 1,000,000 vehicles are of {BASELINE_LARGE_RUNS} "

@@ -15,7 +15,9 @@ import subprocess
 import sys
 import time
 
-import bench_compare
+# The module beside this script leaves no compiled copy in the source tree.
+sys.dont_write_bytecode = True
+import bench_compare  # noqa: E402
 
 SIZES = [100000, 1000000]
 RUNS = 5                   # each figure is the median of this many processes
