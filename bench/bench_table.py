@@ -1,9 +1,15 @@
 #!/usr/bin/env python3
 """Turns the JSON output of handling_bench into one table (operation, size, time, floor,
-ratio) and checks the figures against the targets. Usage: bench_table.py RESULTS.json"""
+ratio) and checks the figures against the targets; given a baseline build's results of the
+same run, then sets every row beside the baseline's.
+Usage: bench_table.py RESULTS.json [BASELINE.json]"""
 
 import json
 import sys
+
+# The module beside this script leaves no compiled copy in the source tree.
+sys.dont_write_bytecode = True
+import bench_compare  # noqa: E402
 
 # Each operation measured against a floor, with the most it may cost, as a multiple of its
 # floor, at every size from the one given on. A writer's floor is the safe replacement of
@@ -86,7 +92,7 @@ def show_time(us):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3):
         print(__doc__, file=sys.stderr)
         return 2
     times, counters, errors = load(sys.argv[1])
@@ -191,7 +197,24 @@ def main():
         print("- growth, 100,000 over 10,000: " + ", ".join(f"{n} {g:.1f}x" for g, n in growth))
     for error in errors:
         print(f"- failed: {error}")
+    if len(sys.argv) == 3:
+        base_times, _, base_errors = load(sys.argv[2])
+        errors += base_errors
+        print()
+        compare(times, base_times, base_errors)
     return 1 if errors else 0
+
+
+def compare(times, base_times, base_errors):
+    """Every timed row of either build (floors and memory aside), this build's order first."""
+    def rows_of(t):
+        return {k for k in t if not k[0].endswith((".floor", ".in_place")) and k[0] != "memory"}
+    mine, theirs = rows_of(times), rows_of(base_times)
+    known = sorted(mine | theirs, key=lambda k: (ORDER.index(k[0]) if k[0] in ORDER else len(ORDER), k[0], k[1]))
+    rows = [((name, f"{size:,}"), times.get((name, size)), base_times.get((name, size)))
+            for name, size in known]
+    bench_compare.print_comparison("In process", ("operation", "size"), rows, show_time,
+                                   [f"failed in the baseline: {e}" for e in base_errors], left=1)
 
 
 if __name__ == "__main__":

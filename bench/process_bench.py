@@ -1,7 +1,8 @@
 """Times handling-tool as whole processes with hyperfine, on generated files, beside
 `export cfg` of the same file and beside small Python scripts that write what the exports
-write, and prints one table and each target with its figure.
-Usage: process_bench.py TOOL GENERATOR WORKDIR"""
+write, and prints one table and each target with its figure. Given a baseline build's
+handling-tool too, times each row for both builds in turn and sets them side by side.
+Usage: process_bench.py TOOL GENERATOR WORKDIR [BASELINE_TOOL]"""
 
 import csv
 import json
@@ -10,6 +11,10 @@ import re
 import shutil
 import subprocess
 import sys
+
+# The module beside this script leaves no compiled copy in the source tree.
+sys.dont_write_bytecode = True
+import bench_compare  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The scripts run on the distribution's own Python, not whatever python3 is first on the
@@ -37,6 +42,10 @@ SEED = "20240601"
 MATCH_TEXTS = ["VEL", "TOR", "KA", "MIR", "ZE", "SAN", "LUX", "HEX", "MAR", "ZIP"]
 MATCH_SHARE = 0.05
 IMPORT_CELLS = 1000
+# The baseline's rows on the files of a million vehicles take one timed run (after the
+# checking run), not three, which keeps a run with a baseline near the length of two
+# runs without; BENCH_BASELINE_QUICK=1 leaves the baseline out of those files.
+BASELINE_LARGE_RUNS = 1
 # Fields with decimals, where one more is a plain new value in the text's own form.
 DECIMAL_FIELDS = ["mass", "turnMass", "maxVelocity", "engineAccel", "engineInertia",
                   "brakeDecel", "steeringLock"]
@@ -155,10 +164,12 @@ def show(seconds):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         print(__doc__, file=sys.stderr)
         return 2
-    tool, generator, workdir = sys.argv[1:]
+    tool, generator, workdir = sys.argv[1:4]
+    baseline = sys.argv[4] if len(sys.argv) == 5 else None
+    baseline_quick = bool(os.environ.get("BENCH_BASELINE_QUICK"))
     os.makedirs(workdir, exist_ok=True)
 
     def generated(vehicles, distinct=0):
@@ -249,7 +260,7 @@ def main():
 
     def verify(label, file_label, command, prepare, statuses, expect):
         """Runs a row once: it must end as it should and print what it should, or its
-        figure would time an error or another case."""
+        figure would time an error or another case. What went wrong, or None."""
         if prepare:
             run(["/bin/sh", "-c", prepare])
         done = run(command.split(), check=False, capture_output=True, encoding="utf-8", errors="replace")
@@ -258,13 +269,12 @@ def main():
             problem = f"ended with status {done.returncode}: {done.stderr.strip()[:300]}"
         elif expect and not expect[0](done.stdout):
             problem = f"did not print {expect[1]} (printed {len(done.stdout.splitlines()):,} lines)"
-        if problem:
-            print(f"process_bench: {label} at {file_label} {problem}", file=sys.stderr)
-            return False
-        return True
+        return problem
 
     rows = []      # (file label, command, seconds)
     figures = {}   # (file label, command) -> seconds
+    base_figures = {}  # the same of the baseline's rows
+    notes = []     # why a row has no baseline figure
     files = [(f"{n:,}", n, 0) for n in SIZES]
     # BENCH_QUICK=1 leaves out the files of a million vehicles (minutes each).
     quick = bool(os.environ.get("BENCH_QUICK"))
@@ -273,12 +283,38 @@ def main():
         print(f"process_bench: {label}", file=sys.stderr)
         path = generated(vehicles, distinct)
         table = rows_for(path, distinct, distinct == 0 and vehicles <= max(SCRIPT_SIZES))
-        if not all(verify(name, label, command, prepare, statuses, expect)
-                   for name, command, prepare, statuses, expect in table):
-            return 1
+        for name, command, prepare, statuses, expect in table:
+            problem = verify(name, label, command, prepare, statuses, expect)
+            if problem:
+                print(f"process_bench: {name} at {label} {problem}", file=sys.stderr)
+                return 1
+        # The baseline's rows are this build's with its tool; the scripts are the same for both.
+        base_table = []
+        if baseline and not (baseline_quick and vehicles >= 1000000):
+            for name, command, prepare, statuses, expect in table:
+                if not command.startswith(tool + " "):
+                    continue
+                command = baseline + command[len(tool):]
+                problem = verify(name, label, command, prepare, statuses, expect)
+                if problem:
+                    notes.append(f"{name} at {label}: the baseline {problem}; not timed")
+                else:
+                    base_table.append((name, command, prepare))
         # Each figure is the median of its runs: at least three of the seconds-long ones.
         runs = 3 if vehicles >= 100000 else 0
-        times = hyperfine(workdir, f"{vehicles}-{distinct}", [(n, c, p) for n, c, p, _, _ in table], runs)
+        base_runs = BASELINE_LARGE_RUNS if vehicles >= 1000000 else runs
+        times = {}
+        for i, (name, command, prepare, _, _) in enumerate(table):
+            # Row by row, taking turns at which build goes first.
+            base_row = [r for r in base_table if r[0] == name]
+            turns = [("this", [(name, command, prepare)], runs), ("baseline", base_row, base_runs)]
+            for build, row, n in (turns if i % 2 == 0 else turns[::-1]):
+                if row:
+                    got = hyperfine(workdir, f"{vehicles}-{distinct}-{build}-{i}", row, n)
+                    if build == "this":
+                        times.update(got)
+                    else:
+                        base_figures.update({(label, k): v for k, v in got.items()})
         for command, seconds in times.items():
             rows.append((label, command, seconds))
             figures[(label, command)] = seconds
@@ -316,6 +352,17 @@ def main():
         print(f"- {command} at least {SCRIPT_LIMIT:g}x faster than its script at "
               f"{', '.join(f'{n:,}' for n in SCRIPT_SIZES)}: {least:.1f}x (least, at {at:,}) "
               f"{'(met)' if least >= SCRIPT_LIMIT else '(MISSED)'}")
+    if baseline:
+        print()
+        compared = [((label, command), figures.get((label, command)), base_figures.get((label, command)))
+                    for label, command, _ in rows if not command.startswith("script")]
+        if baseline_quick and not quick:
+            notes.append("quick baseline: the baseline was not timed on the files of 1,000,000 vehicles")
+        elif not quick:
+            notes.append(f"the baseline's figures at 1,000,000 vehicles are of {BASELINE_LARGE_RUNS} "
+                         f"run{'s' if BASELINE_LARGE_RUNS != 1 else ''} each, this build's of 3")
+        bench_compare.print_comparison("Whole processes", ("file (vehicles)", "command"), compared,
+                                       show, notes, describe=lambda key: f"{key[1]} at {key[0]}")
     return 0
 
 

@@ -4,13 +4,20 @@ platform: the first paint on the shipped file and on generated files, against a 
 QMainWindow with a QListWidget of the same identifiers; then, in the same process, the
 first selection against a later one, one edit, and Save after that edit against the least
 a safe save of the same bytes does. Prints one table and each target with its figure.
-Usage: window_bench.py PROBE BARE GENERATOR RESOURCES WORKDIR"""
+Given a baseline build's probe and resource folder too, runs it in turn with this build's
+on every file and sets the editor's figures of both side by side ("-" for a baseline
+without the probe: its rows are then this build's only).
+Usage: window_bench.py PROBE BARE GENERATOR RESOURCES WORKDIR [BASELINE_PROBE BASELINE_RESOURCES]"""
 
 import os
 import statistics
 import subprocess
 import sys
 import time
+
+# The module beside this script leaves no compiled copy in the source tree.
+sys.dont_write_bytecode = True
+import bench_compare  # noqa: E402
 
 SIZES = [100000, 1000000]
 RUNS = 5                   # each figure is the median of this many processes
@@ -57,10 +64,11 @@ def show(seconds):
 
 
 def main():
-    if len(sys.argv) != 6:
+    if len(sys.argv) not in (6, 8):
         print(__doc__, file=sys.stderr)
         return 2
-    window, bare, generator, resources, workdir = map(os.path.abspath, sys.argv[1:])
+    window, bare, generator, resources, workdir = map(os.path.abspath, sys.argv[1:6])
+    baseline = [a if a == "-" else os.path.abspath(a) for a in sys.argv[6:8]] or None
     os.makedirs(workdir, exist_ok=True)
     quick = bool(os.environ.get("BENCH_QUICK"))
     sizes = [s for s in SIZES if not quick or s < 1000000]
@@ -68,42 +76,76 @@ def main():
     # The window reads the shipped file from its resource folder (the working directory of
     # a program that is not installed, with the pictures the first selection shows), then
     # the game folder's file that the settings name, which is also the Save target.
-    files = [("shipped file", os.path.join(resources, "handling.txt"))]
+    files = [("shipped file", os.path.join(resources, "handling.txt"), 0)]
     for n in sizes:
         path = os.path.join(workdir, f"handling-{n}-0.cfg")
         if not os.path.exists(path):
             subprocess.run([generator, str(n), path, SEED, "0"], check=True)
-        files.append((f"{n:,}", path))
+        files.append((f"{n:,}", path, n))
 
-    rows = []
-    for label, source in files:
-        print(f"window_bench: {label}", file=sys.stderr)
-        home = os.path.join(workdir, "window-" + label.replace(",", "").replace(" ", "-"))
+    def place(label, build):
+        """A folder of the build's own for the file: its settings, naming a game folder
+        whose file the window reads and saves. The probe's environment."""
+        home = os.path.join(workdir, "window-" + label.replace(",", "").replace(" ", "-") + build)
         config = os.path.join(home, "config", "TARVELIN")
         game = os.path.join(home, "game", "data")
         os.makedirs(config, exist_ok=True)
         os.makedirs(game, exist_ok=True)
         with open(os.path.join(config, "HandlingEditor.conf"), "w", encoding="utf-8") as f:
             f.write(f"[General]\ngame_path={os.path.dirname(game)}\n")
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen",
+                   XDG_CONFIG_HOME=os.path.dirname(config), WINDOW_PROBE="interact")
+        return home, os.path.join(game, "handling.cfg"), env
+
+    def fresh(source, target):
+        # Each run starts from the same file: the one before saved an edit into it.
+        with open(source, "rb") as f, open(target, "wb") as g:
+            g.write(f.read())
+        subprocess.run(["sync"], check=True)
+
+    editor_keys = ("first_paint", "first_selection", "edit", "save")
+    rows = []
+    compared = []  # ((file, figure), this build, baseline)
+    notes = []
+    # BENCH_BASELINE_QUICK=1 leaves the baseline out of the files of a million vehicles.
+    baseline_quick = bool(os.environ.get("BENCH_BASELINE_QUICK"))
+    for label, source, vehicles in files:
+        print(f"window_bench: {label}", file=sys.stderr)
+        with_baseline = baseline and baseline[0] != "-" and not (baseline_quick and vehicles >= 1000000)
+        home, target, env = place(label, "")
         ids_file = os.path.join(home, "ids.txt")
         with open(ids_file, "w", encoding="latin-1") as f:
             f.write("\n".join(vehicle_ids(source)) + "\n")
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen",
-                   XDG_CONFIG_HOME=os.path.dirname(config), WINDOW_PROBE="interact")
-        editor_runs, bare_runs = [], []
-        for _ in range(RUNS):
-            # Each run starts from the same file: the one before saved an edit into it.
-            with open(source, "rb") as f, open(os.path.join(game, "handling.cfg"), "wb") as g:
-                g.write(f.read())
-            subprocess.run(["sync"], check=True)
+        if with_baseline:
+            _, base_target, base_env = place(label, "-baseline")
+        editor_runs, bare_runs, base_runs = [], [], []
+        for run in range(RUNS):
+            # Taking turns at which build goes first, so that both meet the same drift.
+            if with_baseline and run % 2 == 1:
+                fresh(source, base_target)
+                base_runs.append(probe([baseline[0]], base_env, baseline[1]))
+            fresh(source, target)
             editor_runs.append(probe([window], env, resources))
             size = [str(editor_runs[-1]["width"]), str(editor_runs[-1]["height"])]
             bare_runs.append(probe([bare, ids_file] + size, env, home))
-        if editor_runs[-1]["vehicles"] != len(vehicle_ids(source)):
+            if with_baseline and run % 2 == 0:
+                fresh(source, base_target)
+                base_runs.append(probe([baseline[0]], base_env, baseline[1]))
+        listed = len(vehicle_ids(source))
+        if editor_runs[-1]["vehicles"] != listed:
             print(f"window_bench: the window lists {editor_runs[-1]['vehicles']:,} vehicles of "
-                  f"{label}, the file holds {len(vehicle_ids(source)):,}", file=sys.stderr)
+                  f"{label}, the file holds {listed:,}", file=sys.stderr)
             return 1
         median = lambda runs, key: statistics.median(r[key] for r in runs)
+        if baseline:
+            if with_baseline and base_runs[-1].get("vehicles", listed) != listed:
+                notes.append(f"at {label} the baseline's window lists {base_runs[-1]['vehicles']:,} "
+                             f"vehicles of {listed:,}")
+            for key, name in zip(editor_keys, ("first paint", "first selection", "one edit",
+                                               "Save after one edit")):
+                have = with_baseline and all(key in r for r in base_runs)
+                compared.append(((label, name), median(editor_runs, key),
+                                 median(base_runs, key) if have else None))
         rows.append((label, {
             "first paint": (median(editor_runs, "first_paint"), median(bare_runs, "first_paint")),
             "first selection": (median(editor_runs, "first_selection"),
@@ -136,6 +178,14 @@ def main():
         worst, at = max((figures[name][0] / figures[name][1], label) for label, figures in rows)
         print(f"- {name} within {limit:g}x {against}, on {timed}: {worst:.2f}x (worst, at {at}) "
               f"{'(met)' if worst <= limit else '(MISSED)'}")
+    if baseline:
+        print()
+        if baseline[0] == "-":
+            notes.append("the baseline has no window probe: these rows are this build's only")
+        elif baseline_quick and not quick:
+            notes.append("quick baseline: the baseline was not timed on the file of 1,000,000 vehicles")
+        bench_compare.print_comparison("The window from process start", ("file", "figure"), compared,
+                                       show, notes, describe=lambda key: f"{key[1]} at {key[0]}")
     return 0
 
 
