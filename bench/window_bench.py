@@ -3,7 +3,8 @@
 platform: the first paint on the shipped file and on generated files, against a bare
 QMainWindow with a QListWidget of the same identifiers; then, in the same process, the
 first selection against a later one, one edit, and Save after that edit against the least
-a safe save of the same bytes does. Prints one table and each target with its figure.
+a safe save of the same bytes does, and the memory the window held up to its first paint
+against the file's size. Prints one table and each target with its figure.
 Given a baseline build's probe and resource folder too, runs it in turn with this build's
 on every file and sets the editor's figures of both side by side ("-" for a baseline
 without the probe: its rows are then this build's only).
@@ -24,6 +25,8 @@ RUNS = 5                   # each figure is the median of this many processes
 PAINT_LIMIT = 1.3          # first paint, over the bare window's
 SELECTION_LIMIT = 2.0      # the first selection, over a later one
 SAVE_LIMIT = 2.0           # Save after one edit, over the floor
+MEMORY_LIMIT = 3.0         # the peak memory up to the first paint, over the file's size, at
+MEMORY_AT = 1000000        # this many vehicles (the largest file timed, in a quick run)
 SEED = "20240601"
 
 
@@ -105,6 +108,7 @@ def main():
 
     editor_keys = ("first_paint", "first_selection", "edit", "save")
     rows = []
+    memory = []    # (file, vehicles, the editor's peak, the file's size, the bare window's peak)
     compared = []  # ((file, figure), this build, baseline)
     notes = []
     # BENCH_BASELINE_QUICK=1 leaves the baseline out of the files of a million vehicles.
@@ -146,6 +150,9 @@ def main():
                 have = with_baseline and all(key in r for r in base_runs)
                 compared.append(((label, name), median(editor_runs, key),
                                  median(base_runs, key) if have else None))
+        if all("peak_memory_bytes" in r for r in editor_runs + bare_runs):
+            memory.append((label, vehicles, median(editor_runs, "peak_memory_bytes"),
+                           os.path.getsize(source), median(bare_runs, "peak_memory_bytes")))
         rows.append((label, {
             "first paint": (median(editor_runs, "first_paint"), median(bare_runs, "first_paint")),
             "first selection": (median(editor_runs, "first_selection"),
@@ -169,6 +176,20 @@ def main():
         print(line(row))
     print()
 
+    if memory:
+        mb = lambda n: f"{n / 1e6:,.0f} MB" if n >= 1e7 else f"{n / 1e6:,.1f} MB" if n >= 1e6 else f"{n / 1e3:,.0f} kB"
+        mem_header = ("file", "peak memory at first paint", "file size", "ratio", "bare window")
+        mem_table = [(label, mb(peak), mb(size), f"{peak / size:.2f}", mb(bare))
+                     for label, _, peak, size, bare in memory]
+        mem_widths = [max(len(r[i]) for r in mem_table + [mem_header]) for i in range(len(mem_header))]
+        mem_line = lambda cells: "| " + " | ".join(
+            c.ljust(mem_widths[i]) if i == 0 else c.rjust(mem_widths[i]) for i, c in enumerate(cells)) + " |"
+        print(mem_line(mem_header))
+        print("|" + "|".join("-" * (w + 1) + ("-" if i == 0 else ":") for i, w in enumerate(mem_widths)) + "|")
+        for row in mem_table:
+            print(mem_line(row))
+        print()
+
     timed = "; ".join(label for label, _ in rows)
     if quick:
         timed += " (quick: 1,000,000 vehicles not timed)"
@@ -178,6 +199,13 @@ def main():
         worst, at = max((figures[name][0] / figures[name][1], label) for label, figures in rows)
         print(f"- {name} within {limit:g}x {against}, on {timed}: {worst:.2f}x (worst, at {at}) "
               f"{'(met)' if worst <= limit else '(MISSED)'}")
+    sized = [m for m in memory if m[1] > 0]
+    if sized:
+        label, vehicles, peak, size, _ = max(sized, key=lambda m: m[1])
+        note = "" if vehicles >= MEMORY_AT else f" (quick: {MEMORY_AT:,} vehicles not timed)"
+        print(f"- the window's peak memory up to its first paint at most {MEMORY_LIMIT:g}x the "
+              f"file's size, at {label}{note}: {peak / size:.2f}x "
+              f"{'(not timed)' if vehicles < MEMORY_AT else '(met)' if peak <= MEMORY_LIMIT * size else '(MISSED)'}")
     if baseline:
         print()
         if baseline[0] == "-":

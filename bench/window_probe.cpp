@@ -8,6 +8,8 @@
 // one edit of the mass, and Save after that edit, beside the least a safe save of the
 // same bytes has to do. Every line it prints is "name value", times in nanoseconds;
 // a step that did not do what it should prints "failed: why" and ends with status 3.
+// At the first paint it also prints the most memory the process has held so far (the
+// peak resident size, where the system tells it): what opening the file cost.
 //
 // Nothing of this is in the product: the probe comes in through Qt's start-up hook of
 // the application object, the prompts are answered by the prompt module's scripted mode
@@ -23,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace window_probe {
 
@@ -59,6 +62,22 @@ void settle()
 
 namespace {
 
+// The peak resident size in bytes (VmHWM of /proc/self/status), or -1 where there is none.
+std::int64_t peak_memory_bytes()
+{
+    std::int64_t bytes = -1;
+    if (std::FILE *status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        long long kib = 0;
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::strncmp(line, "VmHWM:", 6) == 0 && std::sscanf(line + 6, "%lld", &kib) == 1)
+                bytes = std::int64_t(kib) * 1024;
+        }
+        std::fclose(status);
+    }
+    return bytes;
+}
+
 // Sees the first paint event of a main window; what follows it (its children's paint
 // events and the flush to the screen) runs before the event loop's next turn, where the
 // moment is taken.
@@ -76,6 +95,8 @@ protected:
                     print("first_paint_ns", now_ns());
                     print("width", window->width());
                     print("height", window->height());
+                    if (const std::int64_t peak = peak_memory_bytes(); peak >= 0)
+                        print("peak_memory_bytes", peak);
                     then_(window);
                 });
             }
