@@ -46,9 +46,8 @@ void save(QWidget *widget, const QString &name)
 
 void select_vehicle(HandlingEditor &window, const QString &id)
 {
-    const auto items = window.vehicle_list->findItems(id, Qt::MatchExactly);
-    if (!items.isEmpty())
-        window.vehicle_list->setCurrentItem(items.first());
+    if (const int row = window.vehicle_list->vehicles()->row_of(id); row >= 0)
+        window.vehicle_list->setCurrentRow(row);
 }
 
 // Types a value into a field as a user does.
