@@ -4,7 +4,7 @@
 #include "handling/file_guard.h"
 #include "handling/file_platform.h"
 #include "handling/handling_parser.h"
-#include "handling/line_layout.h"
+#include "handling/line_up.h"
 #include "handling/merge.h"
 #include "handling/save_sequence.h"
 #include "ui/translations.h"
@@ -84,17 +84,20 @@ QStringList taken_by_merge(const HandlingDocument &ours, const HandlingDocument 
                 lines << QStringLiteral("%1 %2: %3 -> %4")
                              .arg(record.id, key, value_text(text), none_text(t));
         }
-        // Tokens that no field names, by their place in the line.
-        const qsizetype count = std::max(record.part_count(), before->part_count());
-        for (qsizetype i = 0; i < count; ++i) {
-            if (line_layout::member_at(i, record.anchor) >= 0)
+        // Tokens that no field names, lined up as the merge lined them up (by offset from
+        // the drive type after it), and named by their position in the merged line.
+        for (const line_up::Row &row : line_up::lined_up(before, &record)) {
+            if (line_up::member_at(row.place) >= 0)
                 continue;
-            const QStringView now = i < record.part_count() ? record.part(i) : QStringView();
-            const QStringView was = i < before->part_count() ? before->part(i) : QStringView();
+            const std::optional<QStringView> was = row.token(before, 0);
+            const std::optional<QStringView> now = row.token(&record, 1);
             if (now != was)
                 lines << QStringLiteral("%1 %2: %3 -> %4")
-                             .arg(record.id, t.value(QStringLiteral("merge_token")).arg(i),
-                                  value_text(was), value_text(now));
+                             .arg(record.id,
+                                  t.value(QStringLiteral("merge_token"))
+                                      .arg(row.position[1] >= 0 ? row.position[1] : row.position[0]),
+                                  was ? value_text(*was) : none_text(t),
+                                  now ? value_text(*now) : none_text(t));
         }
     }
     for (const VehicleRecord &record : ours.cars) {

@@ -349,6 +349,45 @@ private slots:
         QCOMPARE(shown_messages(), QStringList{SAVED_BOX});
     }
 
+    // The other program wrote INFERNUS with one unnamed token fewer before the drive type
+    // and changed a token after the named ones: the merge's summary names what changed
+    // with the tokens lined up from the drive type, not every token whose place moved.
+    void merge_summary_across_a_moved_drive_type()
+    {
+        QTemporaryDir resources;
+        QTemporaryDir work;
+        resources::set_base_dir(resources.path());
+        const QString path = work.filePath("handling.cfg");
+        write_bytes(path, as_read(BASE));
+        HandlingEditor w;
+        prompts::script_answer(path);
+        w.load_file();
+        type_mass(w, "MESA", "1999");
+
+        QStringList infernus = support::full_vehicle("INFERNUS", "1400.0");
+        infernus.removeAt(5);                     // an unnamed token before the drive type
+        QCOMPARE(infernus.takeAt(29), "4000");    // the first token after monetaryValue
+        infernus.insert(29, QStringLiteral("8000"));
+        const QByteArray other = ("; cars\n" + vehicle_line("MESA", "1500.0", " ") + "\n" +
+                                  infernus.join(u' ') + "\n; end\n")
+                                     .toLatin1();
+        write_bytes(path, other);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(1),
+                                  QFileDevice::FileModificationTime));
+        }
+        prompts::script_changed_choice(prompts::ChangedChoice::Merge);
+        trigger_save(w);
+        QCOMPARE(shown_messages(),
+                 (QStringList{CHANGED_QUESTION,
+                              SAVED_BOX + "\n\nTaken from the other program's change:\n"
+                                          "INFERNUS token 5: 9 -> (none)\n"
+                                          "INFERNUS token 29: 4000 -> 8000"}));
+        QVERIFY(read_bytes(path).contains(infernus.join(u'\t').toLatin1()));
+    }
+
     // Two windows on one file: the second Save merges the first one's change instead of
     // dropping it, and the first window, holding no edit, reads the result again with its
     // selection kept.
