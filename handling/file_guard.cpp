@@ -63,28 +63,43 @@ QByteArray blake2b(QByteArrayView bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
 }
 
-// Up to one piece: the BLAKE2b-256 of the bytes. Beyond: the BLAKE2b-256 of the size and
-// of the pieces' own hashes in order, which two different texts share only if BLAKE2b
-// gives two texts one hash.
-QByteArray hash_of_bytes(const char *data, qsizetype size)
+// The hashes of the whole pieces and the last one of bytes, one after the other, made on
+// several threads.
+void add_piece_hashes(const char *data, qsizetype size, QByteArray &hashes)
 {
-    if (size <= PIECE)
-        return blake2b(QByteArrayView(data, size));
-    const qsizetype pieces = (size + PIECE - 1) / PIECE;
     constexpr qsizetype HASH = 32;
-    QByteArray hashes(pieces * HASH, Qt::Uninitialized);
+    const qsizetype pieces = (size + PIECE - 1) / PIECE;
+    const qsizetype at_start = hashes.size();
+    hashes.resize(at_start + pieces * HASH);
+    char *const out = hashes.data() + at_start;
     parallel::run_on_pool(parallel::threads, [&](std::size_t part) {
         for (qsizetype k = qsizetype(part); k < pieces; k += qsizetype(parallel::threads)) {
             const qsizetype at = k * PIECE;
             const QByteArray hash = blake2b(QByteArrayView(data + at, std::min(PIECE, size - at)));
-            std::memcpy(hashes.data() + k * HASH, hash.constData(), std::size_t(HASH));
+            std::memcpy(out + k * HASH, hash.constData(), std::size_t(HASH));
         }
     });
+}
+
+// Beyond one piece: the BLAKE2b-256 of the size and of the pieces' own hashes in order,
+// which two different texts share only if BLAKE2b gives two texts one hash.
+QByteArray root_hash(quint64 size, const QByteArray &hashes)
+{
     QCryptographicHash root(QCryptographicHash::Blake2b_256);
-    const quint64 length = qToLittleEndian(quint64(size));
+    const quint64 length = qToLittleEndian(size);
     root.addData(QByteArrayView(reinterpret_cast<const char *>(&length), sizeof length));
     root.addData(hashes);
     return root.result();
+}
+
+// Up to one piece: the BLAKE2b-256 of the bytes; beyond, root_hash.
+QByteArray hash_of_bytes(const char *data, qsizetype size)
+{
+    if (size <= PIECE)
+        return blake2b(QByteArrayView(data, size));
+    QByteArray hashes;
+    add_piece_hashes(data, size, hashes);
+    return root_hash(quint64(size), hashes);
 }
 
 } // namespace
@@ -99,16 +114,33 @@ Fingerprint fingerprint_of(const QString &path)
     // A file that cannot be read has no hash: it is told from the one that was read.
     if (!file.open(QIODevice::ReadOnly))
         return print;
-    // Mapped, the bytes are hashed where the system holds them, without a copy.
-    const qint64 size = file.size();
-    if (uchar *mapped = size > 0 ? file.map(0, size) : nullptr) {
-        print.hash = hash_of_bytes(reinterpret_cast<const char *>(mapped), qsizetype(size));
-        file.unmap(mapped);
-    } else {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return print;
-        print.hash = hash_of(bytes);
+    // Read a few pieces at a time, each batch hashed on several threads: the same hash as
+    // hash_of of the whole, without holding a large file whole. The file is read, not
+    // mapped: another program that shortens it meanwhile would end this one with a bus
+    // error on a mapping.
+    QByteArray batch(PIECE * qsizetype(parallel::threads), Qt::Uninitialized);
+    QByteArray hashes;
+    quint64 total = 0;
+    for (;;) {
+        qint64 got = 0;
+        while (got < batch.size()) {
+            const qint64 n = file.read(batch.data() + got, batch.size() - got);
+            if (n < 0)
+                return print;
+            if (n == 0)
+                break;
+            got += n;
+        }
+        if (total == 0 && got <= PIECE && got < batch.size()) { // the whole file, one piece
+            print.hash = blake2b(QByteArrayView(batch.constData(), got));
+            break;
+        }
+        add_piece_hashes(batch.constData(), got, hashes);
+        total += quint64(got);
+        if (got < batch.size()) {
+            print.hash = root_hash(total, hashes);
+            break;
+        }
     }
     // Taken again after the read, so a write during it shows as a change.
     const Fingerprint after = facts_of(path, &regular);

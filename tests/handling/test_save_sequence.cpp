@@ -254,8 +254,8 @@ private slots:
     // sentence saying so, the holder itself saves, and a lock whose owner has ended is
     // taken over.
     // A large file is hashed in 4 MiB pieces: a change of one byte anywhere, the size and
-    // the time kept, still tells the file from the one read, and a file hashed where it
-    // lies gives the hash of its bytes read.
+    // the time kept, still tells the file from the one read, and a file hashed as it is
+    // read, a few pieces at a time, gives the hash of its bytes held whole.
     void large_file_changed_in_one_byte_data()
     {
         QTest::addColumn<qsizetype>("size");
@@ -267,6 +267,8 @@ private slots:
         QTest::newRow("pieces, the first of the third") << 3 * piece + 5 << 2 * piece;
         QTest::newRow("pieces, the last byte") << 3 * piece + 5 << 3 * piece + 4;
         QTest::newRow("pieces, in the fifth of five") << 5 * piece - 7 << 4 * piece + 123;
+        QTest::newRow("four whole pieces, the last byte") << 4 * piece << 4 * piece - 1;
+        QTest::newRow("eight whole pieces, the first of the fifth") << 8 * piece << 4 * piece;
     }
     void large_file_changed_in_one_byte()
     {
