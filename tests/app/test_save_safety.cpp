@@ -149,6 +149,36 @@ void trigger_save(HandlingEditor &w)
     QFAIL("no Save entry");
 }
 
+// A window that read BASE from a file of a folder of its own and holds MESA 1999 unsaved,
+// and another program's write to that file: in place, the time a second on, as a program
+// without a lock would.
+struct EditedWindow {
+    QTemporaryDir resources;
+    QTemporaryDir work;
+    QString path;
+    std::unique_ptr<HandlingEditor> window;
+
+    EditedWindow()
+    {
+        resources::set_base_dir(resources.path());
+        path = work.filePath("handling.cfg");
+        write_bytes(path, as_read(BASE));
+        window = std::make_unique<HandlingEditor>();
+        prompts::script_answer(path);
+        window->load_file();
+        type_mass(*window, "MESA", "1999");
+    }
+
+    bool written_by_another_program(const QByteArray &bytes) const
+    {
+        write_bytes(path, bytes);
+        QFile f(path);
+        return f.open(QIODevice::ReadWrite) &&
+               f.setFileTime(QDateTime::currentDateTime().addSecs(1),
+                             QFileDevice::FileModificationTime);
+    }
+};
+
 } // namespace
 
 class TestSaveSafety : public QObject {
@@ -289,26 +319,12 @@ private slots:
         QFETCH(int, choice);
         QFETCH(Cars, expected);
         QFETCH(QString, message);
-        QTemporaryDir resources;
-        QTemporaryDir work;
-        resources::set_base_dir(resources.path());
-        const QString path = work.filePath("handling.cfg");
-        const QString backup = work.filePath("handling.cfg.bak");
-        write_bytes(path, as_read(BASE));
-        HandlingEditor w;
-        prompts::script_answer(path);
-        w.load_file();
-        type_mass(w, "MESA", "1999");
-
-        // Written in place, the time a second on, as a program without a lock would.
+        EditedWindow opened;
+        HandlingEditor &w = *opened.window;
+        const QString &path = opened.path;
+        const QString backup = opened.work.filePath("handling.cfg.bak");
         const QByteArray other = as_read(theirs);
-        write_bytes(path, other);
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(1),
-                                  QFileDevice::FileModificationTime));
-        }
+        QVERIFY(opened.written_by_another_program(other));
         if (choice >= 0)
             prompts::script_changed_choice(prompts::ChangedChoice(choice));
         trigger_save(w);
@@ -354,15 +370,8 @@ private slots:
     // with the tokens lined up from the drive type, not every token whose place moved.
     void merge_summary_across_a_moved_drive_type()
     {
-        QTemporaryDir resources;
-        QTemporaryDir work;
-        resources::set_base_dir(resources.path());
-        const QString path = work.filePath("handling.cfg");
-        write_bytes(path, as_read(BASE));
-        HandlingEditor w;
-        prompts::script_answer(path);
-        w.load_file();
-        type_mass(w, "MESA", "1999");
+        EditedWindow opened;
+        HandlingEditor &w = *opened.window;
 
         QStringList infernus = support::full_vehicle("INFERNUS", "1400.0");
         infernus.removeAt(5);                     // an unnamed token before the drive type
@@ -371,13 +380,7 @@ private slots:
         const QByteArray other = ("; cars\n" + vehicle_line("MESA", "1500.0", " ") + "\n" +
                                   infernus.join(u' ') + "\n; end\n")
                                      .toLatin1();
-        write_bytes(path, other);
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(1),
-                                  QFileDevice::FileModificationTime));
-        }
+        QVERIFY(opened.written_by_another_program(other));
         prompts::script_changed_choice(prompts::ChangedChoice::Merge);
         trigger_save(w);
         QCOMPARE(shown_messages(),
@@ -385,7 +388,7 @@ private slots:
                               SAVED_BOX + "\n\nTaken from the other program's change:\n"
                                           "INFERNUS token 5: 9 -> (none)\n"
                                           "INFERNUS token 29: 4000 -> 8000"}));
-        QVERIFY(read_bytes(path).contains(infernus.join(u'\t').toLatin1()));
+        QVERIFY(read_bytes(opened.path).contains(infernus.join(u'\t').toLatin1()));
     }
 
     // Two windows on one file: the second Save merges the first one's change instead of
@@ -517,15 +520,9 @@ private slots:
     // nothing is written and the edit stays for a later Save.
     void save_while_another_program_writes()
     {
-        QTemporaryDir resources;
-        QTemporaryDir work;
-        resources::set_base_dir(resources.path());
-        const QString path = work.filePath("handling.cfg");
-        write_bytes(path, as_read(BASE));
-        HandlingEditor w;
-        prompts::script_answer(path);
-        w.load_file();
-        type_mass(w, "MESA", "1999");
+        EditedWindow opened;
+        HandlingEditor &w = *opened.window;
+        const QString &path = opened.path;
         {
             QString error;
             const std::unique_ptr<file_guard::WriteLock> other =
