@@ -44,6 +44,20 @@ QString value_in(const QString &path, const QString &vehicle, const QString &key
     return value ? value->toString() : QString();
 }
 
+// Starts the tool. A start that fails is tried once more, and then says why: under wine,
+// with several test programs starting processes at once, a start can fail for want of a
+// moment's resources, which is the emulator's and not what the test is about.
+bool started(QProcess &process, const QStringList &arguments, QString *why)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        process.start(TOOL, arguments);
+        if (process.waitForStarted(60000))
+            return true;
+    }
+    *why = QStringLiteral("%1 did not start: %2").arg(arguments.join(u' '), process.errorString());
+    return false;
+}
+
 struct Edit {
     QStringList arguments; // after the file
     QString vehicle;
@@ -85,9 +99,10 @@ private slots:
         for (int trial = 0; trial < 20; ++trial) {
             QVERIFY(support::write_bytes(path, original));
             QProcess a, b;
-            a.start(TOOL, first);
-            b.start(TOOL, second);
-            QVERIFY(a.waitForFinished(60000) && b.waitForFinished(60000));
+            QString why;
+            QVERIFY2(started(a, first, &why) && started(b, second, &why), qPrintable(why));
+            QVERIFY2(a.waitForFinished(60000) && b.waitForFinished(60000),
+                     qPrintable(a.errorString() + QStringLiteral("; ") + b.errorString()));
             QCOMPARE(a.exitStatus(), QProcess::NormalExit);
             QVERIFY2(a.exitCode() == 0, a.readAllStandardError().constData());
             QVERIFY2(b.exitCode() == 0, b.readAllStandardError().constData());
