@@ -1,5 +1,6 @@
 #include "app/vehicle_list.h"
 
+#include <QAccessible>
 #include <QApplication>
 
 #include <algorithm>
@@ -126,7 +127,7 @@ void VehicleListModel::changed_row(const QString &id)
 {
     const QModelIndex at = shown_index(row_of(id));
     if (at.isValid())
-        emit dataChanged(at, at, {Qt::DecorationRole, Qt::FontRole, Qt::AccessibleDescriptionRole});
+        emit mark_changed(at);
 }
 
 int VehicleListModel::rowCount(const QModelIndex &parent) const
@@ -164,6 +165,24 @@ VehicleList::VehicleList(QWidget *parent) : QListView(parent), model_(new Vehicl
 {
     setModel(model_);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(model_, &VehicleListModel::mark_changed, this, &VehicleList::show_mark);
+}
+
+// What dataChanged does for one row, short of laying the list out again: the row is
+// painted anew and assistive technology is told that its data changed.
+void VehicleList::show_mark(const QModelIndex &index)
+{
+    update(index);
+#if QT_CONFIG(accessibility)
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::DataChanged);
+        event.setFirstRow(index.row());
+        event.setFirstColumn(index.column());
+        event.setLastRow(index.row());
+        event.setLastColumn(index.column());
+        QAccessible::updateAccessibility(&event);
+    }
+#endif
 }
 
 int VehicleList::currentRow() const

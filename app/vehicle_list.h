@@ -53,6 +53,12 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+signals:
+    // A shown row's mark changed: only its look, not its size or its text. Told apart from
+    // dataChanged, on which a list view lays out every row again (tens of milliseconds at
+    // a million vehicles, for each first edit of a vehicle).
+    void mark_changed(const QModelIndex &index);
+
 private:
     void changed_row(const QString &id);
     QStringList ids_;
@@ -88,6 +94,7 @@ public:
     void keyboardSearch(const QString &search) override;
 
 private:
+    void show_mark(const QModelIndex &index);
     VehicleListModel *model_;
     QString typed_;
     QElapsedTimer typed_timer_;

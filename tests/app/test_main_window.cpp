@@ -28,11 +28,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -134,6 +136,22 @@ QStringList item_texts(const VehicleList *list, bool visible_only = false)
         texts << list->text(row);
     return texts;
 }
+
+// Counts the paint events of a widget that reach a rectangle of it.
+struct PaintsSeen : QObject {
+    PaintsSeen(QWidget *widget, const QRect &rect) : rect_(rect) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint &&
+            static_cast<QPaintEvent *>(event)->region().intersects(rect_))
+            ++seen;
+        return false;
+    }
+    int seen = 0;
+
+private:
+    QRect rect_;
+};
 
 int find_row(const VehicleList *list, const QString &text)
 {
@@ -1253,6 +1271,32 @@ private slots:
         QVERIFY(!mesa.data(Qt::DecorationRole).value<QIcon>().isNull());
         QVERIFY(mesa.data(Qt::FontRole).value<QFont>().bold());
         QVERIFY(!w->vehicle_list->vehicles()->shown_index(1).data(Qt::FontRole).isValid());
+    }
+
+    // The first edit of a vehicle marks its row: the row is painted again with the mark, and
+    // the model says it as a change of look, not as dataChanged (on which the list would
+    // lay out every row again).
+    void a_new_mark_repaints_its_row()
+    {
+        auto w = window_with({vehicle_line("BANSHEE"), vehicle_line("MESA")});
+        w->resize(900, 600);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        select(*w, "BANSHEE");
+        VehicleList *list = w->vehicle_list;
+        const QModelIndex banshee = list->vehicles()->shown_index(find_row(list, "BANSHEE"));
+        const QRect rect = list->visualRect(banshee);
+        QCoreApplication::processEvents();
+        PaintsSeen paints(list->viewport(), rect);
+
+        QSignalSpy changed(list->model(), &QAbstractItemModel::dataChanged);
+        QSignalSpy marked(list->vehicles(), &VehicleListModel::mark_changed);
+        decimal(*w, "mass")->setValue(1234);
+        QCOMPARE(marked.size(), 1);
+        QCOMPARE(marked.front().front().value<QModelIndex>(), banshee);
+        QCOMPARE(changed.size(), 0);
+        QVERIFY(banshee.data(Qt::FontRole).value<QFont>().bold());
+        QTRY_VERIFY(paints.seen > 0);
     }
 
     // Rows that populate_list did not make are matched by their own texts, upper-cased with
