@@ -311,9 +311,9 @@ void HandlingEditor::update_field_marks()
     for (const auto &[key, widgets] : std::as_const(field_widgets)) {
         bool changed = false;
         if (record) {
-            const std::optional<QStringView> now = record->value(key);
-            const std::optional<QStringView> before =
-                then ? then->value(key) : std::optional<QStringView>();
+            const std::optional<QAnyStringView> now = record->value(key);
+            const std::optional<QAnyStringView> before =
+                then ? then->value(key) : std::optional<QAnyStringView>();
             changed = now != before;
         }
         widgets.editor->setAccessibleDescription(changed ? description : QString());

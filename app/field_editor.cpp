@@ -290,7 +290,7 @@ void HandlingEditor::settle_fields()
     for (const auto &[key, widgets] : std::as_const(field_widgets)) {
         if (has_acceptable_input(widgets.editor))
             continue;
-        const std::optional<QStringView> value = record->value(key);
+        const std::optional<QAnyStringView> value = record->value(key);
         const QString text = value ? value->toString() : QString();
         show_field(widgets, value ? &text : nullptr);
     }
@@ -401,7 +401,7 @@ void HandlingEditor::show_current_record()
     if (!record)
         return;
     for (const auto &[key, widgets] : std::as_const(field_widgets)) {
-        const std::optional<QStringView> value = record->value(key);
+        const std::optional<QAnyStringView> value = record->value(key);
         const QString text = value ? value->toString() : QString();
         show_field(widgets, value ? &text : nullptr);
         // A decimal field that shares its token with an integer field takes whole numbers.
@@ -464,7 +464,7 @@ void HandlingEditor::on_field_changed(const QString &key)
     // The text the visit began with, typed again: the member's own text as it was then.
     if (key == visit_key_ && visit_record_ && visit_record_->id == record->id &&
         typing_line(widgets->editor)->text() == visit_text_) {
-        if (const std::optional<QStringView> then = visit_record_->value(key))
+        if (const std::optional<QAnyStringView> then = visit_record_->value(key))
             text = then->toString();
     }
     VehicleRecord before = *record;

@@ -46,7 +46,7 @@ bool same_bytes(const file_guard::Fingerprint &a, const file_guard::Fingerprint 
     return a.exists == b.exists && a.size == b.size && a.hash == b.hash;
 }
 
-QString value_text(QStringView text)
+QString value_text(QAnyStringView text)
 {
     return text.isEmpty() ? QStringLiteral("\"\"") : text.toString();
 }
@@ -73,7 +73,7 @@ QStringList taken_by_merge(const HandlingDocument &ours, const HandlingDocument 
         if (*before == record)
             continue;
         for (const auto &[key, text] : record.fields()) {
-            const std::optional<QStringView> old = before->value(key);
+            const std::optional<QAnyStringView> old = before->value(key);
             if (!old || *old != text)
                 lines << QStringLiteral("%1 %2: %3 -> %4")
                              .arg(record.id, key, old ? value_text(*old) : none_text(t),
@@ -89,8 +89,8 @@ QStringList taken_by_merge(const HandlingDocument &ours, const HandlingDocument 
         for (const line_up::Row &row : line_up::lined_up(before, &record)) {
             if (line_up::member_at(row.place) >= 0)
                 continue;
-            const std::optional<QStringView> was = row.token(before, 0);
-            const std::optional<QStringView> now = row.token(&record, 1);
+            const std::optional<QLatin1StringView> was = row.token(before, 0);
+            const std::optional<QLatin1StringView> now = row.token(&record, 1);
             if (now != was)
                 lines << QStringLiteral("%1 %2: %3 -> %4")
                              .arg(record.id,

@@ -38,7 +38,7 @@ struct AnchorPlan {
     QList<PlannedKey> touched; // every field an edit sets, in line order
 };
 
-std::optional<QStringView> value_of(const VehicleRecord &record, const QString &key, int known)
+std::optional<QAnyStringView> value_of(const VehicleRecord &record, const QString &key, int known)
 {
     return known >= 0 ? record.known_value(known) : record.value(key);
 }
@@ -286,7 +286,7 @@ int run_batch_set(const QStringList &arguments)
         for (qsizetype i = 0; i < edits.size(); ++i) {
             const Edit &edit = edits[i];
             const PlannedEdit &planned = plan->edits[i];
-            const std::optional<QStringView> current = value_of(record, edit.key, edit.known);
+            const std::optional<QAnyStringView> current = value_of(record, edit.key, edit.known);
             if (!current) {
                 return fail(QStringLiteral("%1: the line of %2 ends before %3, so the vehicle has "
                                            "no %3 value; nothing "
@@ -325,8 +325,8 @@ int run_batch_set(const QStringList &arguments)
         // Only the fields an edit set can differ from the vehicle as it was.
         bool changed = false;
         for (const PlannedKey &key : plan->touched) {
-            const std::optional<QStringView> before = value_of(original, key.key, key.known);
-            const std::optional<QStringView> after = value_of(record, key.key, key.known);
+            const std::optional<QAnyStringView> before = value_of(original, key.key, key.known);
+            const std::optional<QAnyStringView> after = value_of(record, key.key, key.known);
             if (before && after && *before != *after) {
                 changes.append({record.id, key.key, before->toString(), after->toString()});
                 changed = true;

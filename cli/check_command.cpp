@@ -77,7 +77,7 @@ struct KnownField {
     bool in_editor;
 };
 
-std::optional<QStringView> value_of(const VehicleRecord &record, const KnownField &field)
+std::optional<QAnyStringView> value_of(const VehicleRecord &record, const KnownField &field)
 {
     return field.known >= 0 ? record.known_value(field.known) : record.value(field.key);
 }
@@ -184,7 +184,7 @@ public:
         if (total == 0)
             out.add(QStringLiteral("no findings\n"));
         else
-            out.add(QStringLiteral("%1 finding%2\n").arg(total).arg(total == 1 ? "" : "s"));
+            out.add(QStringLiteral("%1 finding%2\n").arg(total).arg(total == 1 ? QString() : QStringLiteral("s")));
         return status();
     }
 
@@ -285,7 +285,7 @@ private:
 
     static QString counted(qsizetype n, const char *what)
     {
-        return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(what)).arg(n == 1 ? "" : "s");
+        return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(what)).arg(n == 1 ? QString() : QStringLiteral("s"));
     }
 
     QString summary_line() const
@@ -359,12 +359,12 @@ private:
     Finding other_line(qsizetype i, bool with_json) const
     {
         const line_layout::LineInfo &line = lines_[i];
-        const QString &raw = document_.raw_lines[i];
+        const QString raw = handling_text::decoded(document_.raw_lines[i]);
         const bool few = line.kind == LineKind::FewTokens;
         QString text =
             few ? QStringLiteral("not a vehicle line: %1 token%2, fewer than %3")
                       .arg(line.tokens)
-                      .arg(line.tokens == 1 ? "" : "s")
+                      .arg(line.tokens == 1 ? QString() : QStringLiteral("s"))
                       .arg(line_layout::MIN_TOKENS)
                 : QStringLiteral(
                       "not a vehicle line: no drive-type pair (F, R or 4 followed by P, D or E) "
@@ -419,7 +419,8 @@ private:
         JsonValue json = JsonValue::object();
         json.add(QStringLiteral("kind"), QStringLiteral("stop"));
         json.add(QStringLiteral("line"), stop_line_);
-        const QStringView first_token = first_token_of(document_.raw_lines[index]);
+        const QString stop_text = handling_text::decoded(document_.raw_lines[index]);
+        const QStringView first_token = first_token_of(stop_text);
         json.add(QStringLiteral("id"), handling_text::line_identifier(document_.raw_lines[index]));
         json.add(QStringLiteral("anchor"), stop->anchor);
         json.add(QStringLiteral("tokens"), stop->tokens);
@@ -530,12 +531,13 @@ private:
     void report_values(const VehicleRecord &record, int line)
     {
         for (const KnownField &field : value_fields()) {
-            const std::optional<QStringView> found = value_of(record, field);
+            const std::optional<QAnyStringView> found = value_of(record, field);
             if (!found)
                 continue; // reported with the optional block
             // Most values pass unchanged: they are looked at in place, in the document's
             // line, and copied, with the editor's text made, only for a finding.
-            const editor_fields::Change change = field_rules::change_on_edit(field.kind, *found);
+            const editor_fields::Change change = handling_text::with_utf16(
+                *found, [&](QStringView text) { return field_rules::change_on_edit(field.kind, text); });
             if (change == editor_fields::Change::None)
                 continue;
             // A file may hold one of these in every other value: a plain count, unless

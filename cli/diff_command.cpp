@@ -23,7 +23,7 @@ struct Difference {
     std::optional<QString> new_text;
 };
 
-using Side = std::optional<QStringView>; // nullopt: absent on that side
+using Side = std::optional<QAnyStringView>; // nullopt: absent on that side
 
 std::optional<QString> copied(Side text)
 {

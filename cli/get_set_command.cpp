@@ -61,7 +61,7 @@ bool keeps_its_anchor(const VehicleRecord &record)
 {
     QStringList tokens = record.parts();
     for (const QString &key : line_layout::keys_in_line_order()) {
-        const std::optional<QStringView> value = record.value(key);
+        const std::optional<QAnyStringView> value = record.value(key);
         if (!value)
             break;
         const qsizetype position = line_layout::position_of(key, record.anchor);
@@ -193,7 +193,7 @@ int run_get(const Options &options)
     }
     QString text;
     for (const QString &key : keys) {
-        if (const std::optional<QStringView> value = record->value(key))
+        if (const std::optional<QAnyStringView> value = record->value(key))
             text += key + QLatin1Char('=') + value->toString() + QLatin1Char('\n');
     }
     print(text);
@@ -285,8 +285,8 @@ int run_single_set(const Options &options)
 
     QList<FieldChange> changes;
     for (const QString &key : line_layout::keys_in_line_order()) {
-        const std::optional<QStringView> old_value = before.value(key);
-        const std::optional<QStringView> new_value = record->value(key);
+        const std::optional<QAnyStringView> old_value = before.value(key);
+        const std::optional<QAnyStringView> new_value = record->value(key);
         if (old_value && new_value && *old_value != *new_value)
             changes.append({record->id, key, old_value->toString(), new_value->toString()});
     }

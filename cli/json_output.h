@@ -38,7 +38,7 @@ public:
         return v;
     }
     // A text, or null when there is none.
-    static JsonValue text_or_null(const std::optional<QStringView> &text)
+    static JsonValue text_or_null(const std::optional<QAnyStringView> &text)
     {
         return text ? JsonValue(text->toString()) : JsonValue();
     }

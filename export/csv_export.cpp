@@ -1,6 +1,7 @@
 #include "csv_export.h"
 
 #include "handling/csv_table.h"
+#include "handling/handling_text.h"
 #include "handling/file_write.h"
 #include "handling/line_layout.h"
 
@@ -41,14 +42,15 @@ QByteArray document_csv(const HandlingDocument &document)
         known.append(VehicleRecord::known_key_index(key));
 
     QString out = csv_table::header().join(QLatin1Char(',')) + QLatin1String("\r\n");
+    QString scratch; // a Latin-1 value as UTF-16, reused from value to value
     for (qsizetype r = 0; r < document.cars.size(); ++r) {
         document.cars.prefetch(r + 4);
         const VehicleRecord &record = document.cars.at(r);
         append_cell(out, record.id);
         for (const int index : known) {
             out += QLatin1Char(',');
-            if (const std::optional<QStringView> value = record.known_value(index))
-                append_cell(out, *value);
+            if (const std::optional<QAnyStringView> value = record.known_value(index))
+                append_cell(out, handling_text::utf16_of(*value, scratch));
         }
         out += QLatin1String("\r\n");
     }

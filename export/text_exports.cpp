@@ -4,6 +4,7 @@
 
 #include "handling/byte_sink.h"
 #include "handling/file_write.h"
+#include "handling/handling_text.h"
 #include "handling/parallel.h"
 #include "handling/prefetch.h"
 
@@ -158,12 +159,12 @@ Lead lead_of(std::string_view text)
 
 // Copies text narrowed to bytes; false when a unit needs escaping (or is not ASCII), and
 // the bytes written are then to be overwritten. Without an early exit, like json_plain.
-bool put_plain_units(char *__restrict to, QStringView text)
+template <typename View>
+bool put_plain_units(char *__restrict to, View text)
 {
-    const char16_t *__restrict from = text.utf16();
     bool plain = true;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = from[i];
+        const char16_t c = handling_text::unit_at(text, i);
         plain &= json_string::is_plain(c);
         to[i] = char(c);
     }
@@ -171,19 +172,20 @@ bool put_plain_units(char *__restrict to, QStringView text)
 }
 
 // The lead, then the value as a JSON string; the lead ends with the value's opening quote.
-void put_lead_value(JsonBytes &out, const Lead &lead, QStringView value)
+// A token as read is Latin-1, a set text or an identifier UTF-16: each is taken as it is.
+void put_lead_value(JsonBytes &out, const Lead &lead, QAnyStringView value)
 {
     char *to = out.claim(lead_room + value.size() + 1);
     std::memcpy(to, lead.bytes.data(), lead_room);
     to += lead.size;
-    if (put_plain_units(to, value)) {
+    if (handling_text::visit_text(value, [to](auto view) { return put_plain_units(to, view); })) {
         to += value.size();
         *to++ = '"';
         out.commit(to);
         return;
     }
     out.commit(to - 1); // the escaping writes the opening quote itself
-    put_json_string(out, value);
+    put_json_string(out, value.toString());
 }
 
 // The leads of a record (its object's members at level 2, the items of _parts at 3).
@@ -237,7 +239,7 @@ void put_record(JsonBytes &out, const VehicleRecord &record, const JsonLeads &le
         if (known >= 0 && leads.members[std::size_t(known)].size >= 0)
             put_lead_value(out, leads.members[std::size_t(known)], record.field_text(i));
         else
-            put_member(out, ",\n", 2, record.field_key(i), record.field_text(i));
+            put_member(out, ",\n", 2, record.field_key(i), record.field_text(i).toString());
     }
     out.put("\n    }");
 }
@@ -395,8 +397,9 @@ public:
         bytes_.reserve(records * per_record * 8);
     }
     // The text of the next cell, in UTF-8; with escape, as an HTML page holds it.
-    void add(QStringView text, bool escape = false)
+    void add(QAnyStringView any, bool escape = false)
     {
+        const QStringView text = handling_text::utf16_of(any, scratch_);
         if (escape)
             put_html_escaped(text);
         else
@@ -431,15 +434,16 @@ private:
     }
 
     int per_record_;
+    QString scratch_; // a Latin-1 cell as UTF-16, reused from cell to cell
     ByteSink bytes_;
     QByteArray buffer_;
     QList<quint32> ends_; // the cells of a report stay far below 4 GB
 };
 
 // The text under a key, or fallback.
-QStringView member_or(const VehicleRecord &record, int known_index, QStringView fallback)
+QAnyStringView member_or(const VehicleRecord &record, int known_index, QAnyStringView fallback)
 {
-    const std::optional<QStringView> text = record.known_value(known_index);
+    const std::optional<QAnyStringView> text = record.known_value(known_index);
     return text ? *text : fallback;
 }
 
@@ -498,28 +502,30 @@ qsizetype txt_line_bound(qsizetype units)
 
 // Copies text narrowed to bytes; false when a unit is not ASCII, which then needs UTF-8
 // (the bytes written are to be overwritten).
-bool put_ascii(char *__restrict to, QStringView text)
+bool put_ascii(char *__restrict to, QAnyStringView text)
 {
-    const char16_t *from = text.utf16();
-    char16_t seen = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        seen |= from[i];
-        to[i] = char(from[i]);
-    }
-    return seen < 0x80;
+    return handling_text::visit_text(text, [to](auto view) {
+        char16_t seen = 0;
+        for (qsizetype i = 0; i < view.size(); ++i) {
+            const char16_t c = handling_text::unit_at(view, i);
+            seen |= c;
+            to[i] = char(c);
+        }
+        return seen < 0x80;
+    });
 }
 
 // A cell left-aligned and filled with spaces to its width (a longer text stays whole),
 // then " | ". The cells are short: the fill goes down with one fixed-size store and the
 // text over it, where a copy and a fill of variable size each cost a call per cell.
-char *put_txt_cell(char *to, QStringView text, int column)
+char *put_txt_cell(char *to, QAnyStringView text, int column)
 {
     const qsizetype width = txt_widths[column];
     std::memcpy(to, txt_fills[column].data(), txt_fill_size);
     qsizetype bytes = text.size();
     if (!put_ascii(to, text)) {
         // Characters of several bytes leave the fill's bar out of place.
-        const QByteArray utf8 = text.toUtf8();
+        const QByteArray utf8 = text.toString().toUtf8();
         std::memcpy(to, utf8.constData(), std::size_t(utf8.size()));
         bytes = utf8.size();
         const qsizetype chars = char_count(utf8);
@@ -534,11 +540,11 @@ char *put_txt_cell(char *to, QStringView text, int column)
     return to + bytes + 3;
 }
 
-char *put_txt_last(char *to, QStringView text)
+char *put_txt_last(char *to, QAnyStringView text)
 {
     if (put_ascii(to, text))
         return to + text.size();
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = text.toString().toUtf8();
     std::memcpy(to, utf8.constData(), std::size_t(utf8.size()));
     return to + utf8.size();
 }
@@ -571,7 +577,7 @@ public:
     }
     void add(const VehicleRecord &record, const ShownKeys &keys)
     {
-        const QStringView cells[txt_padded_columns + 1] = {
+        const QAnyStringView cells[txt_padded_columns + 1] = {
             record.id,
             member_or(record, keys.mass, u"0"),
             member_or(record, keys.maxVelocity, u"0"),
@@ -580,7 +586,7 @@ public:
             member_or(record, keys.engineType, u"?"),
         };
         qsizetype units = 0;
-        for (const QStringView cell : cells)
+        for (const QAnyStringView cell : cells)
             units += cell.size();
         char *to = bytes_.claim(txt_line_bound(units));
         *to++ = '\n';
@@ -778,7 +784,7 @@ void put_html_page(ByteSink &out, const HandlingDocument &document)
     const VehicleMap &cars = document.cars;
     constexpr int columns = 5;
     RecordCells cells(cars.size(), columns);
-    const QStringView absent;
+    const QAnyStringView absent;
     const ShownKeys &keys = shown_keys();
     const QList<qsizetype> sorted = cars.sorted_indices([&](const VehicleRecord &record) {
         cells.add(record.id, true);

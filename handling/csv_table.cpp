@@ -319,7 +319,7 @@ bool apply(HandlingDocument &document, const Table &table, QList<Change> *change
             const auto where = [&] {
                 return QStringLiteral("row %1, column %2 (%3)").arg(number).arg(c + 1).arg(key);
             };
-            const std::optional<QStringView> stored = original->known_value(known[c]);
+            const std::optional<QAnyStringView> stored = original->known_value(known[c]);
             if (!stored) {
                 if (cell.isEmpty())
                     continue;
@@ -366,7 +366,7 @@ bool apply(HandlingDocument &document, const Table &table, QList<Change> *change
             if (!record)
                 record = *original;
             for (const QString &shared : field_rules::fields_on_token(key, original->anchor)) {
-                const std::optional<QStringView> before = original->value(shared);
+                const std::optional<QAnyStringView> before = original->value(shared);
                 if (!before)
                     continue;
                 made.append({id, shared, before->toString(), edited.text});

@@ -56,7 +56,7 @@ QString shown(const QString &path)
 
 // The bytes of a large file are hashed in pieces of this size, on several threads: one
 // BLAKE2b pass over a file of a million vehicles took longer than writing it.
-constexpr qsizetype PIECE = qsizetype(4) << 20;
+constexpr qsizetype PIECE = StreamHash::PIECE;
 
 QByteArray blake2b(QByteArrayView bytes)
 {
@@ -119,8 +119,7 @@ Fingerprint fingerprint_of(const QString &path)
     // mapped: another program that shortens it meanwhile would end this one with a bus
     // error on a mapping.
     QByteArray batch(PIECE * qsizetype(parallel::threads), Qt::Uninitialized);
-    QByteArray hashes;
-    quint64 total = 0;
+    StreamHash hash;
     for (;;) {
         qint64 got = 0;
         while (got < batch.size()) {
@@ -131,22 +130,35 @@ Fingerprint fingerprint_of(const QString &path)
                 break;
             got += n;
         }
-        if (total == 0 && got <= PIECE && got < batch.size()) { // the whole file, one piece
-            print.hash = blake2b(QByteArrayView(batch.constData(), got));
+        hash.add(batch.constData(), got);
+        if (got < batch.size())
             break;
-        }
-        add_piece_hashes(batch.constData(), got, hashes);
-        total += quint64(got);
-        if (got < batch.size()) {
-            print.hash = root_hash(total, hashes);
-            break;
-        }
     }
+    print.hash = hash.result();
     // Taken again after the read, so a write during it shows as a change.
     const Fingerprint after = facts_of(path, &regular);
     if (after.size != print.size || after.modified_ns != print.modified_ns)
         print.hash.clear();
     return print;
+}
+
+void StreamHash::add(const char *data, qsizetype size)
+{
+    Q_ASSERT(total_ % quint64(PIECE) == 0);
+    if (size == 0)
+        return;
+    add_piece_hashes(data, size, hashes_);
+    total_ += quint64(size);
+}
+
+QByteArray StreamHash::result() const
+{
+    // Up to one piece, its own hash is the hash of the bytes.
+    if (total_ == 0)
+        return blake2b(QByteArrayView());
+    if (total_ <= quint64(PIECE))
+        return hashes_;
+    return root_hash(total_, hashes_);
 }
 
 Fingerprint fingerprint_of_bytes(const QString &path, const QByteArray &bytes)

@@ -35,6 +35,19 @@ Fingerprint fingerprint_with_hash(const QString &path, const QByteArray &hash);
 // their size and the BLAKE2b-256 of each 4 MiB piece, the pieces hashed on several threads.
 QByteArray hash_of(const QByteArray &bytes);
 
+// hash_of made as the bytes come: given in order, every piece but the last a whole
+// multiple of PIECE bytes, it ends with the hash of them all.
+class StreamHash {
+public:
+    static constexpr qsizetype PIECE = qsizetype(4) << 20;
+    void add(const char *data, qsizetype size);
+    QByteArray result() const;
+
+private:
+    QByteArray hashes_; // of each PIECE bytes in order, the last piece perhaps shorter
+    quint64 total_ = 0;
+};
+
 // The name of the lock file of path: beside the file (the one a symbolic link names), its
 // name with ".lock" appended.
 QString lock_path(const QString &path);

@@ -31,7 +31,7 @@ void VehicleRecord::prefetch() const
     if (edits_)
         prefetch_block(edits_->members.constData(),
                        edits_->members.size() * qsizetype(sizeof(Member)));
-    prefetch_block(text_.constData(), text_.size() * 2);
+    prefetch_block(text_.constData(), text_.size());
     prefetch_address(id.constData());
 }
 
@@ -55,11 +55,12 @@ int VehicleRecord::known_key_index(QStringView key)
     return -1;
 }
 
-VehicleRecord VehicleRecord::read_from_tokens(const QString &line, const QList<QStringView> &tokens,
-                                              int anchor, qsizetype line_index)
+VehicleRecord VehicleRecord::read_from_tokens(const QByteArray &line, QStringView decoded,
+                                              const QList<QStringView> &tokens, int anchor,
+                                              qsizetype line_index)
 {
     VehicleRecord record;
-    record.set_spans(line, tokens);
+    record.set_spans(line, decoded, tokens);
     record.anchor = anchor;
     record.read_line_ = line_index <= std::numeric_limits<qint32>::max() ? qint32(line_index) : -1;
     // The required members, then the optional block up to the first position past the
@@ -85,13 +86,13 @@ VehicleRecord VehicleRecord::read_from_tokens(const QString &line, const QList<Q
     return record;
 }
 
-QStringView VehicleRecord::joined_tokens() const
+QLatin1StringView VehicleRecord::joined_tokens() const
 {
     if (!as_read() || !joined_ || spans_.isEmpty())
-        return QStringView();
-    const QStringView first = part(0);
-    const QStringView last = part(part_count() - 1);
-    return QStringView(first.data(), last.data() + last.size());
+        return QLatin1StringView();
+    const QLatin1StringView first = part(0);
+    const QLatin1StringView last = part(part_count() - 1);
+    return QLatin1StringView(first.data(), last.data() + last.size());
 }
 
 QStringList VehicleRecord::parts() const
@@ -104,10 +105,11 @@ QStringList VehicleRecord::parts() const
     return list;
 }
 
-void VehicleRecord::set_spans(const QString &text, const QList<QStringView> &tokens)
+void VehicleRecord::set_spans(const QByteArray &text, QStringView decoded,
+                              const QList<QStringView> &tokens)
 {
     const qsizetype n = tokens.size();
-    const QChar *base = text.constData();
+    const QChar *base = decoded.data();
     wide_ = text.size() > 0xFFFF;
     QList<quint32> spans(wide_ ? 2 * n : n);
     quint32 *to = spans.data();
@@ -128,28 +130,23 @@ void VehicleRecord::set_spans(const QString &text, const QList<QStringView> &tok
 void VehicleRecord::set_parts(const QStringList &parts)
 {
     detach_members_from_parts();
-    QString text;
+    QString decoded;
     qsizetype size = 0;
     for (const QString &token : parts)
         size += token.size();
-    text.reserve(size);
+    decoded.reserve(size);
     for (const QString &token : parts)
-        text += token;
+        decoded += token;
     QList<QStringView> tokens;
     tokens.reserve(parts.size());
     qsizetype at = 0;
     for (const QString &token : parts) {
-        tokens.append(QStringView(text.constData() + at, token.size()));
+        tokens.append(QStringView(decoded.constData() + at, token.size()));
         at += token.size();
     }
-    set_spans(text, tokens);
-    as_read_ = read_ = joined_ = false;
-}
-
-void VehicleRecord::set_parts(const QString &line, const QList<QStringView> &tokens)
-{
-    detach_members_from_parts();
-    set_spans(line, tokens);
+    Q_ASSERT(std::all_of(decoded.cbegin(), decoded.cend(),
+                         [](QChar c) { return c.unicode() <= 0xFF; }));
+    set_spans(decoded.toLatin1(), decoded, tokens);
     as_read_ = read_ = joined_ = false;
 }
 
@@ -230,7 +227,7 @@ qsizetype VehicleRecord::member_index(QStringView key) const
     return -1;
 }
 
-std::optional<QStringView> VehicleRecord::value(QStringView key) const
+std::optional<QAnyStringView> VehicleRecord::value(QStringView key) const
 {
     const qsizetype index = member_index(key);
     if (index < 0)
@@ -238,7 +235,7 @@ std::optional<QStringView> VehicleRecord::value(QStringView key) const
     return field_text(index);
 }
 
-std::optional<QStringView> VehicleRecord::known_value(int known_index) const
+std::optional<QAnyStringView> VehicleRecord::known_value(int known_index) const
 {
     const qsizetype index = member_index_known(known_index);
     if (index < 0)
@@ -317,10 +314,10 @@ bool operator==(const VehicleRecord &a, const VehicleRecord &b)
     // vehicle of two large files. Other texts may still hold the same tokens apart by
     // other blanks.
     if (a.as_read() && b.as_read() && a.part_count() > 0) {
-        const QStringView a_last = a.part(a.part_count() - 1);
-        const QStringView b_last = b.part(b.part_count() - 1);
-        if (QStringView(a.part(0).data(), a_last.data() + a_last.size()) ==
-            QStringView(b.part(0).data(), b_last.data() + b_last.size()))
+        const QLatin1StringView a_last = a.part(a.part_count() - 1);
+        const QLatin1StringView b_last = b.part(b.part_count() - 1);
+        if (QLatin1StringView(a.part(0).data(), a_last.data() + a_last.size()) ==
+            QLatin1StringView(b.part(0).data(), b_last.data() + b_last.size()))
             return true;
     }
     for (qsizetype i = 0; i < a.part_count(); ++i) {

@@ -2,6 +2,8 @@
 
 #include "line_layout.h"
 
+#include <QAnyStringView>
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QSharedData>
@@ -41,44 +43,49 @@ public:
     // must be in line order, apart from one another and the line must hold every
     // position the layout's required members take. line_index is the line's index among
     // the document's lines. The caller sets id.
-    static VehicleRecord read_from_tokens(const QString &line, const QList<QStringView> &tokens,
-                                          int anchor, qsizetype line_index);
+    // decoded is line's text one character a byte, which the tokens view.
+    static VehicleRecord read_from_tokens(const QByteArray &line, QStringView decoded,
+                                          const QList<QStringView> &tokens, int anchor,
+                                          qsizetype line_index);
 
-    // "_parts": every token of the line, exactly as read.
+    // "_parts": every token of the line, exactly as read. A handling file is Latin-1, one
+    // byte a character, and so are the tokens: held as its bytes, a line takes half the
+    // memory of its UTF-16 text, and the largest files are mostly vehicle lines.
     qsizetype part_count() const { return wide_ ? spans_.size() / 2 : spans_.size(); }
-    QStringView part(qsizetype index) const
+    QLatin1StringView part(qsizetype index) const
     {
         const quint32 *spans = spans_.constData();
         if (wide_)
-            return QStringView(text_.constData() + spans[2 * index],
-                               qsizetype(spans[2 * index + 1]));
+            return QLatin1StringView(text_.constData() + spans[2 * index],
+                                     qsizetype(spans[2 * index + 1]));
         const quint32 span = spans[index];
-        return QStringView(text_.constData() + (span & 0xFFFF), qsizetype(span >> 16));
+        return QLatin1StringView(text_.constData() + (span & 0xFFFF), qsizetype(span >> 16));
     }
     QStringList parts() const;
-    // Replaces the tokens with copies of these; the members keep their texts.
+    // Replaces the tokens with copies of these; the members keep their texts. A token
+    // must be Latin-1, as every token of a file is.
     void set_parts(const QStringList &parts);
-    // Replaces the tokens with views into line, which the record keeps (sharing its data);
-    // every token must lie inside line. The members keep their texts.
-    void set_parts(const QString &line, const QList<QStringView> &tokens);
 
     // The members in first-set order.
     qsizetype field_count() const { return edits_ ? edits_->members.size() : layout_members_; }
     QStringView field_key(qsizetype index) const;
-    QStringView field_text(qsizetype index) const
+    // A member's text: Latin-1 while it reads its token, UTF-16 once it is set (a set text
+    // may hold a character Latin-1 cannot, which the writer then refuses).
+    QAnyStringView field_text(qsizetype index) const
     {
         if (!edits_)
             return part(line_layout::position_of(int(index), read_anchor_));
         const qint32 source = edits_->members[index].source;
-        return source >= 0 ? part(source) : QStringView(edits_->texts[-1 - source]);
+        return source >= 0 ? QAnyStringView(part(source))
+                           : QAnyStringView(edits_->texts[-1 - source]);
     }
     QList<std::pair<QString, QString>> fields() const;
 
     // The text under a key, or nothing when the record lacks it. The view lasts until the
     // record is next changed.
-    std::optional<QStringView> value(QStringView key) const;
+    std::optional<QAnyStringView> value(QStringView key) const;
     // The same for a known key's index (known_key_index), without the lookup of the key.
-    std::optional<QStringView> known_value(int known_index) const;
+    std::optional<QAnyStringView> known_value(int known_index) const;
     bool has(QStringView key) const { return member_index(key) >= 0; }
     QString value_or(QStringView key, const QString &fallback) const;
     // Sets a key: a key set again keeps its place, a new key goes to the end.
@@ -107,7 +114,7 @@ public:
     bool as_read() const { return as_read_ && anchor == read_anchor_; }
     // Whether line is the very text the record was read from (shared data, not equal text).
     // New tokens (set_parts) end it; a change of members leaves it.
-    bool read_from(const QString &line) const { return read_ && text_.isSharedWith(line); }
+    bool read_from(const QByteArray &line) const { return read_ && text_.isSharedWith(line); }
     // The index among its document's lines of the line the reader made the record from,
     // or -1 once it has new tokens (set_parts) or when no reader made it. Copies keep it,
     // so it names a line of another document too: read_from tells whether a document's
@@ -116,7 +123,7 @@ public:
     // When the record is as read and its tokens lie in its line joined by single tabs with
     // nothing else between them, the line's text from the first token's start to the last
     // token's end (exactly what the writer makes of the record); otherwise a null view.
-    QStringView joined_tokens() const;
+    QLatin1StringView joined_tokens() const;
 
     friend bool operator==(const VehicleRecord &a, const VehicleRecord &b);
 
@@ -147,9 +154,10 @@ private:
     Edits &edits();
     // Gives every member that reads a token a text of its own.
     void detach_members_from_parts();
-    void set_spans(const QString &text, const QList<QStringView> &tokens);
+    // The spans of tokens, views into decoded, which is text one character a byte.
+    void set_spans(const QByteArray &text, QStringView decoded, const QList<QStringView> &tokens);
 
-    QString text_; // the text the token spans point into
+    QByteArray text_; // the Latin-1 text the token spans point into
     // Per token, in a line of fewer than 65,536 units, its start in the low and its size
     // in the high 16 bits of one number; in a longer line (wide_) its start and its size.
     QList<quint32> spans_;
@@ -284,7 +292,9 @@ private:
 // full, independent copy.
 struct HandlingDocument {
     VehicleMap cars;
-    QStringList raw_lines; // each line with its "\n", the last one without when the file lacks it
+    // Each line as its Latin-1 bytes with its "\n", the last one without when the file lacks
+    // it.
+    QList<QByteArray> raw_lines;
 
     friend bool operator==(const HandlingDocument &, const HandlingDocument &) = default;
 };

@@ -33,13 +33,15 @@ void print_error(const QString &description)
     std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
     std::fflush(stdout);
 }
-// line: the raw line the tokens are views into, index its place among the lines.
-VehicleRecord make_record(const QString &line, qsizetype index, const QList<QStringView> &tokens,
-                          int anchor)
+// line: the raw line, decoded its text, which the tokens are views into; index its place
+// among the lines.
+VehicleRecord make_record(const QByteArray &line, QStringView decoded, qsizetype index,
+                          const QList<QStringView> &tokens, int anchor)
 {
     // Members name their tokens through the layout: the record holds no text of its own
     // and no list of members until one is changed.
-    VehicleRecord record = VehicleRecord::read_from_tokens(line, tokens, anchor, index);
+    VehicleRecord record =
+        VehicleRecord::read_from_tokens(line, decoded, tokens, anchor, index);
     record.id = identifier_of(tokens[0]);
     return record;
 }
@@ -86,37 +88,6 @@ QString stop_description(qsizetype index, const line_layout::LineInfo &line)
 }
 
 } // namespace
-
-ReadResult handling_reader::read(const QString &path, ReadDetail detail)
-{
-    ReadResult result;
-    QFile file;
-    if (!open_for_reading(path, file, result.report))
-        return result;
-    const auto unreadable = [&](const QString &description) {
-        result.report.status = ReadReport::Status::Unreadable;
-        result.report.error = description;
-        return result;
-    };
-    // Copied, not mapped: a mapped file that another program cuts while it is read ends
-    // the process (SIGBUS) and with it the user's unsaved edits.
-    QByteArray bytes;
-    if (const Outcome got = read_all(file, &bytes); !got)
-        return unreadable(QStringLiteral("Cannot read %1: %2").arg(shown(path), got.error()));
-    file.close();
-    // The hash takes about as long as the reading of a large file: it is made beside it.
-    QByteArray hash;
-    std::thread hasher;
-    if (bytes.size() >= hash_aside_from)
-        hasher = std::thread([&] { hash = file_guard::hash_of(bytes); });
-    else
-        hash = file_guard::hash_of(bytes);
-    ReadResult read = read_bytes(bytes, detail);
-    if (hasher.joinable())
-        hasher.join();
-    read.report.fingerprint = file_guard::fingerprint_with_hash(path, hash);
-    return read;
-}
 
 namespace {
 
@@ -287,73 +258,194 @@ void widen(const char *__restrict from, char16_t *__restrict to, qsizetype size)
 
 } // namespace
 
-ReadResult handling_reader::read_bytes(const QByteArray &bytes, ReadDetail detail)
-{
-    using line_layout::LineKind;
-    ReadResult result;
-    const bool with_lines = detail == ReadDetail::Lines;
-    HandlingDocument &document = result.document;
+namespace {
 
-    // Latin-1 maps every byte to the character of the same code; no byte-order mark is
-    // looked for. Each line is decoded on its own, straight from the bytes: decoding the
-    // whole text first and copying the lines out of it doubled the memory the reader
-    // touched. The line count sizes the lists once.
-    const char *at = bytes.constData();
-    const char *const end = at + bytes.size();
-    qsizetype breaks = 0;
-    for (const char *p = at;
-         (p = static_cast<const char *>(std::memchr(p, '\n', std::size_t(end - p)))); ++p)
-        ++breaks;
-    QStringList &lines = document.raw_lines;
-    lines.reserve(breaks + 1);
-    document.cars.reserve(breaks + 1);
-    if (with_lines)
-        result.report.lines.reserve(breaks + 1);
+// Makes the lines and records of a file from its bytes, given in order in as many pieces
+// as the caller likes.
+class LineReader {
+public:
+    // expected: the file's size when known, to size the lists once; 0 otherwise.
+    LineReader(ReadResult &result, ReadDetail detail, qint64 expected)
+        : result_(result), document_(result.document), with_lines_(detail == ReadDetail::Lines),
+          expected_(expected)
+    {}
 
-    bool stopped = false;
-    TokenBounds token_bounds;  // reused from line to line
-    QList<QStringView> tokens; // reused from line to line
-    while (at < end) {
-        const LineBounds bounds = next_line(at, end);
-        const qsizetype size = bounds.text_end - at;
-        QString line(size + (bounds.has_break ? 1 : 0), Qt::Uninitialized);
-        char16_t *units = reinterpret_cast<char16_t *>(line.data());
-        widen(at, units, size);
-        if (bounds.has_break)
-            units[size] = u'\n';
-        const char *const line_bytes = at;
-        at = bounds.next;
-        const qsizetype index = lines.size();
-        lines.append(std::move(line));
+    // Room for this many lines in the lists, so that they are made once.
+    void reserve(qsizetype lines)
+    {
+        document_.raw_lines.reserve(lines);
+        document_.cars.reserve(lines);
+        if (with_lines_)
+            result_.report.lines.reserve(lines);
+    }
 
-        const QString &kept = lines.back();
-        const qsizetype count = split_line_bytes(line_bytes, size, token_bounds);
-        if (count == 0) {
-            if (with_lines) {
-                const bool blank = strip(kept).isEmpty();
-                result.report.lines.append({blank ? LineKind::Blank : LineKind::Comment, 0, -1});
-            }
-            continue;
+    // Makes every whole line of bytes[0, size) and says how many bytes they took: the rest
+    // begins a line that the next piece goes on with, and comes first in it. With at_end,
+    // every byte is taken.
+    qsizetype take(const char *bytes, qsizetype size, bool at_end)
+    {
+        const char *at = bytes;
+        const char *const end = bytes + size;
+        if (expected_ > 0 && size > 0) {
+            // The lines of the first piece, in proportion, for the whole file.
+            qsizetype breaks = 0;
+            for (const char *p = at;
+                 (p = static_cast<const char *>(std::memchr(p, '\n', std::size_t(end - p)))); ++p)
+                ++breaks;
+            reserve(qsizetype(double(breaks + 1) * double(expected_) / double(size) * 1.02) + 16);
+            expected_ = 0;
         }
-        token_views(token_bounds, count, kept, tokens);
-        const line_layout::LineInfo info = line_layout::classify(tokens, stopped);
-        if (with_lines)
-            result.report.lines.append(info);
+        while (at < end) {
+            const LineBounds bounds = next_line(at, end);
+            // A line whose break is not here yet, or a CR that an LF may follow, waits.
+            if (!at_end && (!bounds.has_break || (bounds.next == end && *bounds.text_end == '\r')))
+                break;
+            take_line(at, bounds.text_end - at, bounds.has_break);
+            at = bounds.next;
+        }
+        return at - bytes;
+    }
+
+    void finish()
+    {
+        // The lists were sized for more lines than most files have.
+        document_.cars.squeeze();
+        document_.raw_lines.squeeze();
+    }
+
+private:
+    void take_line(const char *bytes, qsizetype size, bool has_break)
+    {
+        using line_layout::LineKind;
+        QByteArray line(bytes, size + (has_break ? 1 : 0));
+        if (has_break)
+            line[size] = '\n';
+        const qsizetype index = document_.raw_lines.size();
+        document_.raw_lines.append(std::move(line));
+        const QByteArray &kept = document_.raw_lines.back();
+
+        const qsizetype count = split_line_bytes(bytes, size, token_bounds_);
+        if (count == 0) {
+            if (with_lines_) {
+                const bool blank = strip_trailing(QLatin1StringView(bytes, size)).isEmpty();
+                result_.report.lines.append({blank ? LineKind::Blank : LineKind::Comment, 0, -1});
+            }
+            return;
+        }
+        // Tokens are told apart as text: the line is decoded, one character a byte, into
+        // a text used from line to line.
+        decoded_.resize(size);
+        widen(bytes, reinterpret_cast<char16_t *>(decoded_.data()), size);
+        token_views(token_bounds_, count, decoded_, tokens_);
+        const line_layout::LineInfo info = line_layout::classify(tokens_, stopped_);
+        if (with_lines_)
+            result_.report.lines.append(info);
         if (info.kind == LineKind::Stop) {
             // The file is not laid out as a handling file should be from here on: no
             // record is made from this line or any later one, but every line is still
             // kept, so that writing the document back loses nothing.
-            result.report.error = stop_description(index, info);
-            result.report.stopped_at_line = int(index);
-            stopped = true;
+            result_.report.error = stop_description(index, info);
+            result_.report.stopped_at_line = int(index);
+            stopped_ = true;
         } else if (info.kind == LineKind::Vehicle) {
-            document.cars.insert(make_record(kept, index, tokens, info.anchor));
+            document_.cars.insert(make_record(kept, decoded_, index, tokens_, info.anchor));
         } else if (info.kind == LineKind::Unread) {
-            result.report.unread_lines.append(index);
+            result_.report.unread_lines.append(index);
         }
     }
-    // The line count reserved room for a record on every comment and blank line too.
-    document.cars.squeeze();
+
+    ReadResult &result_;
+    HandlingDocument &document_;
+    const bool with_lines_;
+    qint64 expected_; // the file's size, until the lists are sized from the first piece
+    bool stopped_ = false;
+    TokenBounds token_bounds_;  // reused from line to line
+    QList<QStringView> tokens_; // reused from line to line
+    QString decoded_;           // reused from line to line
+};
+
+} // namespace
+
+ReadResult handling_reader::read_bytes(const QByteArray &bytes, ReadDetail detail)
+{
+    // Latin-1 maps every byte to the character of the same code; no byte-order mark is
+    // looked for.
+    ReadResult result;
+    LineReader lines(result, detail, 0);
+    // The line count sizes the lists once.
+    qsizetype breaks = 0;
+    const char *const end = bytes.constData() + bytes.size();
+    for (const char *p = bytes.constData();
+         (p = static_cast<const char *>(std::memchr(p, '\n', std::size_t(end - p)))); ++p)
+        ++breaks;
+    lines.reserve(breaks + 1);
+    lines.take(bytes.constData(), bytes.size(), true);
+    lines.finish();
+    return result;
+}
+
+ReadResult handling_reader::read(const QString &path, ReadDetail detail)
+{
+    ReadResult result;
+    QFile file;
+    if (!open_for_reading(path, file, result.report))
+        return result;
+    ReadReport opened = result.report;
+    const auto unreadable = [&](const QString &description) {
+        ReadResult failed;
+        failed.report = opened;
+        failed.report.status = ReadReport::Status::Unreadable;
+        failed.report.error = description;
+        return failed;
+    };
+    // Read and made into lines a batch at a time, so that the file's bytes are never held
+    // whole beside the lines made of them: at a million vehicles that was a third more
+    // memory at the peak. The file is copied, not mapped: a mapped file that another
+    // program cuts while it is read ends the process (SIGBUS) and with it the user's
+    // unsaved edits.
+    if (!file.isSequential() && file.size() > MAX_INPUT_BYTES)
+        return unreadable(QStringLiteral("Cannot read %1: %2")
+                              .arg(shown(path), too_large_input(MAX_INPUT_BYTES).error()));
+    LineReader lines(result, detail, file.isSequential() ? 0 : file.size());
+    file_guard::StreamHash hash;
+    constexpr qsizetype batch = 4 * file_guard::StreamHash::PIECE;
+    QByteArray buffer;
+    qint64 total = 0;
+    for (;;) {
+        const qsizetype have = buffer.size();
+        buffer.resize(have + batch);
+        qint64 got = 0;
+        while (got < batch) {
+            const qint64 n = file.read(buffer.data() + have + got, batch - got);
+            if (n < 0)
+                return unreadable(
+                    QStringLiteral("Cannot read %1: %2").arg(shown(path), file.errorString()));
+            if (n == 0)
+                break;
+            got += n;
+        }
+        buffer.resize(have + got);
+        total += got;
+        if (total > MAX_INPUT_BYTES)
+            return unreadable(QStringLiteral("Cannot read %1: %2")
+                                  .arg(shown(path), too_large_input(MAX_INPUT_BYTES).error()));
+        const bool at_end = got < batch;
+        // The hash takes about as long as the lines: it is made beside them.
+        std::thread hasher;
+        if (got >= hash_aside_from)
+            hasher = std::thread([&] { hash.add(buffer.constData() + have, got); });
+        else
+            hash.add(buffer.constData() + have, got);
+        const qsizetype used = lines.take(buffer.constData(), buffer.size(), at_end);
+        if (hasher.joinable())
+            hasher.join();
+        if (at_end)
+            break;
+        buffer.remove(0, used);
+    }
+    file.close();
+    lines.finish();
+    result.report.fingerprint = file_guard::fingerprint_with_hash(path, hash.result());
     return result;
 }
 
@@ -409,11 +501,10 @@ ReadResult handling_reader::read_vehicle(const QString &path, const QString &id)
         identifier_into(tokens[0], scratch_id);
         if (scratch_id != id)
             return;
-        QString line = scratch;
+        QByteArray line(bytes, size + (has_break ? 1 : 0));
         if (has_break)
-            line.append(u'\n');
-        token_views(token_bounds, count, line, tokens);
-        found = make_record(line, index, tokens, line_info.anchor);
+            line[size] = '\n';
+        found = make_record(line, scratch, index, tokens, line_info.anchor);
     };
 
     constexpr qint64 piece = qint64(1) << 20;

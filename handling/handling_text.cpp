@@ -1,5 +1,7 @@
 #include "handling_text.h"
 
+#include <type_traits>
+
 #include <algorithm>
 
 namespace handling_text {
@@ -21,6 +23,34 @@ QStringView strip_trailing(QStringView text)
     while (end > 0 && is_blank(text[end - 1].unicode()))
         --end;
     return text.first(end);
+}
+
+QLatin1StringView strip_trailing(QLatin1StringView text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && is_blank(char16_t(static_cast<unsigned char>(text.data()[end - 1]))))
+        --end;
+    return text.first(end);
+}
+
+QStringView utf16_of(QAnyStringView text, QString &scratch)
+{
+    return text.visit([&](auto view) -> QStringView {
+        using View = decltype(view);
+        if constexpr (std::is_same_v<View, QStringView>) {
+            return view;
+        } else if constexpr (std::is_same_v<View, QLatin1StringView>) {
+            // Into scratch's own buffer, which keeps its room from text to text.
+            scratch.resize(view.size());
+            char16_t *to = reinterpret_cast<char16_t *>(scratch.data());
+            for (qsizetype i = 0; i < view.size(); ++i)
+                to[i] = unit_at(view, i);
+            return scratch;
+        } else {
+            scratch = view.toString();
+            return scratch;
+        }
+    });
 }
 
 bool is_comment_char(QChar c)
@@ -188,6 +218,32 @@ bool line_identifier_into(QStringView line, QString &out)
     }
     identifier_into(first_token(stripped), out);
     return true;
+}
+
+bool line_identifier_into(const QByteArray &line, QString &out)
+{
+    const char *at = line.constData();
+    const char *const end = at + line.size();
+    const auto blank = [](char c) { return is_blank(char16_t(static_cast<unsigned char>(c))); };
+    while (at < end && blank(*at))
+        ++at;
+    if (at == end || is_comment_char(QChar(static_cast<unsigned char>(*at)))) {
+        out.clear();
+        return false;
+    }
+    const char *token_end = at;
+    while (token_end < end && !blank(*token_end))
+        ++token_end;
+    // Only the first token is decoded: the rest of the line is not looked at.
+    identifier_into(QString::fromLatin1(at, token_end - at), out);
+    return true;
+}
+
+QString line_identifier(const QByteArray &line)
+{
+    QString id;
+    line_identifier_into(line, id);
+    return id;
 }
 
 } // namespace handling_text

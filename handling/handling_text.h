@@ -2,11 +2,16 @@
 
 #include "line_layout.h"
 
+#include <QAnyStringView>
+#include <QByteArray>
+#include <QLatin1StringView>
 #include <QList>
 #include <QString>
 #include <QStringView>
 
 #include <array>
+#include <iterator>
+#include <type_traits>
 
 // Tokenising of handling-file lines: the twelve blank characters and the comment
 // characters. Shared by the reader, the writer, the command-line checker and the
@@ -44,6 +49,66 @@ static_assert(is_blank(0x09) && is_blank(0x0D) && !is_blank(0x0E) && is_blank(0x
 
 QStringView strip(QStringView text);
 QStringView strip_trailing(QStringView text);
+// The same for a line held as its Latin-1 bytes.
+QLatin1StringView strip_trailing(QLatin1StringView text);
+inline QLatin1StringView strip_trailing(const QByteArray &line)
+{
+    return strip_trailing(QLatin1StringView(line));
+}
+
+// A text as UTF-16: the text itself when it is UTF-16, otherwise decoded into scratch
+// (which the view then shows, until scratch is next changed).
+QStringView utf16_of(QAnyStringView text, QString &scratch);
+// Calls f with text as the view it is, a QLatin1StringView (a token as read) or a
+// QStringView (a set text); a text given as UTF-8, which no record holds, is decoded
+// first. For the loops that visit every token of a file, which take each form as it is.
+template <typename F>
+auto visit_text(QAnyStringView text, F &&f)
+{
+    return text.visit([&](auto view) {
+        using View = decltype(view);
+        if constexpr (std::is_same_v<View, QLatin1StringView> || std::is_same_v<View, QStringView>) {
+            return f(view);
+        } else {
+            const QString wide = view.toString();
+            return f(QStringView(wide));
+        }
+    });
+}
+// The UTF-16 unit of a character of either view.
+inline char16_t unit_at(QStringView text, qsizetype i)
+{
+    return text.utf16()[i];
+}
+inline char16_t unit_at(QLatin1StringView text, qsizetype i)
+{
+    return char16_t(static_cast<unsigned char>(text.data()[i]));
+}
+// Calls f with text as a QStringView: a Latin-1 text decoded, a short one (a value) on the
+// stack. For callers that take text as UTF-16 and see every value of a file.
+template <typename F>
+auto with_utf16(QAnyStringView text, F &&f)
+{
+    return visit_text(text, [&](auto view) {
+        if constexpr (std::is_same_v<decltype(view), QStringView>) {
+            return f(view);
+        } else {
+            char16_t small[64];
+            if (view.size() <= qsizetype(std::size(small))) {
+                for (qsizetype i = 0; i < view.size(); ++i)
+                    small[i] = unit_at(view, i);
+                return f(QStringView(small, view.size()));
+            }
+            const QString wide = view.toString();
+            return f(QStringView(wide));
+        }
+    });
+}
+// A line's Latin-1 bytes as text, one character a byte.
+inline QString decoded(const QByteArray &line)
+{
+    return QString::fromLatin1(line);
+}
 // ";", "%", "!", "$" or "^".
 bool is_comment_char(QChar c);
 // Splits at runs of blanks; no token is empty.
@@ -92,5 +157,8 @@ QString line_identifier(QStringView line);
 // The same into out, reusing its buffer; false (and out emptied) for a line that names
 // nothing.
 bool line_identifier_into(QStringView line, QString &out);
+// The same for a line held as its Latin-1 bytes.
+bool line_identifier_into(const QByteArray &line, QString &out);
+QString line_identifier(const QByteArray &line);
 
 } // namespace handling_text

@@ -23,15 +23,24 @@ using namespace handling_text;
 class TextSink {
 public:
     explicit TextSink(qsizetype estimate) { text_.reserve(estimate); }
-    void put(QStringView text) { text_.append(text); }
+    void put(QAnyStringView text)
+    {
+        text.visit([this](auto view) {
+            if constexpr (std::is_same_v<decltype(view), QLatin1StringView> ||
+                          std::is_same_v<decltype(view), QStringView>)
+                text_.append(view);
+            else
+                text_.append(view.toString());
+        });
+    }
     void put(char16_t c) { text_.append(QChar(c)); }
     // The texts with a tab between each two.
-    void put_tab_joined(const QStringView *texts, qsizetype count)
+    void put_tab_joined(const QAnyStringView *texts, qsizetype count)
     {
         for (qsizetype i = 0; i < count; ++i) {
             if (i > 0)
                 text_.append(u'\t');
-            text_.append(texts[i]);
+            put(texts[i]);
         }
     }
     QString take() { return std::move(text_); }
@@ -53,6 +62,24 @@ char16_t narrow(const char16_t *__restrict from, char *__restrict to, qsizetype 
         to[i] = char(from[i]);
     }
     return seen;
+}
+
+// A text's characters to Latin-1 bytes at to: a Latin-1 text as it is, a UTF-16 one
+// narrowed. Returns the units or'ed together, as narrow does.
+inline char16_t copy(QAnyStringView text, char *to)
+{
+    return text.visit([to](auto view) -> char16_t {
+        if constexpr (std::is_same_v<decltype(view), QStringView>) {
+            return narrow(reinterpret_cast<const char16_t *>(view.utf16()), to, view.size());
+        } else if constexpr (std::is_same_v<decltype(view), QLatin1StringView>) {
+            std::memcpy(to, view.data(), std::size_t(view.size()));
+            return 0;
+        } else {
+            // Only a text given as UTF-8 (a literal) comes here.
+            const QString wide = view.toString();
+            return narrow(reinterpret_cast<const char16_t *>(wide.utf16()), to, wide.size());
+        }
+    });
 }
 
 // Bytes written into a stretch of a buffer that the caller made, for one part of a text
@@ -104,10 +131,10 @@ public:
     explicit Latin1Sink(Bytes bytes) requires(!std::is_same_v<Bytes, ByteSink>)
         : bytes_(std::move(bytes))
     {}
-    void put(QStringView text)
+    void put(QAnyStringView text)
     {
         char *to = bytes_.claim(text.size());
-        seen_ |= narrow(text.utf16(), to, text.size());
+        seen_ |= copy(text, to);
         bytes_.commit(to + text.size());
     }
     void put(char16_t c)
@@ -117,7 +144,7 @@ public:
     }
     // The texts with a tab between each two, in one reservation and with the pointer and
     // the check kept in locals: a vehicle line is 36 short texts.
-    void put_tab_joined(const QStringView *texts, qsizetype count)
+    void put_tab_joined(const QAnyStringView *texts, qsizetype count)
     {
         qsizetype size = count > 0 ? count - 1 : 0;
         for (qsizetype i = 0; i < count; ++i)
@@ -127,7 +154,7 @@ public:
         for (qsizetype i = 0; i < count; ++i) {
             if (i > 0)
                 *to++ = '\t';
-            seen |= narrow(texts[i].utf16(), to, texts[i].size());
+            seen |= copy(texts[i], to);
             to += texts[i].size();
         }
         bytes_.commit(to);
@@ -155,7 +182,7 @@ Outcome append_record_line(const VehicleRecord &record, Sink &out)
                 .arg(n));
     };
     // The text of each position: the member written there last, or the token as read.
-    QVarLengthArray<QStringView, 48> line(n);
+    QVarLengthArray<QAnyStringView, 48> line(n);
     for (qsizetype i = 0; i < n; ++i)
         line[i] = record.part(i);
 
@@ -192,7 +219,7 @@ Outcome append_record_line(const VehicleRecord &record, Sink &out)
 qsizetype text_size(const HandlingDocument &document)
 {
     qsizetype size = 0;
-    for (const QString &entry : document.raw_lines)
+    for (const QByteArray &entry : document.raw_lines)
         size += entry.size();
     return size + size / 8;
 }
@@ -212,15 +239,16 @@ bool names_own_tokens(const VehicleRecord &record, QString &scratch)
 {
     if (record.part_count() == 0)
         return false;
-    const QStringView first = record.part(0);
+    const QLatin1StringView first = record.part(0);
     if (record.id == first)
         return true;
-    identifier_into(first, scratch);
+    QString decoded = first.toString();
+    identifier_into(decoded, scratch);
     return scratch == record.id;
 }
 
 // Whether record was read from the document's line at index k, that very text.
-bool read_from_line(const VehicleRecord &record, const QStringList &lines, qsizetype k)
+bool read_from_line(const VehicleRecord &record, const QList<QByteArray> &lines, qsizetype k)
 {
     return record.read_line() == k && k < lines.size() && record.read_from(lines[k]);
 }
@@ -237,7 +265,7 @@ LinePlan plan_lines(const HandlingDocument &document, Names names)
 {
     using line_layout::LineKind;
     const VehicleMap &cars = document.cars;
-    const QStringList &lines = document.raw_lines;
+    const QList<QByteArray> &lines = document.raw_lines;
     LinePlan plan;
     plan.names_checked = names == Names::Checked;
     plan.lines.record.fill(-1, lines.size());
@@ -256,12 +284,14 @@ LinePlan plan_lines(const HandlingDocument &document, Names names)
         line_of[std::size_t(i)] = k;
     }
     QList<QStringView> tokens;
+    QString line; // the line being judged, decoded
     QHash<qint32, qsizetype> earlier; // a record's last vehicle line before its own, if any
     qsizetype stop = lines.size();
     for (qsizetype k = 0; k < lines.size(); ++k) {
         if (record_of[k] >= 0)
             continue; // the reader made a record from it: a vehicle line
-        const QStringView stripped = strip(lines[k]);
+        line = decoded(lines[k]);
+        const QStringView stripped = strip(line);
         if (!names_something(stripped))
             continue;
         split_tokens_into(stripped, tokens);
@@ -332,7 +362,7 @@ Outcome write_lines(const HandlingDocument &document, const LinePlan &plan, qsiz
         }
     }
     for (qsizetype k = from; k < to; ++k) {
-        const QString &entry = document.raw_lines[k];
+        const QByteArray &entry = document.raw_lines[k];
         if (k > 0)
             out.put(u'\n');
         // index: the record of cars the line was made from, or -1.
@@ -360,11 +390,11 @@ Outcome write_lines(const HandlingDocument &document, const LinePlan &plan, qsiz
         // A record still as read, whose identifier is its first token as it stands: its
         // line is its own tokens joined by tabs, copied at once when they were joined so.
         if (same_name && record.as_read()) {
-            if (const QStringView joined = record.joined_tokens(); !joined.isNull()) {
+            if (const QLatin1StringView joined = record.joined_tokens(); !joined.isNull()) {
                 out.put(joined);
             } else {
                 const qsizetype n = record.part_count();
-                QVarLengthArray<QStringView, 48> tokens(n);
+                QVarLengthArray<QAnyStringView, 48> tokens(n);
                 for (qsizetype i = 0; i < n; ++i)
                     tokens[i] = record.part(i);
                 out.put_tab_joined(tokens.constData(), n);

@@ -159,6 +159,11 @@ inline bool is_one_of(QStringView token, QStringView letters)
 {
     return token.size() == 1 && letters.contains(token[0]);
 }
+// The same for a token of any form (a record's tokens are Latin-1).
+inline bool is_one_of(QAnyStringView token, QStringView letters)
+{
+    return token.size() == 1 && letters.contains(token.front());
+}
 // The anchor of n tokens, token(i) giving the one at i, or -1: the first position from
 // FIRST_ANCHOR on that holds a drive type followed by an engine type.
 template <typename TokenAt>

@@ -45,7 +45,7 @@ struct Row {
     std::array<qsizetype, 3> position;
 
     // The token of record (the index-th given to lined_up) at this place, or nothing.
-    std::optional<QStringView> token(const VehicleRecord *record, std::size_t index) const
+    std::optional<QLatin1StringView> token(const VehicleRecord *record, std::size_t index) const
     {
         if (!record || position[index] < 0)
             return std::nullopt;

@@ -79,7 +79,7 @@ struct Merger {
         for (const line_up::Row &row : line_up::lined_up(base, &ours, &theirs)) {
             const line_up::Place key = row.place;
             const auto text = [&row](const VehicleRecord *record, std::size_t index) {
-                const std::optional<QStringView> token = row.token(record, index);
+                const std::optional<QLatin1StringView> token = row.token(record, index);
                 return token ? std::optional<QString>(token->toString()) : std::nullopt;
             };
             const std::optional<QString> bv = text(base, 0), ov = text(&ours, 1),
@@ -125,7 +125,7 @@ LineView line_view(const HandlingDocument &document, QHash<QString, qsizetype> &
     qsizetype next = 0; // the record the next vehicle line most likely holds: they keep order
     QString upper;      // reused from line to line
     for (qsizetype i = 0; i < document.raw_lines.size(); ++i) {
-        const QString &line = document.raw_lines[i];
+        const QByteArray &line = document.raw_lines[i];
         QString id;
         if (handling_text::line_identifier_into(line, upper)) {
             if (next < cars.size() && cars.at(next).id == upper)
@@ -196,7 +196,7 @@ QList<qsizetype> align(const QList<qsizetype> &base, const QList<qsizetype> &sid
 // One line of the merged file before it is placed: its text, the conflict region it
 // belongs to, and where it comes from (for placing the vehicles theirs adds).
 struct Entry {
-    QString text;
+    QByteArray text; // Latin-1, as a document's lines
     qsizetype region = -1;
     bool placeholder = false; // no line: the place of a region that has none here
     QString vehicle;          // the record it names
@@ -544,7 +544,7 @@ Result merge(const HandlingDocument &base, const HandlingDocument &ours,
             entry.vehicle = other.id;
             entry.placeholder = !has_line;
             if (has_line)
-                entry.text = at >= 0 ? theirs.raw_lines[at] : record_line(other);
+                entry.text = at >= 0 ? theirs.raw_lines[at] : record_line(other).toLatin1();
             if (conflicted.contains(other.id))
                 entry.region = vehicle_region(other.id);
             if (has_line)
@@ -559,7 +559,7 @@ Result merge(const HandlingDocument &base, const HandlingDocument &ours,
                 place(other, false);
         }
 
-        QStringList &lines = result.document.raw_lines;
+        QList<QByteArray> &lines = result.document.raw_lines;
         lines.reserve(entries.size() + added.size());
         QList<qsizetype> region_start(regions.size(), -1);
         QList<qsizetype> region_count(regions.size(), 0);
@@ -582,8 +582,8 @@ Result merge(const HandlingDocument &base, const HandlingDocument &ours,
         }
         // Every line but the last ends with its break; the last keeps what it had.
         for (qsizetype line = 0; line + 1 < lines.size(); ++line) {
-            if (!lines[line].endsWith(QLatin1Char('\n')))
-                lines[line].append(QLatin1Char('\n'));
+            if (!lines[line].endsWith('\n'))
+                lines[line].append('\n');
         }
         for (qsizetype r = 0; r < regions.size(); ++r) {
             regions[r].first_line = std::max<qsizetype>(region_start[r], 0);
@@ -696,35 +696,37 @@ Outcome marked_bytes(const HandlingDocument &document, const QList<Region> &regi
     return Outcome::ok();
 }
 
-QList<qsizetype> conflict_marker_lines(const QStringList &lines)
+QList<qsizetype> conflict_marker_lines(const QList<QByteArray> &lines)
 {
     // Git's markers: seven signs at the start of a line, alone or before a blank.
-    const auto marker = [](QStringView line, QChar sign, bool alone) {
+    const auto marker = [](QLatin1StringView line, char sign, bool alone) {
         if (line.size() < 7)
             return false;
         for (qsizetype i = 0; i < 7; ++i) {
-            if (line[i] != sign)
+            if (line.data()[i] != sign)
                 return false;
         }
         if (line.size() == 7)
             return true;
-        return !alone && handling_text::is_blank(line[7].unicode());
+        return !alone && handling_text::is_blank(handling_text::unit_at(line, 7));
     };
     QList<qsizetype> found;
     bool open = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QStringView line = handling_text::strip_trailing(lines[i]);
-        if (line.isEmpty() ||
-            !(line[0] == u'<' || line[0] == u'=' || line[0] == u'>' || line[0] == u'|'))
+        const QLatin1StringView line = handling_text::strip_trailing(lines[i]);
+        if (line.isEmpty())
             continue;
-        if (marker(line, QLatin1Char('<'), false)) {
+        const char first = line.data()[0];
+        if (!(first == '<' || first == '=' || first == '>' || first == '|'))
+            continue;
+        if (marker(line, '<', false)) {
             found.append(i);
             open = true;
-        } else if (marker(line, QLatin1Char('>'), false)) {
+        } else if (marker(line, '>', false)) {
             if (!open)
                 found.append(i);
             open = false;
-        } else if (marker(line, QLatin1Char('='), true) || marker(line, QLatin1Char('|'), false)) {
+        } else if (marker(line, '=', true) || marker(line, '|', false)) {
             if (!open)
                 found.append(i);
         }

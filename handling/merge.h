@@ -98,6 +98,6 @@ Outcome marked_bytes(const HandlingDocument &document, const QList<Region> &regi
 
 // The 0-based indices of the lines that open a conflict ("<<<<<<<" alone or before a
 // blank), and of marker lines ("=======", ">>>>>>>", "|||||||") outside any block opened.
-QList<qsizetype> conflict_marker_lines(const QStringList &lines);
+QList<qsizetype> conflict_marker_lines(const QList<QByteArray> &lines);
 
 } // namespace handling_merge

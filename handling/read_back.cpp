@@ -11,6 +11,7 @@
 #include <array>
 #include <cstring>
 #include <deque>
+#include <type_traits>
 #include <optional>
 #include <vector>
 
@@ -70,8 +71,10 @@ std::optional<Suspect> suspect_value(const VehicleRecord &record)
 {
     const QList<QString> &order = field_keys::in_read_order();
     const MemberIndex members = members_of(record);
+    QString scratch;
     for (const int index : written_members(members)) {
-        const QStringView value = record.field_text(members[std::size_t(index)]);
+        const QStringView value =
+            handling_text::utf16_of(record.field_text(members[std::size_t(index)]), scratch);
         const QString &key = order[index];
         if (value.isEmpty())
             return Suspect{key, QString(),
@@ -93,12 +96,12 @@ std::optional<Suspect> suspect_value(const VehicleRecord &record)
     return std::nullopt;
 }
 
-Outcome would_not_read_back(const QString &id, const QString &key, QStringView value,
+Outcome would_not_read_back(const QString &id, const QString &key, QAnyStringView value,
                             const QString &reason)
 {
     return Outcome::failure(
         QStringLiteral("vehicle %1: %2 %3 would not read back (%4), so nothing was written")
-            .arg(id, key, quoted(value), reason));
+            .arg(id, key, quoted(value.toString()), reason));
 }
 
 // Whether back, the record read back under record's identifier (null: none was), holds
@@ -117,7 +120,7 @@ Outcome compare_read_back(const VehicleRecord &record, const VehicleRecord *back
     const MemberIndex members = members_of(record);
     const MemberIndex back_members = members_of(*back);
     for (const int index : written_members(members)) {
-        const QStringView value = record.field_text(members[std::size_t(index)]);
+        const QAnyStringView value = record.field_text(members[std::size_t(index)]);
         const qint32 read = back_members[std::size_t(index)];
         if (read >= 0 && back->field_text(read) == value)
             continue;
@@ -126,7 +129,8 @@ Outcome compare_read_back(const VehicleRecord &record, const VehicleRecord *back
         return would_not_read_back(
             record.id, order[index], value,
             QStringLiteral("the saved text gives %1")
-                .arg(read >= 0 ? quoted(back->field_text(read)) : QStringLiteral("no value")));
+                .arg(read >= 0 ? quoted(back->field_text(read).toString())
+                               : QStringLiteral("no value")));
     }
     return Outcome::ok();
 }
@@ -163,7 +167,7 @@ bool reads_back_by_construction(const VehicleRecord &record, const char *line, q
         return false;
     const MemberIndex members = members_of(record);
     const auto written = written_members(members);
-    QVarLengthArray<QStringView, 48> tokens(n);
+    QVarLengthArray<QAnyStringView, 48> tokens(n);
     for (qsizetype i = 0; i < n; ++i)
         tokens[i] = record.part(i);
     // As the writer puts them: in line order, the later of two on one token winning.
@@ -178,7 +182,7 @@ bool reads_back_by_construction(const VehicleRecord &record, const char *line, q
         const qsizetype pos = line_layout::position_of(known, anchor);
         if (pos < 0 || pos >= n)
             return false;
-        const QStringView value = record.field_text(member);
+        const QAnyStringView value = record.field_text(member);
         if (value.data() != tokens[pos].data() && value != tokens[pos]) {
             tokens[pos] = value;
             edited = true;
@@ -186,7 +190,7 @@ bool reads_back_by_construction(const VehicleRecord &record, const char *line, q
     }
     if (edited) {
         for (const int known : written) {
-            const QStringView value = record.field_text(members[std::size_t(known)]);
+            const QAnyStringView value = record.field_text(members[std::size_t(known)]);
             if (tokens[line_layout::position_of(known, anchor)] != value)
                 return false;
         }
@@ -195,7 +199,7 @@ bool reads_back_by_construction(const VehicleRecord &record, const char *line, q
     // and no blank.
     qsizetype at = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const QStringView token = tokens[i];
+        const QAnyStringView token = tokens[i];
         if (i > 0) {
             if (at >= line_size || line[at] != '\t')
                 return false;
@@ -203,12 +207,28 @@ bool reads_back_by_construction(const VehicleRecord &record, const char *line, q
         }
         if (token.isEmpty() || line_size - at < token.size())
             return false;
-        const char16_t *units = token.utf16();
+        QString wide;
+        const QStringView units = token.visit([&](auto view) -> QStringView {
+            if constexpr (std::is_same_v<decltype(view), QLatin1StringView>)
+                return QStringView();
+            else if constexpr (std::is_same_v<decltype(view), QStringView>)
+                return view;
+            else
+                return wide = view.toString();
+        });
         bool same = true;
-        for (qsizetype k = 0; k < token.size(); ++k) {
-            const char16_t c = units[k];
-            same &= c == char16_t(static_cast<unsigned char>(line[at + k])) &&
-                    !handling_text::is_blank(c);
+        if (units.isNull()) { // Latin-1: byte for byte
+            const char *bytes = static_cast<const char *>(token.data());
+            for (qsizetype k = 0; k < token.size(); ++k) {
+                const char16_t c = char16_t(static_cast<unsigned char>(bytes[k]));
+                same &= bytes[k] == line[at + k] && !handling_text::is_blank(c);
+            }
+        } else {
+            for (qsizetype k = 0; k < units.size(); ++k) {
+                const char16_t c = units[k].unicode();
+                same &= c == char16_t(static_cast<unsigned char>(line[at + k])) &&
+                        !handling_text::is_blank(c);
+            }
         }
         if (!same)
             return false;
@@ -216,11 +236,11 @@ bool reads_back_by_construction(const VehicleRecord &record, const char *line, q
     }
     if (at != line_size)
         return false;
-    const QStringView first = tokens[0];
-    if (handling_text::is_comment_char(first[0]) ||
+    if (handling_text::is_comment_char(tokens[0].front()) ||
         line_layout::find_anchor_in(n, [&tokens](qsizetype i) { return tokens[i]; }) != anchor)
         return false;
-    handling_text::identifier_into(first, id);
+    QString scratch;
+    handling_text::identifier_into(handling_text::utf16_of(tokens[0], scratch), id);
     return id == record.id;
 }
 
@@ -395,8 +415,10 @@ Outcome named_records_have_lines(const HandlingDocument &document, const QList<b
     }
     QSet<QString> named;
     QString id;
-    for (const QString &entry : document.raw_lines) {
-        if (handling_text::line_identifier_into(entry, id) && lineless.contains(id))
+    QString line;
+    for (const QByteArray &entry : document.raw_lines) {
+        line = handling_text::decoded(entry);
+        if (handling_text::line_identifier_into(line, id) && lineless.contains(id))
             named.insert(id);
     }
     for (qsizetype i = 0; i < cars.size() && i < has_line.size(); ++i) {

@@ -20,7 +20,7 @@ const QString LABEL_STYLE =
 
 double record_number(const VehicleRecord &car, QStringView key)
 {
-    const std::optional<QStringView> text = car.value(key);
+    const std::optional<QAnyStringView> text = car.value(key);
     return text ? number_text::read_or_zero(text->toString()) : 0.0;
 }
 

@@ -891,7 +891,7 @@ void TestCli::get_reads_as_the_whole_file()
     }
     QByteArray expected;
     for (const QString &key : line_layout::keys_in_line_order()) {
-        if (const std::optional<QStringView> value = record->value(key))
+        if (const std::optional<QAnyStringView> value = record->value(key))
             expected += (key + QLatin1Char('=') + value->toString() + QLatin1Char('\n')).toLatin1();
     }
     QCOMPARE(get.status, 0);

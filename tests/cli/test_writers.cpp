@@ -40,7 +40,7 @@ QString value_in(const QString &path, const QString &vehicle, const QString &key
     const VehicleRecord *record = document.cars.find(vehicle);
     if (!record)
         return QString();
-    const std::optional<QStringView> value = record->value(key);
+    const std::optional<QAnyStringView> value = record->value(key);
     return value ? value->toString() : QString();
 }
 

@@ -16,6 +16,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 #include <QTextStream>
 
 #include <functional>
@@ -351,9 +353,12 @@ void TestTextExports::json_escapes()
     QFETCH(QString, text);
     QFETCH(QString, json);
 
+    // A file's tokens are Latin-1; an identifier and a set value may hold any character.
+    const bool latin1 =
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
     VehicleRecord record;
     record.id = text;
-    record.set_parts(QStringList{text});
+    record.set_parts(QStringList{latin1 ? text : QStringLiteral("P")});
     record.anchor = 10;
     record.set(field_keys::engineType, text);
     HandlingDocument document;
@@ -361,9 +366,9 @@ void TestTextExports::json_escapes()
 
     const QString expected =
         QStringLiteral("{\n    %1: {\n        \"id\": %1,\n        \"_parts\": [\n"
-                       "            %1\n        ],\n        \"_anchor\": 10,\n"
+                       "            %2\n        ],\n        \"_anchor\": 10,\n"
                        "        \"engineType\": %1\n    }\n}")
-            .arg(json);
+            .arg(json, latin1 ? json : QStringLiteral("\"P\""));
     const QString written = text_exports::json_text(document);
     QCOMPARE(written, expected);
     for (const QChar c : written)
@@ -513,7 +518,7 @@ void TestTextExports::report_matches_plain_layout()
     for (int i = 0; i < records; ++i) {
         VehicleRecord record;
         record.id = drawn() + QString::number(i);
-        record.set_parts(QStringList{record.id});
+        record.set_parts(QStringList{QStringLiteral("P")}); // a file's tokens are Latin-1
         QStringList cells{record.id};
         for (const QString &key : keys) {
             cells.append(drawn());

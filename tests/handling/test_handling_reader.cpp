@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(got_anchors, anchors);
         QCOMPARE(got_counts, member_counts);
         // Every line is kept, whatever its kind.
-        QCOMPARE(document.raw_lines.join(QString()), QString::fromLatin1(content));
+        QCOMPARE(document.raw_lines.join(), content);
     }
 
     // Each member comes from its position; unnamed tokens live only in _parts.
@@ -242,7 +242,6 @@ private slots:
         QTest::newRow("set a key outside the 27") << "set extra" << false << true;
         QTest::newRow("remove a key") << "remove" << false << true;
         QTest::newRow("new tokens") << "set_parts" << false << false;
-        QTest::newRow("new tokens in the same line") << "set_parts line" << false << false;
     }
 
     void as_read_until_changed()
@@ -252,15 +251,15 @@ private slots:
         QFETCH(bool, still_read_from);
         const QByteArray line = vehicle_line("Mesa", 36, 15, "\t");
         const HandlingDocument document = read(" \t" + line + "\t\r\n");
-        const QString &text = document.raw_lines.at(0);
+        const QByteArray &text = document.raw_lines.at(0);
         VehicleRecord record = document.cars.at(0);
         QVERIFY(record.as_read());
         QVERIFY(record.read_from(text));
-        QCOMPARE(record.joined_tokens(), QString::fromLatin1(line));
+        QCOMPARE(record.joined_tokens(), QLatin1StringView(line));
         QVERIFY(record.joined_tokens().data() >= text.constData() &&
                 record.joined_tokens().data() < text.constData() + text.size());
         // Equal text is not the line the record was read from.
-        QVERIFY(!record.read_from(QString(text.constData(), text.size())));
+        QVERIFY(!record.read_from(QByteArray(text.constData(), text.size())));
 
         if (edit == "remove missing")
             QVERIFY(!record.remove(u"extra"));
@@ -276,8 +275,6 @@ private slots:
             QVERIFY(record.remove(field_keys::monetaryValue));
         else if (edit == "set_parts")
             record.set_parts(record.parts());
-        else if (edit == "set_parts line")
-            record.set_parts(text, handling_text::split_tokens(text));
         QCOMPARE(record.as_read(), still_as_read);
         QCOMPARE(record.read_from(text), still_read_from);
         QCOMPARE(record.joined_tokens().isNull(), !still_as_read);
@@ -291,7 +288,7 @@ private slots:
         QVERIFY(document_copy.cars.at(0).as_read());
         QVERIFY(document_copy.cars.at(0).read_from(document_copy.raw_lines.at(0)));
         // A line changed in the copy is no longer the one its record was read from.
-        document_copy.raw_lines[0] += u' ';
+        document_copy.raw_lines[0] += ' ';
         QVERIFY(!document_copy.cars.at(0).read_from(document_copy.raw_lines.at(0)));
         QVERIFY(document.cars.at(0).read_from(text));
     }
@@ -577,7 +574,10 @@ private slots:
     {
         QFETCH(QByteArray, content);
         QFETCH(QStringList, lines);
-        QCOMPARE(read(content).raw_lines, lines);
+        QList<QByteArray> bytes;
+        for (const QString &line : lines)
+            bytes.append(line.toLatin1());
+        QCOMPARE(read(content).raw_lines, bytes);
         QCOMPARE(handling_text::split_lines(QString::fromLatin1(content)), lines);
     }
 
@@ -676,8 +676,7 @@ private slots:
     {
         for (int anchor = line_layout::FIRST_ANCHOR; anchor <= line_layout::LAST_ANCHOR; ++anchor) {
             HandlingDocument document;
-            document.raw_lines = {QString::fromLatin1(vehicle_line("A", anchor + 20, anchor))};
-            document = HandlingParser::read_bytes(document.raw_lines.front().toLatin1()).document;
+            document = HandlingParser::read_bytes(vehicle_line("A", anchor + 20, anchor)).document;
             QCOMPARE(document.cars.size(), 1);
             VehicleRecord record = document.cars.at(0);
             for (const QString &key : field_keys::in_read_order()) {
@@ -754,7 +753,7 @@ private slots:
         QCOMPARE(one.report.stopped_at_line, report.stopped_at_line);
         QCOMPARE(one.report.unread_lines, report.unread_lines);
         QCOMPARE(one.document.cars.sorted_ids(), QStringList{"A"});
-        QCOMPARE(document.raw_lines.join(QString()), QString::fromLatin1(content));
+        QCOMPARE(document.raw_lines.join(), content);
 
         support::Run run;
         QVERIFY(support::run_helper({"parse", path}, false, &run));
@@ -829,9 +828,9 @@ private slots:
             junk.replace(i * 5000, line.size(), line);
         }
         const HandlingDocument document = read(junk);
-        QString expected = QString::fromLatin1(junk);
+        QByteArray expected = junk;
         expected.replace("\r\n", "\n").replace('\r', '\n');
-        QCOMPARE(document.raw_lines.join(QString()), expected);
+        QCOMPARE(document.raw_lines.join(), expected);
         for (const VehicleRecord &record : document.cars) {
             QVERIFY(record.anchor >= 10 && record.anchor <= 24);
             QVERIFY(record.part_count() > record.anchor + 5);

@@ -16,7 +16,7 @@ VehicleRecord record_of(const QStringList &tokens)
     return read.document.cars.isEmpty() ? VehicleRecord() : read.document.cars.at(0);
 }
 
-QString shown(const std::optional<QStringView> &token)
+QString shown(const std::optional<QLatin1StringView> &token)
 {
     return token ? token->toString() : QStringLiteral("(absent)");
 }

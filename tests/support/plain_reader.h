@@ -48,8 +48,9 @@ inline ReadResult read_bytes(const QByteArray &bytes)
 
     ReadResult result;
     HandlingDocument &document = result.document;
-    document.raw_lines = split_lines(QString::fromLatin1(bytes));
-    const QStringList &lines = document.raw_lines;
+    const QStringList lines = split_lines(QString::fromLatin1(bytes));
+    for (const QString &line : lines)
+        document.raw_lines.append(line.toLatin1());
     for (qsizetype index = 0; index < lines.size(); ++index) {
         const QStringView stripped = strip(lines[index]);
         if (stripped.isEmpty() || is_comment_char(stripped[0]))
@@ -76,7 +77,10 @@ inline ReadResult read_bytes(const QByteArray &bytes)
             continue;
         }
         VehicleRecord record;
-        record.set_parts(lines[index], tokens);
+        QStringList parts;
+        for (const QStringView token : tokens)
+            parts.append(token.toString());
+        record.set_parts(parts);
         record.id = tokens[0].toString().toUpper();
         record.anchor = anchor;
         for (const Slot &slot : required) {
@@ -114,25 +118,26 @@ inline QString joined_tokens(const QString &line)
 inline QString check_as_read(const HandlingDocument &document)
 {
     qsizetype lines_read = 0;
-    for (const QString &line : document.raw_lines) {
+    for (const QByteArray &bytes : document.raw_lines) {
+        const QString line = QString::fromLatin1(bytes);
         const QStringView stripped = handling_text::strip(line);
         if (stripped.isEmpty() || handling_text::is_comment_char(stripped[0]))
             continue;
         const QString id = handling_text::split_tokens(stripped).front().toString().toUpper();
         const VehicleRecord *record = document.cars.find(id);
-        if (!record || !record->read_from(line))
+        if (!record || !record->read_from(bytes))
             continue;
         ++lines_read;
         if (!record->as_read())
             return QStringLiteral("a record just read is not as read: ") + id;
         const QString expected = joined_tokens(line);
-        const QStringView joined = record->joined_tokens();
+        const QLatin1StringView joined = record->joined_tokens();
         if (joined.isNull() != expected.isNull() || joined != expected)
             return QStringLiteral("the joined tokens of a record are not its line's: ") + id;
-        if (!joined.isNull() && (joined.data() < line.constData() ||
-                                 joined.data() + joined.size() > line.constData() + line.size()))
+        if (!joined.isNull() && (joined.data() < bytes.constData() ||
+                                 joined.data() + joined.size() > bytes.constData() + bytes.size()))
             return QStringLiteral("the joined tokens of a record do not lie in its line: ") + id;
-        if (record->read_from(QString(line.constData(), line.size())))
+        if (record->read_from(QByteArray(bytes.constData(), bytes.size())))
             return QStringLiteral("a record is read from an equal text of its own: ") + id;
     }
     if (lines_read != document.cars.size())

@@ -26,7 +26,8 @@ inline QList<const VehicleRecord *> records_of_lines(const HandlingDocument &doc
     using namespace handling_text;
     QHash<QString, qsizetype> last; // identifier -> its last vehicle line
     for (qsizetype k = 0; k < document.raw_lines.size(); ++k) {
-        const QStringView stripped = strip(document.raw_lines[k]);
+        const QString line = QString::fromLatin1(document.raw_lines[k]);
+        const QStringView stripped = strip(line);
         if (stripped.isEmpty() || is_comment_char(stripped[0]))
             continue;
         const QList<QStringView> tokens = split_tokens(stripped);
@@ -60,7 +61,7 @@ inline std::optional<QString> text(const HandlingDocument &document)
         QStringList tokens = record->parts();
         for (const int known : line_layout::LINE_ORDER) {
             const line_layout::Member &slot = line_layout::MEMBERS[std::size_t(known)];
-            const std::optional<QStringView> value = record->known_value(known);
+            const std::optional<QAnyStringView> value = record->known_value(known);
             if (!value) {
                 if (slot.required)
                     return std::nullopt;
