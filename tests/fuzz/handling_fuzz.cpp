@@ -66,7 +66,7 @@ void check_write(const HandlingDocument &document, const QString &text)
     const RecordLines records = HandlingParser::record_lines(document);
     qsizetype with_line = 0;
     for (qsizetype i = 0; i < document.raw_lines.size(); ++i) {
-        const QString &entry = document.raw_lines[i];
+        const QByteArray &entry = document.raw_lines[i];
         const qint32 index = records.record[i];
         if (index >= 0) {
             const VehicleRecord &record = document.cars.at(index);
