@@ -156,6 +156,11 @@ void HandlingEditor::setup_ui()
     vid_display->setObjectName(QStringLiteral("VehicleTitle"));
     // It shows identifiers read from a file: never interpret them as markup.
     vid_display->setTextFormat(Qt::PlainText);
+    // Its text never sets how narrow the editor may get: the long start-up title held the
+    // side panel 100 pixels short of its width until the first vehicle's shorter name let
+    // it go, and the list, laid out again at its new width, took most of that selection
+    // (10 ms at a million vehicles).
+    vid_display->setMinimumWidth(1);
     title_layout->addWidget(vid_display);
     reset_btn = new QPushButton(
         texts::widget_text(texts::strict(current_lang, QStringLiteral("action_reset"))),

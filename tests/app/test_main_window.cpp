@@ -625,6 +625,24 @@ private slots:
         }
     }
 
+    // Selecting a vehicle moves neither the side panel nor the list, even in the narrowest
+    // window: the long start-up title once held the panel short until the first vehicle's
+    // name replaced it, and the list jumped wider (and was laid out again, row by row).
+    void first_selection_keeps_the_side_panel()
+    {
+        auto w = window_with({vehicle_line("MESA"), vehicle_line("BANSHEE")});
+        w->resize(w->minimumSizeHint().width(), 600);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const int side = w->splitter->sizes().first();
+        const QSize list = w->vehicle_list->size();
+        w->vehicle_list->setCurrentRow(0);
+        QTest::qWait(50); // the layouts settle over a few passes of the event loop
+        QCOMPARE(w->vid_display->text(), QString("BANSHEE"));
+        QCOMPARE(w->splitter->sizes().first(), side);
+        QCOMPARE(w->vehicle_list->size(), list);
+    }
+
     void field_groups()
     {
         HandlingEditor w;
