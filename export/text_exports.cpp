@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace text_exports {
@@ -399,6 +400,18 @@ public:
     // The text of the next cell, in UTF-8; with escape, as an HTML page holds it.
     void add(QAnyStringView any, bool escape = false)
     {
+        // A token as read is Latin-1: plain ASCII with nothing to escape (nearly every
+        // value) goes in as it is.
+        if (handling_text::visit_text(any, [&](auto view) {
+                using View = decltype(view);
+                if constexpr (std::is_same_v<View, QLatin1StringView>)
+                    return put_plain_latin1(view, escape);
+                else
+                    return false;
+            })) {
+            ends_.append(quint32(bytes_.size()));
+            return;
+        }
         const QStringView text = handling_text::utf16_of(any, scratch_);
         if (escape)
             put_html_escaped(text);
@@ -421,6 +434,20 @@ public:
     }
 
 private:
+    // Puts text when it is ASCII and, with escape, holds none of < > & and "; otherwise
+    // puts nothing and says so.
+    bool put_plain_latin1(QLatin1StringView text, bool escape)
+    {
+        bool plain = true;
+        for (const char c : text) {
+            plain &= static_cast<unsigned char>(c) < 0x80 &&
+                     !(escape && (c == '<' || c == '>' || c == '&' || c == '"'));
+        }
+        if (plain)
+            bytes_.put(text.data(), text.size());
+        return plain;
+    }
+
     // The text as QString::toHtmlEscaped gives it (only < > & and " change).
     void put_html_escaped(QStringView text)
     {
