@@ -26,7 +26,7 @@ namespace {
 std::atomic<bool> main_heap_prepared{false};
 } // namespace
 
-// A document takes about four to five times its file's size in many small blocks, and
+// A document takes a few times its file's size in many small blocks, and
 // with 4 KB pages the system's work of handing out those pages one fault at a time was
 // half of a command's time. The heap is grown once by the room the document will take
 // and that stretch marked for huge pages (the usual setting gives them to regions that
@@ -64,9 +64,9 @@ void prepare_heap_for(qint64 file_size)
 // of its size. The arena is grown here by the room the document will take, each heap
 // marked for huge pages as soon as it appears, before its pages are used, and the blocks
 // that grew it given back: with the main thread's settings (no trimming, a large top pad)
-// the heaps stay. A document read on such a thread takes about three and a half times its
-// file's size there (the file's bytes and its text are mappings of their own), less when
-// identifiers repeat; every page of the room is made at once, so it is a little less.
+// the heaps stay. A document read on such a thread takes about two and a half times its
+// file's size there (the batches of the file's bytes are mappings of their own), less
+// when identifiers repeat; every page of the room is made at once, so it is a little less.
 void prepare_thread_heap_for(qint64 file_size)
 {
     // Without the main thread's settings the heaps made here would be given back at once.
