@@ -5,6 +5,7 @@
 #include "heap_pages.h"
 #include "json_output.h"
 
+#include "handling/handling_text.h"
 #include "handling/line_up.h"
 
 #include <QFileInfo>
@@ -35,7 +36,8 @@ std::optional<QString> copied(Side text)
 template <typename Name>
 void compare_token(QList<Difference> &out, const Name &name, Side old_text, Side new_text)
 {
-    if (old_text != new_text)
+    if (old_text.has_value() != new_text.has_value() ||
+        (old_text && !handling_text::same_text(*old_text, *new_text)))
         out.append({QString(name()), copied(old_text), copied(new_text)});
 }
 

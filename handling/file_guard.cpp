@@ -147,7 +147,12 @@ void StreamHash::add(const char *data, qsizetype size)
     Q_ASSERT(total_ % quint64(PIECE) == 0);
     if (size == 0)
         return;
-    add_piece_hashes(data, size, hashes_);
+    // One piece is hashed here: handing it to the pool cost more than the hash of a small
+    // file.
+    if (size <= PIECE)
+        hashes_ += blake2b(QByteArrayView(data, size));
+    else
+        add_piece_hashes(data, size, hashes_);
     total_ += quint64(size);
 }
 

@@ -1,5 +1,6 @@
 #include "handling_document.h"
 
+#include "handling_text.h"
 #include "parallel.h"
 #include "prefetch.h"
 
@@ -324,8 +325,13 @@ bool operator==(const VehicleRecord &a, const VehicleRecord &b)
         if (a.part(i) != b.part(i))
             return false;
     }
+    // Members that read their tokens through the same layout are equal with the tokens.
+    if (!a.edits_ && !b.edits_ && a.read_anchor_ == b.read_anchor_ &&
+        a.layout_members_ == b.layout_members_)
+        return true;
     for (qsizetype i = 0; i < a.field_count(); ++i) {
-        if (a.field_key(i) != b.field_key(i) || a.field_text(i) != b.field_text(i))
+        if (a.field_key(i) != b.field_key(i) ||
+            !handling_text::same_text(a.field_text(i), b.field_text(i)))
             return false;
     }
     return true;

@@ -75,6 +75,16 @@ auto visit_text(QAnyStringView text, F &&f)
         }
     });
 }
+// Whether two texts hold the same characters, whatever their forms: two Latin-1 texts (two
+// tokens as read, nearly every comparison of two records) are compared byte for byte
+// in place, where QAnyStringView's own comparison takes a call and a look at both forms.
+inline bool same_text(QAnyStringView a, QAnyStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    return visit_text(a, [&](auto x) { return visit_text(b, [&](auto y) { return x == y; }); });
+}
+
 // The UTF-16 unit of a character of either view.
 inline char16_t unit_at(QStringView text, qsizetype i)
 {

@@ -122,7 +122,7 @@ Outcome compare_read_back(const VehicleRecord &record, const VehicleRecord *back
     for (const int index : written_members(members)) {
         const QAnyStringView value = record.field_text(members[std::size_t(index)]);
         const qint32 read = back_members[std::size_t(index)];
-        if (read >= 0 && back->field_text(read) == value)
+        if (read >= 0 && handling_text::same_text(back->field_text(read), value))
             continue;
         if (const std::optional<Suspect> suspect = suspect_value(record))
             return would_not_read_back(record.id, suspect->key, suspect->value, suspect->reason);
@@ -183,7 +183,7 @@ bool reads_back_by_construction(const VehicleRecord &record, const char *line, q
         if (pos < 0 || pos >= n)
             return false;
         const QAnyStringView value = record.field_text(member);
-        if (value.data() != tokens[pos].data() && value != tokens[pos]) {
+        if (value.data() != tokens[pos].data() && !handling_text::same_text(value, tokens[pos])) {
             tokens[pos] = value;
             edited = true;
         }
@@ -191,7 +191,7 @@ bool reads_back_by_construction(const VehicleRecord &record, const char *line, q
     if (edited) {
         for (const int known : written) {
             const QAnyStringView value = record.field_text(members[std::size_t(known)]);
-            if (tokens[line_layout::position_of(known, anchor)] != value)
+            if (!handling_text::same_text(tokens[line_layout::position_of(known, anchor)], value))
                 return false;
         }
     }
