@@ -40,8 +40,7 @@ VehicleRecord make_record(const QByteArray &line, QStringView decoded, qsizetype
 {
     // Members name their tokens through the layout: the record holds no text of its own
     // and no list of members until one is changed.
-    VehicleRecord record =
-        VehicleRecord::read_from_tokens(line, decoded, tokens, anchor, index);
+    VehicleRecord record = VehicleRecord::read_from_tokens(line, decoded, tokens, anchor, index);
     record.id = identifier_of(tokens[0]);
     return record;
 }
@@ -409,14 +408,24 @@ ReadResult handling_reader::read(const QString &path, ReadDetail detail)
     LineReader lines(result, detail, file.isSequential() ? 0 : file.size());
     file_guard::StreamHash hash;
     constexpr qsizetype batch = 4 * file_guard::StreamHash::PIECE;
+    // A file that says its size takes no more room than that (and a byte, to see its end):
+    // a fresh batch's first page cost a small file's read more than the reading.
+    const qint64 known = file.isSequential() ? -1 : file.size();
     QByteArray buffer;
     qint64 total = 0;
     for (;;) {
         const qsizetype have = buffer.size();
-        buffer.resize(have + batch);
+        qsizetype room =
+            known < 0 ? batch
+                      : qsizetype(std::min<qint64>(batch, std::max<qint64>(known - total, 0) + 1));
+        buffer.resize(have + room);
         qint64 got = 0;
         while (got < batch) {
-            const qint64 n = file.read(buffer.data() + have + got, batch - got);
+            if (got == room) { // longer than it said: the batch takes its whole size
+                room = batch;
+                buffer.resize(have + room);
+            }
+            const qint64 n = file.read(buffer.data() + have + got, room - got);
             if (n < 0)
                 return unreadable(
                     QStringLiteral("Cannot read %1: %2").arg(shown(path), file.errorString()));
