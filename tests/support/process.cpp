@@ -24,10 +24,19 @@ Run run_process(const QString &program, const QStringList &arguments, const RunO
     if (options.child_setup)
         process.setChildProcessModifier(options.child_setup);
 #endif
-    process.start();
+    // A start that fails is tried once more, and then says why in err: under wine, with
+    // several test programs starting processes at once, a start can fail for want of a
+    // moment's resources, which is the emulator's and not what a test is about.
     Run result;
-    if (!process.waitForStarted(30000))
+    bool started = false;
+    for (int attempt = 0; attempt < 2 && !started; ++attempt) {
+        process.start();
+        started = process.waitForStarted(30000);
+    }
+    if (!started) {
+        result.err = "did not start: " + process.errorString().toLocal8Bit();
         return result;
+    }
     if (!options.input.isNull()) {
         process.write(options.input);
         process.closeWriteChannel();
@@ -35,6 +44,7 @@ Run run_process(const QString &program, const QStringList &arguments, const RunO
     if (!process.waitForFinished(options.timeout_ms)) {
         process.kill();
         process.waitForFinished();
+        result.err = "timed out after " + QByteArray::number(options.timeout_ms) + " ms";
         return result;
     }
     result.out = process.readAllStandardOutput();
