@@ -92,16 +92,6 @@ QByteArray root_hash(quint64 size, const QByteArray &hashes)
     return root.result();
 }
 
-// Up to one piece: the BLAKE2b-256 of the bytes; beyond, root_hash.
-QByteArray hash_of_bytes(const char *data, qsizetype size)
-{
-    if (size <= PIECE)
-        return blake2b(QByteArrayView(data, size));
-    QByteArray hashes;
-    add_piece_hashes(data, size, hashes);
-    return root_hash(quint64(size), hashes);
-}
-
 } // namespace
 
 Fingerprint fingerprint_of(const QString &path)
@@ -182,7 +172,9 @@ Fingerprint fingerprint_with_hash(const QString &path, const QByteArray &hash)
 
 QByteArray hash_of(const QByteArray &bytes)
 {
-    return hash_of_bytes(bytes.constData(), bytes.size());
+    StreamHash hash;
+    hash.add(bytes.constData(), bytes.size());
+    return hash.result();
 }
 
 QString lock_path(const QString &path)

@@ -154,6 +154,24 @@ LineBounds next_line(const char *at, const char *end)
     return {end, end, false};
 }
 
+// Gives take(start, text size, has_break) every whole line of bytes[0, size) and returns
+// how many bytes they took. A line whose break is not there yet, or a CR that an LF may
+// follow, waits for the next piece, unless at_end: then every byte is taken.
+template <typename Take>
+qsizetype take_whole_lines(const char *bytes, qsizetype size, bool at_end, Take &&take)
+{
+    const char *at = bytes;
+    const char *const end = bytes + size;
+    while (at < end) {
+        const LineBounds bounds = next_line(at, end);
+        if (!at_end && (!bounds.has_break || (bounds.next == end && *bounds.text_end == '\r')))
+            break;
+        take(at, bounds.text_end - at, bounds.has_break);
+        at = bounds.next;
+    }
+    return at - bytes;
+}
+
 // One bit a byte of 64 bytes, set for a blank.
 inline quint64 blank_mask(const unsigned char *bytes)
 {
@@ -294,15 +312,10 @@ public:
             reserve(qsizetype(double(breaks + 1) * double(expected_) / double(size) * 1.02) + 16);
             expected_ = 0;
         }
-        while (at < end) {
-            const LineBounds bounds = next_line(at, end);
-            // A line whose break is not here yet, or a CR that an LF may follow, waits.
-            if (!at_end && (!bounds.has_break || (bounds.next == end && *bounds.text_end == '\r')))
-                break;
-            take_line(at, bounds.text_end - at, bounds.has_break);
-            at = bounds.next;
-        }
-        return at - bytes;
+        return take_whole_lines(bytes, size, at_end,
+                                [this](const char *line, qsizetype line_size, bool has_break) {
+                                    take_line(line, line_size, has_break);
+                                });
     }
 
     void finish()
@@ -405,12 +418,12 @@ ReadResult handling_reader::read(const QString &path, ReadDetail detail)
     if (!file.isSequential() && file.size() > MAX_INPUT_BYTES)
         return unreadable(QStringLiteral("Cannot read %1: %2")
                               .arg(shown(path), too_large_input(MAX_INPUT_BYTES).error()));
-    LineReader lines(result, detail, file.isSequential() ? 0 : file.size());
-    file_guard::StreamHash hash;
-    constexpr qsizetype batch = 4 * file_guard::StreamHash::PIECE;
     // A file that says its size takes no more room than that (and a byte, to see its end):
     // a fresh batch's first page cost a small file's read more than the reading.
     const qint64 known = file.isSequential() ? -1 : file.size();
+    LineReader lines(result, detail, std::max<qint64>(known, 0));
+    file_guard::StreamHash hash;
+    constexpr qsizetype batch = 4 * file_guard::StreamHash::PIECE;
     QByteArray buffer;
     qint64 total = 0;
     for (;;) {
@@ -523,21 +536,15 @@ ReadResult handling_reader::read_vehicle(const QString &path, const QString &id)
     // After a stop the rest is still read, for the vehicle lines left unread and so that a
     // file that fails to read or is too large to read fails as it does for the whole read.
     for (;;) {
-        const char *at = buffer.constData();
-        const char *const end = at + buffer.size();
-        while (at < end) {
-            const LineBounds bounds = next_line(at, end);
-            // A line whose break is not in the buffer yet, or a CR that an LF may follow,
-            // waits for the next piece.
-            if (!at_end && (!bounds.has_break || (bounds.next == end && *bounds.text_end == '\r')))
-                break;
-            look_at(at, bounds.text_end - at, bounds.has_break);
-            ++index;
-            at = bounds.next;
-        }
+        const qsizetype used =
+            take_whole_lines(buffer.constData(), buffer.size(), at_end,
+                             [&](const char *line, qsizetype line_size, bool has_break) {
+                                 look_at(line, line_size, has_break);
+                                 ++index;
+                             });
         if (at_end)
             break;
-        buffer.remove(0, at - buffer.constData());
+        buffer.remove(0, used);
         const qsizetype have = buffer.size();
         buffer.resize(have + piece);
         const qint64 got = file.read(buffer.data() + have, piece);
